@@ -1,0 +1,31 @@
+# The two commands of the README.
+#   make run   installs what is missing, builds everything and opens the program
+#   make test  installs what is missing, builds and runs every test
+.PHONY: run test build build-debug test-release test-debug clean
+
+JOBS ?= $(shell nproc)
+
+build:
+	scripts/setup.sh
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-debug:
+	scripts/setup.sh
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+run: build
+	scripts/run.sh
+
+test-release: build
+	ctest --preset release -j $(JOBS)
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-debug: build-debug
+	ctest --preset debug -j $(JOBS)
+
+test: test-release test-debug
+
+clean:
+	rm -rf build

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "books/options.h"
+#include "extraction/contact.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace onde {
+
+class FichierTexte;
+
+// Writes the text and CR LF; a failed write raises ErreurFichier.
+void EcrireLigne(FichierTexte& carnet, QStringView texte);
+
+// Local date and time as days (with fraction) since 30 December 1899 00:00.
+double JoursDepuis1899(const QDateTime& momentLocal);
+
+// (moment − 426.15) × 86400, rounded half to even, as decimal text.
+QString HorodatageLDIF(double moment);
+
+// Appends one LDIF person entry (and its closing empty line) to the book.
+void EcrireFicheLDIF(FichierTexte& carnet, const TParent& contact, const OptionsFiche& options,
+                     const Horloge& horloge = HeureLocale);
+
+} // namespace onde

@@ -1,0 +1,9 @@
+#include "books/options.h"
+
+namespace onde {
+
+QDateTime HeureLocale() {
+    return QDateTime::currentDateTime();
+}
+
+} // namespace onde

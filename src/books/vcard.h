@@ -1,0 +1,13 @@
+#pragma once
+
+#include "books/options.h"
+#include "extraction/contact.h"
+
+namespace onde {
+
+class FichierTexte;
+
+// Appends one vCard 4.0 card (8 lines, or 12 in a complete book).
+void EcrireFicheVCF(FichierTexte& fichier, const TParent& contact, const OptionsFiche& options);
+
+} // namespace onde

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace onde {
+
+enum class Curseur { Defaut, Sablier };
+
+// What a run asks of the window that started it (or of any other front end).
+class HoteRun {
+public:
+    virtual ~HoteRun() = default;
+    // A modal information message with an OK button; returns once it is closed.
+    virtual void Message(const QString& texte) = 0;
+    virtual QString LegendeBouton() const = 0;
+    virtual void DefinirLegendeBouton(const QString& legende) = 0;
+    virtual void ActiverBouton(bool actif) = 0;
+    virtual void CurseurBouton(Curseur curseur) = 0;
+};
+
+} // namespace onde

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace onde {
+
+// Path parts. A folder part ends at the platform's separators: backslash and colon on
+// Windows, slash elsewhere.
+
+// Is `c` a character that ends a folder part?
+bool EstSeparateurDossier(QChar c);
+
+// The text up to and including the last separator; empty for a bare name.
+QString PartieDossier(QStringView chemin);
+// The text after the last separator; the whole text when it holds none.
+QString PartieNom(QStringView chemin);
+// The file-name part from its last "." on, the dot included; empty when it holds no dot.
+QString PartieExtension(QStringView chemin);
+// Replaces the extension part with `extension`, or appends it when there is none.
+QString ChangerExtension(QStringView chemin, QStringView extension);
+
+// Lowers only the ASCII letters A to Z.
+QString MinusculesAscii(QStringView texte);
+
+// A text made safe as one file name: each of < > : " / \ | ? * and each character
+// below U+0020 becomes "_".
+QString NomDeFichierSur(QStringView nom);
+
+// Joins a folder and a name with the native separator.
+QString JoindreChemin(QStringView dossier, QStringView nom);
+
+} // namespace onde

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace onde {
+
+// Text encoding of a file the program writes.
+// NonDefini stands for an encoding left unset, which means the ANSI code page.
+enum class Encodage { NonDefini, Ansi, Utf8 };
+
+// The ANSI code page: the system's on Windows, Windows-1252 elsewhere.
+// Bytes that Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) decode to the
+// C1 control of the same value and encode back to themselves.
+QString DecoderAnsi(QByteArrayView octets);
+
+// Appends the encoding of `texte` to `sortie`. A character the code page lacks is
+// written as the first character of its canonical decomposition when the code page
+// has it (ő → o), else as "?". Never 0x1A.
+void EncoderAnsi(QStringView texte, QByteArray& sortie);
+QByteArray EncoderAnsi(QStringView texte);
+
+// Appends the UTF-8 encoding of `texte` to `sortie`.
+void EncoderUtf8(QStringView texte, QByteArray& sortie);
+
+inline constexpr char BomUtf8[] = "\xEF\xBB\xBF";
+
+} // namespace onde

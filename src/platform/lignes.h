@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+namespace onde {
+
+// A text loaded whole and cut into lines. The text is held once; a line is a view
+// into it, so cutting a large file allocates nothing per line.
+class Lignes {
+public:
+    Lignes() = default;
+
+    // Cuts `texte` into lines: a line ends at CR, at LF or at CR LF; after a line end
+    // one CR then one LF are consumed. A final line break gives no empty last line;
+    // an empty text gives no line; an empty line inside the text stays.
+    static Lignes DepuisTexte(QString texte);
+
+    // Decodes `octets` (UTF-8, UTF-16 LE or UTF-16 BE by their byte-order mark, the
+    // mark dropped; else the ANSI code page), then cuts into lines as above.
+    static Lignes DepuisOctets(QByteArrayView octets);
+
+    qsizetype size() const { return qsizetype(m_bornes.size()); }
+    bool empty() const { return m_bornes.empty(); }
+
+    // No bounds check.
+    QStringView operator[](qsizetype i) const {
+        return QStringView(m_texte).mid(m_bornes[size_t(i)].debut, m_bornes[size_t(i)].longueur);
+    }
+    // Raises ErreurIndex("Index de liste hors limites (i)") when out of range.
+    QStringView at(qsizetype i) const;
+
+private:
+    struct Bornes {
+        qsizetype debut;
+        qsizetype longueur;
+    };
+    QString m_texte;
+    std::vector<Bornes> m_bornes;
+};
+
+// Loads a whole text file into lines (see Lignes::DepuisOctets).
+// Raises ErreurFichier, with a French message naming the file, when it cannot be
+// opened or read.
+Lignes ChargerLignes(const QString& chemin);
+
+// Only the first line of a text file, by the same rules; the empty optional when the
+// file holds no line at all. Reads no more of the file than it needs.
+// Raises ErreurFichier like ChargerLignes.
+std::optional<QString> ChargerPremiereLigne(const QString& chemin);
+
+} // namespace onde
