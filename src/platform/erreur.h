@@ -29,6 +29,12 @@ public:
 class ErreurFichier : public Erreur {
 public:
     using Erreur::Erreur;
+
+    // The usual failures, each naming the file in its native form.
+    static ErreurFichier Ouverture(const QString& chemin);
+    static ErreurFichier Lecture(const QString& chemin);
+    static ErreurFichier Creation(const QString& chemin);
+    static ErreurFichier Ecriture(const QString& chemin);
 };
 
 // The text of the application's default error box: a full stop is added when

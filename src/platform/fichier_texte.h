@@ -45,6 +45,7 @@ private:
     QString m_chemin;
     Encodage m_encodage = Encodage::Ansi;
     QByteArray m_tampon;
+    bool m_aEteOuvert = false;
 };
 
 // Encodes lines, each followed by CR LF, in the given encoding, with or without the

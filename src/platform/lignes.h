@@ -33,6 +33,9 @@ public:
     // Raises ErreurIndex("Index de liste hors limites (i)") when out of range.
     QStringView at(qsizetype i) const;
 
+    // The whole text the lines view into; a copy shares it without copying characters.
+    const QString& texte() const { return m_texte; }
+
 private:
     struct Bornes {
         qsizetype debut;

@@ -1,0 +1,111 @@
+#include "platform/fichier_texte.h"
+
+#include "platform/erreur.h"
+
+#include <QSaveFile>
+
+namespace onde {
+
+namespace {
+
+constexpr qsizetype TailleTampon = 64 * 1024;
+
+void Encoder(Encodage encodage, QStringView texte, QByteArray& sortie) {
+    if (encodage == Encodage::Utf8)
+        EncoderUtf8(texte, sortie);
+    else
+        EncoderAnsi(texte, sortie);
+}
+
+} // namespace
+
+FichierTexte::FichierTexte(const QString& chemin, Encodage encodage) {
+    ouvrir(chemin, encodage);
+}
+
+FichierTexte::~FichierTexte() {
+    if (m_fichier.isOpen()) {
+        // no exception may leave a destructor: a caller who cares calls fermer()
+        if (!m_tampon.isEmpty())
+            m_fichier.write(m_tampon);
+        m_fichier.close();
+    }
+}
+
+void FichierTexte::ouvrir(const QString& chemin, Encodage encodage) {
+    if (m_fichier.isOpen())
+        fermer();
+    m_aEteOuvert = false;
+    m_chemin = chemin;
+    m_encodage = encodage;
+    m_tampon.clear();
+    m_fichier.setFileName(chemin);
+    // our own buffer is the only one, so that every write reaches the system and is checked
+    if (!m_fichier.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw ErreurFichier::Creation(chemin);
+    m_aEteOuvert = true;
+    m_tampon.reserve(TailleTampon + 1024);
+}
+
+void FichierTexte::ecrireLigne(QStringView texte) {
+    ecrireLigne({texte});
+}
+
+void FichierTexte::ecrireLigne(std::initializer_list<QStringView> morceaux) {
+    if (!m_fichier.isOpen())
+        throw ErreurFichier::Ecriture(m_chemin);
+    for (QStringView morceau : morceaux)
+        Encoder(m_encodage, morceau, m_tampon);
+    m_tampon.append("\r\n", 2);
+    if (m_tampon.size() >= TailleTampon)
+        vider();
+}
+
+void FichierTexte::vider() {
+    if (m_tampon.isEmpty())
+        return;
+    const qint64 ecrits = m_fichier.write(m_tampon);
+    const bool reussi = ecrits == m_tampon.size();
+    m_tampon.clear();
+    if (!reussi) {
+        m_fichier.close();
+        throw ErreurFichier::Ecriture(m_chemin);
+    }
+}
+
+void FichierTexte::fermer() {
+    if (!m_fichier.isOpen()) {
+        if (!m_aEteOuvert)
+            throw ErreurFichier(QStringLiteral("Aucun fichier n'est ouvert."));
+        return; // already closed, or closed by a failed write that has been reported
+    }
+    vider();
+    const bool reussi = m_fichier.flush() && m_fichier.error() == QFileDevice::NoError;
+    m_fichier.close();
+    if (!reussi || m_fichier.error() != QFileDevice::NoError)
+        throw ErreurFichier::Ecriture(m_chemin);
+}
+
+TexteEncode::TexteEncode(Encodage encodage, bool bom) : m_encodage(encodage) {
+    if (bom && encodage == Encodage::Utf8)
+        m_octets.append(BomUtf8);
+}
+
+void TexteEncode::ajouterLigne(QStringView ligne) {
+    Encoder(m_encodage, ligne, m_octets);
+    m_octets.append("\r\n", 2);
+}
+
+void EnregistrerFichier(const QString& chemin, const QByteArray& contenu) {
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        throw ErreurFichier::Creation(chemin);
+    if (fichier.write(contenu) != contenu.size()) {
+        fichier.cancelWriting();
+        throw ErreurFichier::Ecriture(chemin);
+    }
+    if (!fichier.commit())
+        throw ErreurFichier::Ecriture(chemin);
+}
+
+} // namespace onde

@@ -1,0 +1,159 @@
+#include "platform/lignes.h"
+
+#include "platform/encodage.h"
+#include "platform/erreur.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace onde {
+
+namespace {
+
+enum class Marque { Aucune, Utf8, Utf16Le, Utf16Be };
+
+Marque MarqueDe(QByteArrayView octets, qsizetype& longueur) {
+    const auto* o = reinterpret_cast<const unsigned char*>(octets.data());
+    if (octets.size() >= 3 && o[0] == 0xEF && o[1] == 0xBB && o[2] == 0xBF) {
+        longueur = 3;
+        return Marque::Utf8;
+    }
+    if (octets.size() >= 2 && o[0] == 0xFF && o[1] == 0xFE) {
+        longueur = 2;
+        return Marque::Utf16Le;
+    }
+    if (octets.size() >= 2 && o[0] == 0xFE && o[1] == 0xFF) {
+        longueur = 2;
+        return Marque::Utf16Be;
+    }
+    longueur = 0;
+    return Marque::Aucune;
+}
+
+QString DecoderUtf16(QByteArrayView octets, bool grandBoutiste) {
+    const qsizetype n = octets.size() / 2;
+    // a lone last byte is a broken character, not a silent loss
+    const bool reste = octets.size() % 2 != 0;
+    QString texte(n + (reste ? 1 : 0), Qt::Uninitialized);
+    char16_t* sortie = reinterpret_cast<char16_t*>(texte.data());
+    const auto* o = reinterpret_cast<const unsigned char*>(octets.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned a = o[2 * i], b = o[2 * i + 1];
+        sortie[i] = char16_t(grandBoutiste ? (a << 8 | b) : (b << 8 | a));
+    }
+    if (reste)
+        sortie[n] = QChar::ReplacementCharacter;
+    return texte;
+}
+
+QString Decoder(QByteArrayView octets) {
+    qsizetype longueurMarque = 0;
+    switch (MarqueDe(octets, longueurMarque)) {
+    case Marque::Utf8:
+        return QString::fromUtf8(octets.sliced(longueurMarque));
+    case Marque::Utf16Le:
+        return DecoderUtf16(octets.sliced(longueurMarque), false);
+    case Marque::Utf16Be:
+        return DecoderUtf16(octets.sliced(longueurMarque), true);
+    case Marque::Aucune:
+        break;
+    }
+    return DecoderAnsi(octets);
+}
+
+// Walks the lines of `texte` by the rule: a line ends at CR or LF; then one CR, then one
+// LF, are consumed. `f(debut, longueur)` is called once per line.
+template <typename F> void ParcourirLignes(QStringView texte, F f) {
+    const char16_t* d = texte.utf16();
+    const qsizetype n = texte.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype debut = i;
+        while (i < n && d[i] != u'\r' && d[i] != u'\n')
+            ++i;
+        f(debut, i - debut);
+        if (i < n && d[i] == u'\r')
+            ++i;
+        if (i < n && d[i] == u'\n')
+            ++i;
+    }
+}
+
+} // namespace
+
+Lignes Lignes::DepuisTexte(QString texte) {
+    Lignes lignes;
+    qsizetype nombre = 0;
+    ParcourirLignes(texte, [&](qsizetype, qsizetype) { ++nombre; });
+    // counted first so that the table holds exactly one entry per line
+    lignes.m_bornes.reserve(size_t(nombre));
+    ParcourirLignes(texte, [&](qsizetype debut, qsizetype longueur) {
+        lignes.m_bornes.push_back({debut, longueur});
+    });
+    lignes.m_texte = std::move(texte);
+    if (lignes.m_texte.capacity() > lignes.m_texte.size() + lignes.m_texte.size() / 8)
+        lignes.m_texte.squeeze();
+    return lignes;
+}
+
+Lignes Lignes::DepuisOctets(QByteArrayView octets) {
+    return DepuisTexte(Decoder(octets));
+}
+
+QStringView Lignes::at(qsizetype i) const {
+    if (i < 0 || i >= size())
+        throw ErreurIndex(i);
+    return (*this)[i];
+}
+
+Lignes ChargerLignes(const QString& chemin) {
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw ErreurFichier::Ouverture(chemin);
+    QByteArray octets = fichier.readAll();
+    if (fichier.error() != QFileDevice::NoError)
+        throw ErreurFichier::Lecture(chemin);
+    fichier.close();
+    QString texte = Decoder(octets);
+    // the bytes are no longer needed: free them before the lines are cut
+    octets = QByteArray();
+    return Lignes::DepuisTexte(std::move(texte));
+}
+
+std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw ErreurFichier::Ouverture(chemin);
+    QByteArray octets;
+    qsizetype morceau = 64 * 1024;
+    for (;;) {
+        const qsizetype avant = octets.size();
+        octets.resize(avant + morceau);
+        const qint64 lus = fichier.read(octets.data() + avant, morceau);
+        if (lus < 0)
+            throw ErreurFichier::Lecture(chemin);
+        octets.resize(avant + qsizetype(lus));
+        const bool fin = lus == 0 || fichier.atEnd();
+        // A cut inside a character only spoils what follows the cut, and CR and LF never
+        // stand inside another character: a line end found here is a true one.
+        const QString texte = Decoder(octets);
+        const qsizetype finLigne = [&] {
+            for (qsizetype i = 0; i < texte.size(); ++i)
+                if (texte[i] == u'\r' || texte[i] == u'\n')
+                    return i;
+            return qsizetype(-1);
+        }();
+        if (finLigne >= 0)
+            return texte.left(finLigne);
+        if (fin) {
+            if (texte.isEmpty())
+                return std::nullopt;
+            return texte;
+        }
+        // grow geometrically so that a long first line costs linear time
+        morceau = octets.size();
+    }
+}
+
+} // namespace onde

@@ -1,0 +1,79 @@
+#include "platform/chemins.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace onde {
+namespace {
+
+struct CasChemin {
+    const char* chemin;
+    const char* dossier;
+    const char* nom;
+    const char* extension;
+    const char* avecLdif; // ChangerExtension(chemin, ".ldif")
+};
+
+void PrintTo(const CasChemin& cas, std::ostream* os) {
+    *os << '"' << cas.chemin << '"';
+}
+
+class Parties : public ::testing::TestWithParam<CasChemin> {};
+
+TEST_P(Parties, DossierNomExtension) {
+    const auto& cas = GetParam();
+    const QString chemin = QString::fromUtf8(cas.chemin);
+    EXPECT_EQ(PartieDossier(chemin), QString::fromUtf8(cas.dossier));
+    EXPECT_EQ(PartieNom(chemin), QString::fromUtf8(cas.nom));
+    EXPECT_EQ(PartieExtension(chemin), QString::fromUtf8(cas.extension));
+    EXPECT_EQ(ChangerExtension(chemin, u".ldif"), QString::fromUtf8(cas.avecLdif));
+}
+
+#ifdef Q_OS_WIN
+// Backslash and colon end a folder part; a forward slash is an ordinary character.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Parties,
+    ::testing::Values(CasChemin{"C:\\Ecole\\eleves.csv", "C:\\Ecole\\", "eleves.csv", ".csv",
+                                "C:\\Ecole\\eleves.ldif"},
+                      CasChemin{"C:eleves.csv", "C:", "eleves.csv", ".csv", "C:eleves.ldif"},
+                      CasChemin{"a/b.c\\d", "a/b.c\\", "d", "", "a/b.c\\d.ldif"},
+                      CasChemin{"CM1/CM2.csv", "", "CM1/CM2.csv", ".csv", "CM1/CM2.ldif"}));
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Unix, Parties,
+    ::testing::Values(
+        CasChemin{"/home/ecole/eleves.csv", "/home/ecole/", "eleves.csv", ".csv",
+                  "/home/ecole/eleves.ldif"},
+        CasChemin{"eleves.csv", "", "eleves.csv", ".csv", "eleves.ldif"},
+        CasChemin{"/ecole.d/eleves", "/ecole.d/", "eleves", "", "/ecole.d/eleves.ldif"},
+        CasChemin{"archive.tar.gz", "", "archive.tar.gz", ".gz", "archive.tar.ldif"},
+        CasChemin{"/a/.profil", "/a/", ".profil", ".profil", "/a/.ldif"},
+        CasChemin{"fin.", "", "fin.", ".", "fin.ldif"}, CasChemin{"/a/", "/a/", "", "", "/a/.ldif"},
+        CasChemin{"", "", "", "", ".ldif"},
+        CasChemin{"C:\\Ecole\\eleves.csv", "", "C:\\Ecole\\eleves.csv", ".csv",
+                  "C:\\Ecole\\eleves.ldif"},
+        CasChemin{"/cl\u00E9s/\u00E9l\u00E8ves.CSV", "/cl\u00E9s/", "\u00E9l\u00E8ves.CSV", ".CSV",
+                  "/cl\u00E9s/\u00E9l\u00E8ves.ldif"}));
+#endif
+
+TEST(Chemins, MinusculesAsciiSeulement) {
+    EXPECT_EQ(MinusculesAscii(u"CARNET.LDIF \u00C9l\u00C8ve"),
+              QString::fromUtf16(u"carnet.ldif \u00C9l\u00C8ve"));
+}
+
+TEST(Chemins, NomDeFichierSur) {
+    EXPECT_EQ(NomDeFichierSur(u"CM1/CM2 <a>:\"b\"\\|?*\t\u00E9."),
+              QString::fromUtf16(u"CM1_CM2 _a___b______\u00E9."));
+    EXPECT_EQ(NomDeFichierSur(u""), QString());
+}
+
+TEST(Chemins, JoindreAvecLeSeparateurNatif) {
+    const QString sep = QDir::separator();
+    EXPECT_EQ(JoindreChemin(u"dossier", u"a.vcf"), "dossier" + sep + "a.vcf");
+    EXPECT_EQ(JoindreChemin(QString("dossier" + sep), u"a.vcf"), "dossier" + sep + "a.vcf");
+    EXPECT_EQ(JoindreChemin(u"", u"a.vcf"), QStringLiteral("a.vcf"));
+}
+
+} // namespace
+} // namespace onde

@@ -1,0 +1,93 @@
+#include "platform/encodage.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace onde {
+namespace {
+
+#ifndef Q_OS_WIN
+// Elsewhere than on Windows the ANSI code page is Windows-1252; on Windows it is the
+// system's, which these byte values do not fix.
+
+TEST(DecoderAnsi, HautDeLaTableEtOctetsNonDefinis) {
+    QByteArray octets;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        octets.append(char(b));
+    const QString attendu = QString::fromUtf16(
+        u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D"
+        u"\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
+        u"\u0153\u009D\u017E\u0178");
+    EXPECT_EQ(DecoderAnsi(octets), attendu);
+}
+
+TEST(DecoderAnsi, LatinUnEtAscii) {
+    EXPECT_EQ(DecoderAnsi("Civilit\xE9 \xA0\xFF"),
+              QString::fromUtf16(u"Civilit\u00E9 \u00A0\u00FF"));
+    EXPECT_EQ(DecoderAnsi(QByteArrayView("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+}
+
+TEST(EncoderAnsi, ChaqueOctetFaitLAllerRetour) {
+    QByteArray tous;
+    for (int b = 0; b < 256; ++b)
+        tous.append(char(b));
+    EXPECT_EQ(EncoderAnsi(DecoderAnsi(tous)), tous);
+}
+
+struct CasSubstitution {
+    const char16_t* texte;
+    const char* attendu;
+};
+
+class Substitution : public ::testing::TestWithParam<CasSubstitution> {};
+
+TEST_P(Substitution, PremierCaractereDeLaDecompositionSinonPointDInterrogation) {
+    const auto& cas = GetParam();
+    EXPECT_EQ(EncoderAnsi(QString::fromUtf16(cas.texte)), QByteArray(cas.attendu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Substitution,
+    ::testing::Values(CasSubstitution{u"\u0151", "o"},         // ő
+                      CasSubstitution{u"\u015F", "s"},         // ş
+                      CasSubstitution{u"Erd\u0151s", "Erdos"}, // in a word
+                      CasSubstitution{u"\u01D6", "\xFC"}, // ǖ: first is ü, which the code page has
+                      CasSubstitution{u"\u1E7B", "u"},    // ṻ: ū, then u
+                      CasSubstitution{u"\u4E2D", "?"},    // CJK
+                      CasSubstitution{u"a\U0001F600b",
+                                      "a?b"},          // one character outside the BMP, one "?"
+                      CasSubstitution{u"\uFB01", "?"}, // ﬁ: only a compatibility decomposition
+                      CasSubstitution{u"\u2126", "?"}, // Ω ohm: decomposes to a Greek letter
+                      CasSubstitution{u"x\xD800y", "x?y"}, // lone surrogate
+                      CasSubstitution{u"\u0080", "?"},     // 0x80 is the euro sign, not U+0080
+                      CasSubstitution{u"\u20AC\u0152\u00E9", "\x80\x8C\xE9"},
+                      CasSubstitution{u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"}));
+
+TEST(EncoderAnsi, JamaisLeCaractereDeSubstitution) {
+    // Qt's own encoder writes 0x1A for what the code page lacks; a book must never hold it
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c == 0x1A)
+            continue;
+        const QString texte = QString(QChar(char16_t(c)));
+        const QByteArray octets = EncoderAnsi(texte);
+        ASSERT_EQ(octets.size(), 1) << "U+" << std::hex << unsigned(c);
+        ASSERT_NE(octets[0], '\x1A') << "U+" << std::hex << unsigned(c);
+    }
+}
+
+TEST(EncoderAnsi, AjouteALaSuite) {
+    QByteArray sortie = "deb:";
+    EncoderAnsi(u"\u00E9t\u00E9", sortie);
+    EXPECT_EQ(sortie, QByteArray("deb:\xE9t\xE9"));
+}
+#endif
+
+TEST(EncoderUtf8, AjouteALaSuite) {
+    QByteArray sortie = BomUtf8;
+    EncoderUtf8(u"\u00E9\u0151", sortie);
+    EXPECT_EQ(sortie, QByteArray("\xEF\xBB\xBF\xC3\xA9\xC5\x91"));
+}
+
+} // namespace
+} // namespace onde

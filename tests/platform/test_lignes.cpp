@@ -1,0 +1,219 @@
+#include "platform/erreur.h"
+#include "platform/lignes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace onde {
+namespace {
+
+QStringList EnListe(const Lignes& lignes) {
+    QStringList liste;
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        liste.append(lignes[i].toString());
+    return liste;
+}
+
+QString Donnee(const char* nom) {
+    return QStringLiteral(ONDE_TEST_DATA "/platform/") + QLatin1String(nom);
+}
+
+// ---- cutting into lines
+
+struct CasCoupe {
+    const char* nom;
+    const char* texte;
+    std::vector<const char*> lignes;
+};
+
+void PrintTo(const CasCoupe& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Coupe : public ::testing::TestWithParam<CasCoupe> {};
+
+TEST_P(Coupe, SuitLaRegleDesFinsDeLigne) {
+    const auto& cas = GetParam();
+    QStringList attendu;
+    for (const char* l : cas.lignes)
+        attendu.append(QString::fromLatin1(l));
+    EXPECT_EQ(EnListe(Lignes::DepuisTexte(QString::fromLatin1(cas.texte))), attendu);
+}
+
+// Each ending is one CR, one LF, or CR then LF: "\r\r\n" is two endings, "\n\r" too.
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Coupe,
+    ::testing::Values(CasCoupe{"vide", "", {}}, CasCoupe{"une_ligne", "a", {"a"}},
+                      CasCoupe{"fin_crlf", "a\r\n", {"a"}}, CasCoupe{"fin_lf", "a\n", {"a"}},
+                      CasCoupe{"fin_cr", "a\r", {"a"}}, CasCoupe{"cr_seul", "a\rb", {"a", "b"}},
+                      CasCoupe{"lf_seul", "a\nb", {"a", "b"}},
+                      CasCoupe{"crlf", "a\r\nb", {"a", "b"}},
+                      CasCoupe{"cr_cr_lf", "a\r\r\nb", {"a", "", "b"}},
+                      CasCoupe{"lf_cr", "a\n\rb", {"a", "", "b"}},
+                      CasCoupe{"lf_cr_lf", "a\n\r\nb", {"a", "", "b"}},
+                      CasCoupe{"cr_cr", "a\r\rb", {"a", "", "b"}},
+                      CasCoupe{"ligne_vide_interieure", "a\r\n\r\nb", {"a", "", "b"}},
+                      CasCoupe{"deux_sauts_finaux", "a\r\n\r\n", {"a", ""}},
+                      CasCoupe{"un_saut_seul", "\r\n", {""}}, CasCoupe{"deux_lf", "\n\n", {"", ""}},
+                      CasCoupe{"premiere_vide", "\nEntete;", {"", "Entete;"}},
+                      CasCoupe{"blancs_gardes", " a \t\r\n b", {" a \t", " b"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(Lignes, AtHorsLimitesLeveErreurIndex) {
+    const Lignes lignes = Lignes::DepuisTexte(QStringLiteral("a\nb"));
+    EXPECT_EQ(lignes.at(1), u"b");
+    try {
+        lignes.at(2);
+        FAIL() << "pas d'erreur";
+    } catch (const ErreurIndex& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (2)"));
+    }
+    EXPECT_THROW(Lignes().at(0), ErreurIndex);
+    EXPECT_THROW(lignes.at(-1), ErreurIndex);
+}
+
+// ---- decoding
+
+struct CasFichier {
+    const char* nom;
+    std::vector<const char16_t*> lignes;
+};
+
+void PrintTo(const CasFichier& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Decodage : public ::testing::TestWithParam<CasFichier> {};
+
+TEST_P(Decodage, MarqueDOrdreDesOctetsSinonPageAnsi) {
+    const auto& cas = GetParam();
+    QStringList attendu;
+    for (const char16_t* l : cas.lignes)
+        attendu.append(QString::fromUtf16(l));
+    const QString chemin = Donnee(cas.nom);
+
+    EXPECT_EQ(EnListe(ChargerLignes(chemin)), attendu);
+
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(EnListe(Lignes::DepuisOctets(fichier.readAll())), attendu);
+
+    const std::optional<QString> premiere = ChargerPremiereLigne(chemin);
+    if (attendu.isEmpty())
+        EXPECT_FALSE(premiere.has_value());
+    else
+        EXPECT_EQ(premiere, attendu.front());
+}
+
+#ifndef Q_OS_WIN
+INSTANTIATE_TEST_SUITE_P(
+    Fichiers, Decodage,
+    ::testing::Values(
+        CasFichier{"utf8_bom.txt", {u"Civilit\u00E9;Nom", u"MME;Lef\u00E8vre \u0153"}},
+        CasFichier{"utf16le_bom.txt", {u"Civilit\u00E9;Nom", u"MME;Lef\u00E8vre \u0153"}},
+        CasFichier{"utf16be_bom.txt", {u"Civilit\u00E9;Nom", u"MME;Lef\u00E8vre \u0153"}},
+        CasFichier{"ansi.txt", {u"Civilit\u00E9;Nom", u"MME;Lef\u00E8vre \u0153"}},
+        // without a mark UTF-8 is read as Windows-1252, byte by byte
+        CasFichier{"utf8_sans_bom.txt",
+                   {u"Civilit\u00C3\u00A9;Nom", u"MME;Lef\u00C3\u00A8vre \u00C5\u201C"}},
+        CasFichier{"bom_seul.txt", {}}, CasFichier{"vide.txt", {}}),
+    [](const auto& info) {
+        std::string nom = info.param.nom;
+        return nom.substr(0, nom.find('.'));
+    });
+#endif
+
+TEST(Decodage, MarqueAilleursQuEnTeteResteDuTexte) {
+    const Lignes lignes = Lignes::DepuisOctets("a\n\xEF\xBB\xBF"
+                                               "b");
+#ifndef Q_OS_WIN
+    EXPECT_EQ(EnListe(lignes), QStringList({"a", QString::fromUtf16(u"\u00EF\u00BB\u00BFb")}));
+#else
+    EXPECT_EQ(lignes.size(), 2);
+#endif
+}
+
+TEST(Decodage, Utf16DernierOctetOrphelinNEstPasPerdu) {
+    const Lignes lignes = Lignes::DepuisOctets(QByteArrayView("\xFF\xFE"
+                                                              "a\0b",
+                                                              5));
+    EXPECT_EQ(EnListe(lignes), QStringList({QString::fromUtf16(u"a\uFFFD")}));
+}
+
+TEST(Decodage, Utf16LesFinsDeLigneSontDesCaracteresPasDesOctets) {
+    // U+0D0A holds the bytes 0D 0A but is no line end
+    const Lignes lignes = Lignes::DepuisOctets(QByteArrayView("\xFE\xFF\x0D\x0A\x00\x0A\x00x", 8));
+    EXPECT_EQ(EnListe(lignes), QStringList({QString::fromUtf16(u"\u0D0A"), "x"}));
+}
+
+// ---- files
+
+class FichierTemporaire : public ::testing::Test {
+protected:
+    QString Ecrire(const QByteArray& octets, const char* nom = "f.txt") {
+        const QString chemin = dossier.filePath(QLatin1String(nom));
+        QFile f(chemin);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(octets), octets.size());
+        return chemin;
+    }
+    QTemporaryDir dossier;
+};
+
+TEST_F(FichierTemporaire, FichierAbsentLeveErreurFichierQuiLeNomme) {
+    const QString chemin = dossier.filePath(QStringLiteral("absent.csv"));
+    try {
+        ChargerLignes(chemin);
+        FAIL() << "pas d'erreur";
+    } catch (const ErreurFichier& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("absent.csv"))) << e.what();
+    }
+    EXPECT_THROW(ChargerPremiereLigne(chemin), ErreurFichier);
+}
+
+TEST_F(FichierTemporaire, DossierAuLieuDUnFichierLeveErreurFichier) {
+    EXPECT_THROW(ChargerLignes(dossier.path()), ErreurFichier);
+    EXPECT_THROW(ChargerPremiereLigne(dossier.path()), ErreurFichier);
+}
+
+// The first line of a file read in pieces must be the one the whole file gives, even
+// when a character straddles the end of the first piece.
+TEST_F(FichierTemporaire, PremiereLigneLongueCommeLeFichierEntier) {
+    // with and without a leading "b", a two-byte character straddles the first piece's end
+    for (const char* debut : {"", "b"}) {
+        QString longue = QLatin1String(debut);
+        for (int i = 0; i < 70000; ++i)
+            longue.append(i % 3 ? QChar(u'\u00E9') : QChar(u'a'));
+        longue.append(QString::fromUtf16(u"\U0001F600fin"));
+        const QString texte = longue + QStringLiteral("\r\nsuite\r\n");
+
+        const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + texte.toUtf8();
+        QByteArray utf16le("\xFF\xFE");
+        QByteArray utf16be("\xFE\xFF");
+        for (QChar c : texte) {
+            utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        }
+        for (const QByteArray& octets : {utf8, utf16le, utf16be}) {
+            const QString chemin = Ecrire(octets);
+            EXPECT_EQ(ChargerLignes(chemin).at(0), longue);
+            EXPECT_EQ(ChargerPremiereLigne(chemin), longue);
+        }
+        // no line end at all: the whole file is the first line
+        const QString chemin = Ecrire(QByteArray("\xEF\xBB\xBF") + longue.toUtf8());
+        EXPECT_EQ(ChargerPremiereLigne(chemin), longue);
+    }
+}
+
+TEST_F(FichierTemporaire, PremiereLigneVideNEstPasUneAbsenceDeLigne) {
+    EXPECT_EQ(ChargerPremiereLigne(Ecrire("\r\nEntete;")), QString());
+    EXPECT_EQ(ChargerPremiereLigne(Ecrire("\xEF\xBB\xBF\n")), QString());
+}
+
+} // namespace
+} // namespace onde
