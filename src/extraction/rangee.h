@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lignes.h"
+
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -44,6 +46,11 @@ QString SansGuillemets(QStringView ligne);
 // closing double quote does not split; the quotes are removed. A line with an odd
 // number of double quotes has every quote removed and is split at every separator.
 // A line whose de-quoted text is empty is a row with no field.
+// The row holds its own copy of the line.
 Rangee DecouperLigne(QStringView ligne, QStringView separateur);
+
+// The same for line `i` of `lignes`: a line without double quote is not copied, the row
+// shares the loaded text. Raises ErreurIndex when there is no line `i`.
+Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
 
 } // namespace onde

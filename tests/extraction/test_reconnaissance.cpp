@@ -1,0 +1,232 @@
+#include "extraction/entetes.h"
+#include "platform/erreur.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+namespace onde {
+namespace {
+
+const QString& Entete(int code) {
+    return EntetesConnues()[size_t(code)];
+}
+
+// The first `n` columns of a header, each followed by ";".
+QString Colonnes(int code, int n) {
+    const QStringList colonnes = Entete(code).split(u';');
+    QString texte;
+    for (int i = 0; i < n; ++i)
+        texte += colonnes[i] + u';';
+    return texte;
+}
+
+QString EntreGuillemets(const QString& entete) {
+    QStringList colonnes = entete.split(u';');
+    colonnes.removeLast();
+    for (QString& c : colonnes)
+        c = u'"' + c + u'"';
+    return colonnes.join(u';') + u';';
+}
+
+struct CasPremiereLigne {
+    const char* nom;
+    std::function<QString()> ligne;
+    int attendu;
+    const char* separateur; // what the caller's separator holds afterwards
+};
+
+void PrintTo(const CasPremiereLigne& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class PremiereLigne : public ::testing::TestWithParam<CasPremiereLigne> {};
+
+TEST_P(PremiereLigne, TypeEtSeparateur) {
+    const auto& cas = GetParam();
+    QString separateur = QStringLiteral("avant"); // must stay unless a header matches
+    EXPECT_EQ(TypePremiereLigne(cas.ligne(), separateur), cas.attendu);
+    EXPECT_EQ(separateur, QString::fromUtf8(cas.separateur));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, PremiereLigne,
+    ::testing::Values(
+        CasPremiereLigne{"responsables_exact", [] { return Entete(0); }, 0, ";"},
+        CasPremiereLigne{"responsables_sans_point_virgule_final",
+                         [] { return Entete(0).chopped(1); }, 0, ";"},
+        CasPremiereLigne{"repartis_entre_guillemets", [] { return EntreGuillemets(Entete(1)); }, 1,
+                         ";"},
+        CasPremiereLigne{"non_repartis_en_capitales", [] { return Entete(2).toUpper(); }, 2, ";"},
+        CasPremiereLigne{"capitales_sans_point_virgule_final",
+                         [] { return Entete(2).toUpper().chopped(1); }, 2, ";"},
+        CasPremiereLigne{"moitie_de_repartis_en_capitales",
+                         [] { return Colonnes(1, 23).toUpper(); }, -1, "avant"},
+        CasPremiereLigne{"repartis_en_virgules",
+                         [] { return QString(Entete(1)).replace(u';', u','); }, 1, ","},
+        CasPremiereLigne{"responsables_virgules_sans_final",
+                         [] { return QString(Entete(0)).replace(u';', u',').chopped(1); }, 0, ","},
+        CasPremiereLigne{"responsables_coupe_apres_deux_enfants", [] { return Colonnes(0, 24); }, 0,
+                         ";"},
+        CasPremiereLigne{"responsables_coupe_sans_final", [] { return Colonnes(0, 24).chopped(1); },
+                         0, ";"},
+        CasPremiereLigne{"contenue_dans_les_trois", [] { return QStringLiteral("Prénom élève;"); },
+                         0, ";"},
+        CasPremiereLigne{"contenue_dans_deux_le_plus_petit_code",
+                         [] { return QStringLiteral("Niveau;Cycle;"); }, 1, ";"},
+        CasPremiereLigne{"milieu_de_repartis",
+                         [] { return QStringLiteral("Etat;Nom famille Responsable 0"); }, 1, ";"},
+        CasPremiereLigne{"virgules_contenue",
+                         [] { return QStringLiteral("Nom élève,Prénom élève"); }, 1, ","},
+        CasPremiereLigne{"nom_de_colonne_sans_separateur",
+                         [] { return QStringLiteral("Nom élève"); }, -1, "avant"},
+        CasPremiereLigne{"une_colonne_de_plus", [] { return Entete(0) + QStringLiteral("Autre;"); },
+                         -1, "avant"},
+        CasPremiereLigne{"blanc_final", [] { return Entete(0) + u' '; }, -1, "avant"},
+        CasPremiereLigne{"ligne_vide", [] { return QString(); }, -1, "avant"},
+        CasPremiereLigne{"guillemets_seuls", [] { return QStringLiteral("\"\""); }, -1, "avant"},
+        CasPremiereLigne{"inconnue", [] { return QStringLiteral("a;b;c"); }, -1, "avant"},
+        CasPremiereLigne{"separateurs_melanges",
+                         [] { return QStringLiteral("Nom élève,Prénom élève;Niveau"); }, -1,
+                         "avant"},
+        CasPremiereLigne{"separateur_seul", [] { return QStringLiteral(";"); }, 0, ";"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(CompareEntete, SansEgardALaCasseMemeAccentuee) {
+    QString separateur;
+    EXPECT_EQ(CompareEntete(QStringLiteral("CIVILITÉ RESPONSABLE;NOM USAGE RESPONSABLE;NOM "
+                                           "RESPONSABLE;PRÉNOM RESPONSABLE;ADRESSE "
+                                           "RESPONSABLE;CP RESPONSABLE;COMMUNE "
+                                           "RESPONSABLE;PAYS;COURRIEL;COMMUNICATION "
+                                           "ADRESSES;TÉLÉPHONE DOMICILE;TÉLÉPHONE "
+                                           "TRAVAIL;TÉLÉPHONE PORTABLE;PCS;NOM D'USAGE "
+                                           "ÉLÈVE;NOM DE FAMILLE ÉLÈVE;PRÉNOM ÉLÈVE;DATE DE "
+                                           "NAISSANCE ÉLÈVE;CLASSES ÉLÈVES;NOM D'USAGE ÉLÈVE;NOM "
+                                           "DE FAMILLE ÉLÈVE;PRÉNOM ÉLÈVE;DATE DE NAISSANCE "
+                                           "ÉLÈVE;CLASSES ÉLÈVES;NOM D'USAGE ÉLÈVE;NOM DE "
+                                           "FAMILLE ÉLÈVE;PRÉNOM ÉLÈVE;DATE DE NAISSANCE "
+                                           "ÉLÈVE;CLASSES ÉLÈVES;"),
+                            EntetesConnues(), u";", separateur),
+              0);
+    EXPECT_EQ(separateur, QStringLiteral(";"));
+    separateur = QStringLiteral("x");
+    EXPECT_EQ(CompareEntete(u"Prénom élève;", EntetesConnues(), u";", separateur), -1);
+    EXPECT_EQ(separateur, QStringLiteral("x"));
+}
+
+TEST(IndexEntete, SansLeSeparateurRienNEstEssaye) {
+    QString separateur = QStringLiteral("x");
+    // contained in a header, but holds no ","
+    EXPECT_EQ(IndexEntete(u",", u"Prénom élève", EntetesConnues(), separateur), -1);
+    EXPECT_EQ(separateur, QStringLiteral("x"));
+}
+
+// ---- files
+
+QString Donnee(const char* nom) {
+    return QStringLiteral(ONDE_TEST_DATA "/extraction/") + QLatin1String(nom);
+}
+
+struct CasFichier {
+    const char* fichier;
+    int attendu;
+    const char* separateur;
+};
+
+void PrintTo(const CasFichier& cas, std::ostream* os) {
+    *os << cas.fichier;
+}
+
+class Fichier : public ::testing::TestWithParam<CasFichier> {};
+
+TEST_P(Fichier, TypeFichier) {
+    const auto& cas = GetParam();
+    QString separateur = QStringLiteral("avant");
+    EXPECT_EQ(TypeFichier(Donnee(cas.fichier), separateur), cas.attendu);
+    EXPECT_EQ(separateur, QString::fromUtf8(cas.separateur));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fichiers, Fichier,
+    ::testing::Values(CasFichier{"responsables_utf8_bom.csv", 0, ";"},
+                      // accented names read as Windows-1252 bytes no longer match
+                      CasFichier{"responsables_utf8_sans_bom.csv", -1, "avant"},
+                      CasFichier{"responsables_utf16le_bom.csv", 0, ";"},
+                      CasFichier{"responsables_utf16be_bom.csv", 0, ";"},
+#ifndef Q_OS_WIN
+                      CasFichier{"responsables_ansi.csv", 0, ";"},
+                      CasFichier{"eleves_repartis_virgule.csv", 1, ","},
+#endif
+                      CasFichier{"premiere_ligne_vide.csv", -1, "avant"},
+                      CasFichier{"absent.csv", -1, "avant"}),
+    [](const auto& info) {
+        std::string nom = info.param.fichier;
+        return nom.substr(0, nom.find('.'));
+    });
+
+TEST(TypeFichier, SansAucuneLigneErreurIndexZero) {
+    for (const char* nom : {"vide.csv", "bom_seul.csv"}) {
+        QString separateur = QStringLiteral("avant");
+        try {
+            TypeFichier(Donnee(nom), separateur);
+            ADD_FAILURE() << nom << " : pas d'erreur";
+        } catch (const ErreurIndex& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (0)")) << nom;
+        }
+        EXPECT_EQ(separateur, QStringLiteral("avant"));
+    }
+}
+
+TEST(TypeFichier, UnDossierOuUnNomVideNeSontPasDesFichiers) {
+    QString separateur = QStringLiteral("avant");
+    EXPECT_EQ(TypeFichier(QStringLiteral(ONDE_TEST_DATA), separateur), -1);
+    EXPECT_EQ(TypeFichier(QString(), separateur), -1);
+    EXPECT_EQ(separateur, QStringLiteral("avant"));
+}
+
+TEST(TypeFichier, LeSeparateurResteCeluiDuDernierFichierReconnu) {
+#ifndef Q_OS_WIN
+    QString separateur;
+    EXPECT_EQ(TypeFichier(Donnee("eleves_repartis_virgule.csv"), separateur), 1);
+    EXPECT_EQ(separateur, QStringLiteral(","));
+    EXPECT_EQ(TypeFichier(Donnee("responsables_utf8_sans_bom.csv"), separateur), -1);
+    EXPECT_EQ(TypeFichier(Donnee("absent.csv"), separateur), -1);
+    EXPECT_EQ(separateur, QStringLiteral(","));
+    EXPECT_EQ(TypeFichier(Donnee("responsables_utf8_bom.csv"), separateur), 0);
+    EXPECT_EQ(separateur, QStringLiteral(";"));
+#endif
+}
+
+TEST(TypeFichier, FichierIlisibleLeveErreurFichier) {
+#ifdef Q_OS_LINUX
+    // Opens, then every read fails: what a damaged disk or a locked file looks like.
+    // Root reads a file whatever its permission bits, so no chmod here.
+    QString separateur = QStringLiteral("avant");
+    EXPECT_THROW(TypeFichier(QStringLiteral("/proc/self/mem"), separateur), ErreurFichier);
+    EXPECT_EQ(separateur, QStringLiteral("avant"));
+#else
+    GTEST_SKIP() << "pas de fichier illisible connu sur ce système";
+#endif
+}
+
+TEST(TypeFichier, SeuleLaPremiereLigneCompte) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("x.csv"));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // a known header, then a large body of broken bytes that must not matter
+    f.write(QByteArray("\xEF\xBB\xBF") + Entete(2).toUtf8() + "\n");
+    f.write(QByteArray(300 * 1024, '\xFF'));
+    f.close();
+    QString separateur;
+    EXPECT_EQ(TypeFichier(chemin, separateur), 2);
+}
+
+} // namespace
+} // namespace onde
