@@ -1,0 +1,311 @@
+#include "platform/fichier_ini.h"
+
+#include "platform/encodage.h"
+#include "platform/erreur.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <limits>
+
+namespace onde {
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString FinDeLigneNative = QStringLiteral("\r\n");
+#else
+const QString FinDeLigneNative = QStringLiteral("\n");
+#endif
+
+bool EstVide(QStringView ligne) {
+    return ligne.trimmed().isEmpty();
+}
+
+bool EstCommentaire(QStringView ligne) {
+    const QStringView t = ligne.trimmed();
+    return t.startsWith(u';') || t.startsWith(u'#');
+}
+
+// The name of the section a header line opens; nothing for any other line.
+std::optional<QStringView> NomSection(QStringView ligne) {
+    const QStringView t = ligne.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype fin = t.indexOf(u']');
+    if (fin < 0)
+        return std::nullopt;
+    return t.mid(1, fin - 1).trimmed();
+}
+
+// Position of the "=" of a key line; -1 for a header, a comment, a line without "="
+// or a line without a name before its "=".
+qsizetype PositionEgal(QStringView ligne) {
+    if (EstCommentaire(ligne) || NomSection(ligne))
+        return -1;
+    const qsizetype egal = ligne.indexOf(u'=');
+    if (egal < 0 || ligne.left(egal).trimmed().isEmpty())
+        return -1;
+    return egal;
+}
+
+bool MemeNom(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Quotes keep the spaces at the ends of a value, and a value already between quotes,
+// from being lost on the next read.
+QString ValeurEcrite(QStringView valeur) {
+    QString texte = valeur.toString();
+    texte.replace(u'\r', u' ');
+    texte.replace(u'\n', u' ');
+    const bool entreGuillemets = texte.size() >= 2 && texte.front() == u'"' && texte.back() == u'"';
+    if (!texte.isEmpty() && (texte.front().isSpace() || texte.back().isSpace() || entreGuillemets))
+        return u'"' + texte + u'"';
+    return texte;
+}
+
+std::optional<int> Entier(QStringView texte) {
+    QStringView t = texte.trimmed();
+    bool negatif = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negatif = t.front() == u'-';
+        t = t.mid(1);
+    }
+    int base = 10;
+    if (t.startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        t = t.mid(2);
+    } else if (t.startsWith(u'$')) {
+        base = 16;
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    constexpr qint64 limite = qint64(std::numeric_limits<int>::max()) + 1;
+    qint64 valeur = 0;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        int v = 99;
+        if (u >= u'0' && u <= u'9')
+            v = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            v = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F')
+            v = u - u'A' + 10;
+        if (v >= base)
+            return std::nullopt;
+        valeur = valeur * base + v;
+        if (valeur > limite)
+            return std::nullopt;
+    }
+    if (negatif)
+        valeur = -valeur;
+    if (valeur > std::numeric_limits<int>::max() || valeur < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return int(valeur);
+}
+
+} // namespace
+
+FichierIni::FichierIni(QString chemin) : m_chemin(std::move(chemin)) {
+    m_finDeLigne = FinDeLigneNative;
+    QFile fichier(m_chemin);
+    if (!fichier.exists())
+        return;
+    if (!fichier.open(QIODevice::ReadOnly)) {
+        m_illisible = true;
+        return;
+    }
+    QByteArray octets = fichier.readAll();
+    if (fichier.error() != QFileDevice::NoError) {
+        m_illisible = true;
+        return;
+    }
+    if (octets.startsWith(BomUtf8)) {
+        m_bom = true;
+        octets.remove(0, 3);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(octets);
+    if (utf8.hasError())
+        texte = DecoderAnsi(octets);
+
+    // The first line end found is the one written back.
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (texte[i] == u'\n') {
+            m_finDeLigne = QStringLiteral("\n");
+            break;
+        }
+        if (texte[i] == u'\r') {
+            m_finDeLigne = i + 1 < texte.size() && texte[i + 1] == u'\n' ? QStringLiteral("\r\n")
+                                                                         : QStringLiteral("\r");
+            break;
+        }
+    }
+    qsizetype debut = 0;
+    while (debut < texte.size()) {
+        qsizetype fin = debut;
+        while (fin < texte.size() && texte[fin] != u'\r' && texte[fin] != u'\n')
+            ++fin;
+        m_lignes.append(texte.mid(debut, fin - debut));
+        if (fin < texte.size() && texte[fin] == u'\r')
+            ++fin;
+        if (fin < texte.size() && texte[fin] == u'\n')
+            ++fin;
+        debut = fin;
+    }
+}
+
+qsizetype FichierIni::ligneSection(QStringView section) const {
+    for (qsizetype i = 0; i < m_lignes.size(); ++i) {
+        const auto nom = NomSection(m_lignes[i]);
+        if (nom && MemeNom(*nom, section))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype FichierIni::ligneCle(qsizetype entete, QStringView cle) const {
+    for (qsizetype i = entete + 1; i < m_lignes.size(); ++i) {
+        const QString& ligne = m_lignes[i];
+        if (NomSection(ligne))
+            break;
+        const qsizetype egal = PositionEgal(ligne);
+        if (egal >= 0 && MemeNom(QStringView(ligne).left(egal).trimmed(), cle))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> FichierIni::valeur(QStringView section, QStringView cle) const {
+    const qsizetype entete = ligneSection(section);
+    if (entete < 0)
+        return std::nullopt;
+    const qsizetype i = ligneCle(entete, cle);
+    if (i < 0)
+        return std::nullopt;
+    const QString& ligne = m_lignes[i];
+    QStringView v = QStringView(ligne).mid(PositionEgal(ligne) + 1).trimmed();
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
+        v = v.mid(1, v.size() - 2);
+    return v.toString();
+}
+
+bool FichierIni::contientCle(QStringView section, QStringView cle) const {
+    return valeur(section, cle).has_value();
+}
+
+QString FichierIni::lireTexte(QStringView section, QStringView cle, const QString& defaut) const {
+    auto v = valeur(section, cle);
+    if (!v)
+        return defaut;
+    if (v->size() > LongueurMaxTexte) {
+        // never leave half of a surrogate pair at the end
+        qsizetype longueur = LongueurMaxTexte;
+        if ((*v)[longueur - 1].isHighSurrogate())
+            --longueur;
+        v->truncate(longueur);
+    }
+    return *v;
+}
+
+int FichierIni::lireEntier(QStringView section, QStringView cle, int defaut) const {
+    const auto v = valeur(section, cle);
+    if (!v)
+        return defaut;
+    return Entier(*v).value_or(defaut);
+}
+
+bool FichierIni::lireBooleen(QStringView section, QStringView cle, bool defaut) const {
+    return lireEntier(section, cle, defaut ? 1 : 0) != 0;
+}
+
+void FichierIni::ecrireTexte(QStringView section, QStringView cle, QStringView valeur) {
+    const QString texte = ValeurEcrite(valeur);
+    qsizetype entete = ligneSection(section);
+    if (entete < 0) {
+        if (!m_lignes.isEmpty() && !EstVide(m_lignes.back()))
+            m_lignes.append(QString());
+        m_lignes.append(u'[' + section.toString() + u']');
+        m_lignes.append(cle.toString() + u'=' + texte);
+        return;
+    }
+    const qsizetype i = ligneCle(entete, cle);
+    if (i >= 0) {
+        // the name and the spacing around "=" stay as the file had them
+        QString& ligne = m_lignes[i];
+        qsizetype debutValeur = PositionEgal(ligne) + 1;
+        while (debutValeur < ligne.size() && ligne[debutValeur].isSpace())
+            ++debutValeur;
+        ligne = ligne.left(debutValeur) + texte;
+        return;
+    }
+    // After the section's last meaningful line: the blank lines and comments after it
+    // lead to the next section.
+    qsizetype apres = entete;
+    for (qsizetype j = entete + 1; j < m_lignes.size() && !NomSection(m_lignes[j]); ++j) {
+        if (!EstVide(m_lignes[j]) && !EstCommentaire(m_lignes[j]))
+            apres = j;
+    }
+    m_lignes.insert(apres + 1, cle.toString() + u'=' + texte);
+}
+
+void FichierIni::ecrireEntier(QStringView section, QStringView cle, int valeur) {
+    ecrireTexte(section, cle, QString::number(valeur));
+}
+
+void FichierIni::ecrireBooleen(QStringView section, QStringView cle, bool valeur) {
+    ecrireTexte(section, cle, valeur ? u"1" : u"0");
+}
+
+QByteArray FichierIni::contenu() const {
+    QByteArray octets;
+    if (m_bom)
+        octets.append(BomUtf8);
+    for (const QString& ligne : m_lignes) {
+        octets.append(ligne.toUtf8());
+        octets.append(m_finDeLigne.toUtf8());
+    }
+    return octets;
+}
+
+void FichierIni::enregistrer() const {
+    const auto echec = [this] {
+        return ErreurFichier(
+            QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(m_chemin)));
+    };
+    // A file that could not be read must not be replaced by what little we know of it.
+    if (m_illisible)
+        throw echec();
+    const QByteArray octets = contenu();
+    QSaveFile fichier(m_chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        throw echec();
+    if (fichier.write(octets) != octets.size()) {
+        fichier.cancelWriting();
+        throw echec();
+    }
+    if (!fichier.commit())
+        throw echec();
+}
+
+QString CheminFichierIni(const QString& executable, bool dossierInscriptible,
+                         const QString& dossierUtilisateur) {
+    const QFileInfo info(executable);
+    QString nom = info.fileName();
+    if (!info.suffix().isEmpty())
+        nom.chop(info.suffix().size() + 1);
+    nom += QStringLiteral(".ini");
+    return QDir(dossierInscriptible ? info.path() : dossierUtilisateur).filePath(nom);
+}
+
+bool DossierInscriptible(const QString& dossier) {
+    QTemporaryFile essai(QDir(dossier).filePath(QStringLiteral(".essai-XXXXXX")));
+    return essai.open();
+}
+
+} // namespace onde
