@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+
+class QButtonGroup;
+class QWidget;
+
+namespace onde {
+
+// A titled group of radio buttons laid out in columns, with one index for the
+// selected item (-1 for none). Click is emitted whenever the selection changes,
+// by the user or by the program, as the handlers of the window expect.
+class GroupeRadio : public QGroupBox {
+    Q_OBJECT
+public:
+    GroupeRadio(const QString& nom, const QString& titre, const QStringList& elements,
+                QWidget* parent = nullptr);
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    int Count() const;
+    QString ItemText(int index) const;
+
+signals:
+    void Click();
+
+private:
+    QButtonGroup* m_groupe;
+    int m_index = -1;
+};
+
+// A picture that reacts to a click.
+class ImageCliquable : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* evenement) override;
+};
+
+// The extraction dialog: set up before each use, then Execute.
+class DialogueOuvrir {
+public:
+    QString Title;
+    QString Filter;      // "Description|*.csv|..." pairs
+    int FilterIndex = 1; // one-based
+    QString InitialDir;
+    QString FileName; // the confirmed file, full path
+    bool Execute(QWidget* parent);
+};
+
+// The book dialog.
+class DialogueEnregistrer {
+public:
+    QString Title;
+    QString Filter;
+    int FilterIndex = 1; // one-based
+    QString DefaultExt;  // without dot, added to a name typed without extension
+    QString InitialDir;
+    QString FileName;
+    bool Execute(QWidget* parent);
+};
+
+// Turns "Description|*.ext|..." into the filter list of a Qt file dialog.
+QStringList FiltresQt(const QString& filtre);
+
+} // namespace onde

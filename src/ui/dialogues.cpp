@@ -1,0 +1,230 @@
+#include "dialogues.h"
+
+#include "controles.h"
+#include "identite.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QQueue>
+#include <QScreen>
+#include <QtDebug>
+
+namespace onde {
+
+namespace {
+
+bool g_test = false;
+QQueue<QString> g_chemins;
+QQueue<bool> g_reponses;
+QList<Dialogues::Trace> g_journal;
+
+const QString TexteCreerDossier =
+    QStringLiteral("Le répertoire spécifié n'existe pas. Voulez-vous le créer ?");
+
+void CentrerSurEcran(QWidget& fenetre) {
+    QScreen* ecran = QGuiApplication::primaryScreen();
+    if (!ecran)
+        return;
+    fenetre.adjustSize();
+    const QRect zone = ecran->availableGeometry();
+    fenetre.move(zone.center() - fenetre.rect().center());
+}
+
+void Tracer(Dialogues::Genre genre, const QString& titre, const QString& texte,
+            const QString& dossier = {}, int indexFiltre = 0, const QString& ext = {}) {
+    g_journal.append({genre, titre, texte, dossier, indexFiltre, ext});
+}
+
+QString ProchainCheminEnAttente() {
+    if (g_chemins.isEmpty()) {
+        qWarning("Dialogues: aucune réponse prévue, le dialogue est annulé");
+        return {};
+    }
+    return g_chemins.dequeue();
+}
+
+// Qt's own chooser refuses a folder that does not exist; this one asks whether to
+// create it and stays open on No.
+class ChoixDossier : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString choisi;
+
+    void accept() override {
+        const QStringList fichiers = selectedFiles();
+        if (fichiers.size() == 1 && !QFileInfo(fichiers.first()).exists()) {
+            if (!Dialogues::Question(this, TexteCreerDossier))
+                return;
+            choisi = fichiers.first();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+QString Dialogues::Titre(Genre genre) {
+    switch (genre) {
+    case Genre::Avertissement:
+        return QStringLiteral("Avertissement");
+    case Genre::Information:
+        return QStringLiteral("Informations");
+    case Genre::ErreurStyle:
+        return QStringLiteral("Erreur");
+    case Genre::Question:
+        return QStringLiteral("Confirmation");
+    default:
+        return TitreApplication();
+    }
+}
+
+void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
+    if (g_test) {
+        Tracer(genre, Titre(genre), texte);
+        return;
+    }
+    QMessageBox boite(parent);
+    boite.setWindowTitle(Titre(genre));
+    boite.setText(texte);
+    boite.setTextFormat(Qt::PlainText);
+    switch (genre) {
+    case Genre::Avertissement:
+        boite.setIcon(QMessageBox::Warning);
+        break;
+    case Genre::Information:
+        boite.setIcon(QMessageBox::Information);
+        break;
+    case Genre::Erreur:
+    case Genre::ErreurStyle:
+        boite.setIcon(QMessageBox::Critical);
+        break;
+    default:
+        boite.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    boite.setStandardButtons(genre == Genre::ErreurStyle ? QMessageBox::Close : QMessageBox::Ok);
+    boite.setWindowModality(Qt::ApplicationModal);
+    CentrerSurEcran(boite);
+    boite.exec();
+}
+
+bool Dialogues::Question(QWidget* parent, const QString& texte) {
+    if (g_test) {
+        Tracer(Genre::Question, Titre(Genre::Question), texte);
+        if (g_reponses.isEmpty()) {
+            qWarning("Dialogues: aucune réponse prévue à la question, réponse Non");
+            return false;
+        }
+        return g_reponses.dequeue();
+    }
+    QMessageBox boite(parent);
+    boite.setWindowTitle(Titre(Genre::Question));
+    boite.setText(texte);
+    boite.setIcon(QMessageBox::Question);
+    boite.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    boite.setWindowModality(Qt::ApplicationModal);
+    CentrerSurEcran(boite);
+    return boite.exec() == QMessageBox::Yes;
+}
+
+QString Dialogues::OuvrirFichier(QWidget* parent, const QString& titre, const QString& dossier,
+                                 const QString& filtre, int indexFiltre) {
+    if (g_test) {
+        Tracer(Genre::Ouvrir, titre, filtre, dossier, indexFiltre);
+        return ProchainCheminEnAttente();
+    }
+    QFileDialog dialogue(parent, titre, dossier);
+    dialogue.setFileMode(QFileDialog::ExistingFile);
+    dialogue.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filtres = FiltresQt(filtre);
+    dialogue.setNameFilters(filtres);
+    if (indexFiltre >= 1 && indexFiltre <= filtres.size())
+        dialogue.selectNameFilter(filtres[indexFiltre - 1]);
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialogue.selectedFiles().first());
+}
+
+QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, const QString& dossier,
+                                      const QString& nom, const QString& filtre, int& indexFiltre,
+                                      const QString& extensionParDefaut) {
+    if (g_test) {
+        Tracer(Genre::Enregistrer, titre, filtre, dossier, indexFiltre, extensionParDefaut);
+        return ProchainCheminEnAttente();
+    }
+    QFileDialog dialogue(parent, titre, dossier);
+    dialogue.setFileMode(QFileDialog::AnyFile);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filtres = FiltresQt(filtre);
+    dialogue.setNameFilters(filtres);
+    if (indexFiltre >= 1 && indexFiltre <= filtres.size())
+        dialogue.selectNameFilter(filtres[indexFiltre - 1]);
+    dialogue.setDefaultSuffix(extensionParDefaut);
+    if (!nom.isEmpty())
+        dialogue.selectFile(nom);
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return {};
+    const qsizetype garde = filtres.indexOf(dialogue.selectedNameFilter());
+    if (garde >= 0)
+        indexFiltre = int(garde) + 1;
+    return QDir::toNativeSeparators(dialogue.selectedFiles().first());
+}
+
+QString Dialogues::ChoisirDossier(QWidget* parent, const QString& dossier) {
+    if (g_test) {
+        for (;;) {
+            Tracer(Genre::Dossier, QString(), QString(), dossier);
+            const QString chemin = ProchainCheminEnAttente();
+            if (chemin.isEmpty())
+                return {};
+            if (QFileInfo(chemin).isDir() || Question(parent, TexteCreerDossier))
+                return chemin;
+        }
+    }
+    ChoixDossier dialogue(parent, QString(), dossier);
+    dialogue.setFileMode(QFileDialog::Directory);
+    dialogue.setOption(QFileDialog::ShowDirsOnly);
+    dialogue.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialogue.exec() != QDialog::Accepted)
+        return {};
+    QString chemin = dialogue.choisi;
+    if (chemin.isEmpty() && !dialogue.selectedFiles().isEmpty())
+        chemin = dialogue.selectedFiles().first();
+    return QDir::toNativeSeparators(chemin);
+}
+
+void Dialogues::ModeTest(bool actif) {
+    g_test = actif;
+    g_chemins.clear();
+    g_reponses.clear();
+    g_journal.clear();
+}
+
+bool Dialogues::EnModeTest() {
+    return g_test;
+}
+
+void Dialogues::ProchainChemin(const QString& chemin) {
+    g_chemins.enqueue(chemin);
+}
+
+void Dialogues::ProchaineReponse(bool oui) {
+    g_reponses.enqueue(oui);
+}
+
+const QList<Dialogues::Trace>& Dialogues::Journal() {
+    return g_journal;
+}
+
+void Dialogues::ViderJournal() {
+    g_journal.clear();
+}
+
+} // namespace onde

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace onde {
+
+// Every dialog and message box of the window goes through here. The real ones are
+// Qt's; a test switches to queued answers ("next answer") and reads back what was
+// shown, so that nothing modal ever blocks it.
+class Dialogues {
+public:
+    enum class Genre {
+        Simple,        // plain message, titled with the application's title
+        Avertissement, // warning
+        Information,   // information
+        Erreur,        // the application's default error box
+        ErreurStyle,   // the style service's box, titled "Erreur", Close button
+        Question,      // a Yes/No question
+        Ouvrir,        // the extraction dialog
+        Enregistrer,   // the book dialog
+        Dossier,       // the folder chooser
+    };
+
+    // What was shown, in order.
+    struct Trace {
+        Genre genre;
+        QString titre;
+        QString texte;       // the message, or for a file dialog its filter
+        QString dossier;     // the folder a file dialog opened in
+        int indexFiltre = 0; // one-based
+        QString extensionParDefaut;
+    };
+
+    // Message boxes and questions, modal and centred on the screen.
+    static void Boite(QWidget* parent, Genre genre, const QString& texte);
+    static bool Question(QWidget* parent, const QString& texte);
+
+    // File dialogs: the full path chosen, empty when cancelled.
+    static QString OuvrirFichier(QWidget* parent, const QString& titre, const QString& dossier,
+                                 const QString& filtre, int indexFiltre);
+    // `indexFiltre` is one-based and is set to the entry the user kept.
+    static QString EnregistrerFichier(QWidget* parent, const QString& titre, const QString& dossier,
+                                      const QString& nom, const QString& filtre, int& indexFiltre,
+                                      const QString& extensionParDefaut);
+    // A folder, possibly typed and not existing yet: the user is asked whether to
+    // create it, and "No" returns to the chooser. The folder is not created here.
+    static QString ChoisirDossier(QWidget* parent, const QString& dossier);
+
+    // Test side.
+    static void ModeTest(bool actif);
+    static bool EnModeTest();
+    // Next file or folder answer; an empty text stands for Cancel.
+    static void ProchainChemin(const QString& chemin);
+    // Next answer to a question.
+    static void ProchaineReponse(bool oui);
+    static const QList<Trace>& Journal();
+    static void ViderJournal();
+
+    static QString Titre(Genre genre);
+};
+
+} // namespace onde

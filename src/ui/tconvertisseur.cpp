@@ -1,0 +1,605 @@
+#include "tconvertisseur.h"
+
+#include "conversion/conversion.h"
+#include "dialogues.h"
+#include "extraction/entetes.h"
+#include "identite.h"
+#include "platform/chemins.h"
+#include "platform/erreur.h"
+#include "styles.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QUrl>
+
+using namespace onde;
+
+namespace {
+
+// The system's hot-track colour, as the book-kind label shows it.
+const QColor CouleurSuivi(0x00, 0x66, 0xcc);
+
+const QString TexteAide = QStringLiteral(
+    "A partir d'extractions issues de ONDE, ce programme produit des carnets d'adresses aux "
+    "formats LDIF ou VCF pour Thunderbird et Convergence (Webmail).\nDes cartes de visite "
+    "individuelles (vCard) sont produites pour Outlook lorsque l'option VCF est choisie.\n\n"
+    "Le format LDIF propose en option la création de listes de contacts reconnues dans "
+    "Thunderbird.\n\nL'extraction à traiter est à choisir parmi :\n -- une liste des "
+    "RESPONSABLES de l'année en cours ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour "
+    "l'année N ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour l'année N+1 ;\n -- une "
+    "liste DÉTAILLÉE des élèves NON répartis pour l'ANNÉE N+1 ;\nDans ONDE, appliquez les "
+    "filtres correspondant à vos besoins : niveau, cycle, classe, regroupement, dispositif "
+    "de l'élève...\nEn l'absence de filtre, vous extrairez l'ensemble des données de "
+    "l'école.\n\nSauvegardez votre fichier SANS MODIFIER L'ENTETE en quoi que ce soit puis "
+    "utilisez ce programme pour le convertir en carnet :\n- l'option \"Carnet complet\" "
+    "permet de récupérer l'état civil d'un responsable, son courriel, son adresse postale, "
+    "ses numéros de téléphone personnels et professionnels, les noms des enfants avec leur "
+    "classe ;\n- l'option \"Carnet minimal\" ne récupère que le nom d'un responsable et de "
+    "ses enfants, son courriel.\n\nL'import dans Thunderbird génère un carnet de même nom "
+    "que le fichier d'adresses :\n- le nom d'un parent s'affiche dans \"Nom à afficher\" "
+    "sous la forme \"NOM Prénom (civilité)\" pour permettre le tri par nom ;\n- les noms des "
+    "enfants d'une fratrie s'affichent à la fois dans la rubrique \"Informations "
+    "complémentaires\" et dans le champ \"Surnom\".\nAinsi, vous pourrez retrouver "
+    "l'adresse des parents en tapant simplement le nom d'un enfant.\nUne option permet "
+    "toutefois d'afficher le nom de l'enfant à la place de celui du parent.\n\nAvant "
+    "d'importer les adresses dans Convergence, il faut choisir un carnet existant ou en "
+    "créer un au préalable.");
+
+const QString TexteInconnue = QStringLiteral(
+    "Le fichier indiqué n'est pas une extraction utilisable dans ce programme !\n\nVérifiez "
+    "vos données. On attend un fichier parmi :\n -- une liste des RESPONSABLES de l'année en "
+    "cours ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour l'année N ;\n -- une liste "
+    "DÉTAILLÉE des élèves RÉPARTIS pour l'année N+1 ;\n -- une liste DÉTAILLÉE des élèves NON "
+    "répartis pour l'ANNÉE N+1 ;\n");
+
+const QString TexteSansFormat = QStringLiteral(
+    "Il faut choisir un format de carnet pour continuer :\n- soit LDIF pour Thunderbird ou "
+    "Convergence (Webmail)\n- soit VCF  pour Thunderbird, Convergence ou Outlook");
+
+const QString TexteMemeFichier = QStringLiteral(
+    "Le carnet généré ne peut pas avoir le même nom ET le même emplacement que l'extraction "
+    "à traiter !\nChangez le nom du carnet ou son dossier d'enregistrement !");
+
+// An error must not cross Qt's event loop: every handler runs through here, and what
+// escapes it goes to the default error box while the program carries on.
+template <typename Action> void Proteger(QWidget* fenetre, Action&& action) {
+    try {
+        action();
+    } catch (const Erreur& erreur) {
+        Dialogues::Boite(fenetre, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()));
+    } catch (const std::exception& erreur) {
+        Dialogues::Boite(fenetre, Dialogues::Genre::Erreur,
+                         TexteBoiteErreur(QString::fromLocal8Bit(erreur.what())));
+    }
+}
+
+template <typename T> T* Nommer(T* controle, const char* nom) {
+    controle->setObjectName(QString::fromUtf8(nom));
+    return controle;
+}
+
+void Couleur(QLabel* label, const QColor& couleur) {
+    // A style sheet of the label's own outranks the application's, and the palette
+    // covers the system style.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, couleur);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(couleur.name()));
+}
+
+} // namespace
+
+TConvertisseur::TConvertisseur(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+    Q_INIT_RESOURCE(ressources);
+    setObjectName(QStringLiteral("Convertisseur"));
+    setWindowTitle(TitreFenetre());
+    setWindowIcon(QIcon(QStringLiteral(":/ressources/icone.png")));
+    setFixedSize(555, 507);
+    move(300, 100);
+    setAcceptDrops(true);
+
+    const auto montrer = [](QWidget* controle, int x, int y, int l, int h) {
+        controle->setGeometry(x, y, l, h);
+        return controle;
+    };
+
+    Label_source = Nommer(new QLabel(QStringLiteral("Extraction (.CSV)"), this), "Label_source");
+    montrer(Label_source, 11, 100, 200, 20);
+
+    OpenDialog = new DialogueOuvrir;
+
+    FSource = Nommer(new QLineEdit(this), "FSource");
+    FSource->setPlaceholderText(QStringLiteral("Fichier ONDE des responsables"));
+    FSource->setToolTip(QStringLiteral("Définir le nom et l'emplacement de l'extraction..."));
+    FSource->setReadOnly(true);
+    FSource->setEnabled(false);
+    montrer(FSource, 11, 124, 451, 24);
+
+    Btn_lancer =
+        Nommer(new QPushButton(QStringLiteral("Lancer le traitement"), this), "Btn_lancer");
+    Btn_lancer->setToolTip(QStringLiteral(
+        "Par défaut, le carnet est enregistré dans le même emplacement que l'extraction."));
+    Btn_lancer->setEnabled(false);
+    montrer(Btn_lancer, 11, 409, 345, 69);
+
+    Btn_Quitter = Nommer(new QPushButton(QStringLiteral("Quitter"), this), "Btn_Quitter");
+    Btn_Quitter->setToolTip(QStringLiteral("Quitter en sauvegardant les paramètres."));
+    Btn_Quitter->setDefault(true);
+    montrer(Btn_Quitter, 389, 409, 160, 69);
+
+    Label_sortie =
+        Nommer(new QLabel(QStringLiteral("Carnet (.LDIF ou .VCF)"), this), "Label_sortie");
+    montrer(Label_sortie, 11, 176, 200, 20);
+
+    FSortie = Nommer(new QLineEdit(this), "FSortie");
+    FSortie->setPlaceholderText(QStringLiteral("Cliquer sur Définir... (extension  LDIF ou VCF)"));
+    FSortie->setToolTip(
+        QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence ; VCF pour tous"));
+    FSortie->setReadOnly(true);
+    FSortie->setEnabled(false);
+    montrer(FSortie, 11, 200, 451, 24);
+
+    contact_sans_mél =
+        Nommer(new QCheckBox(QStringLiteral("Garder les contacts sans courriel"), this),
+               "contact_sans_mél");
+
+    SaveDialog = new DialogueEnregistrer;
+    SaveDialog->Title = QStringLiteral("Nom et emplacement du carnet");
+
+    cbxStyles = Nommer(new QComboBox(this), "cbxStyles");
+    cbxStyles->setFocusPolicy(Qt::ClickFocus);
+    montrer(cbxStyles, 386, 9, 157, 24);
+
+    lblStyles = Nommer(new QLabel(QStringLiteral("Style :"), this), "lblStyles");
+    lblStyles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montrer(lblStyles, 326, 9, 54, 24);
+
+    StatusBar1 = Nommer(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    auto* texteStatut = Nommer(new QLabel(StatusBar1), "StatusBar1_texte");
+    StatusBar1->addWidget(texteStatut, 1);
+    montrer(StatusBar1, 0, 507 - 22, 555, 22);
+
+    imgAide = Nommer(new ImageCliquable(this), "imgAide");
+    imgAide->setPixmap(QPixmap(QStringLiteral(":/ressources/aide.png"))
+                           .scaled(75, 75, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgAide->setAlignment(Qt::AlignCenter);
+    imgAide->setToolTip(QStringLiteral("Informations et conseils"));
+    imgAide->setCursor(Qt::WhatsThisCursor);
+    montrer(imgAide, 11, 6, 75, 75);
+
+    BtnExport = Nommer(new QPushButton(QStringLiteral("Définir..."), this), "BtnExport");
+    BtnExport->setToolTip(QStringLiteral("Définir le nom, le type et l'emplacement du carnet."));
+    montrer(BtnExport, 468, 200, 75, 24);
+
+    BtnImport = Nommer(new QPushButton(QStringLiteral("Ouvrir..."), this), "BtnImport");
+    BtnImport->setToolTip(QStringLiteral("Choisir l'extraction..."));
+    montrer(BtnImport, 468, 124, 75, 24);
+
+    chkCopie = Nommer(new QCheckBox(QStringLiteral("Copie de secours des carnets (.bak)"), this),
+                      "chkCopie");
+    chkCopie->setToolTip(QStringLiteral("Sauvegarde un ancien carnet de même nom."));
+
+    Type_Carnet =
+        new GroupeRadio(QStringLiteral("Type_Carnet"), QStringLiteral("Taille des carnets"),
+                        {QStringLiteral("Complet"), QStringLiteral("Minimal")}, this);
+    Type_Carnet->setToolTip(QStringLiteral("Minimal : sans téléphones ni adresse postale."));
+    Type_Carnet->SetItemIndex(1);
+    montrer(Type_Carnet, 11, 300, 180, 45);
+
+    Lbl_info_carnet =
+        Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
+               "Lbl_info_carnet");
+    Couleur(Lbl_info_carnet, CouleurSuivi);
+    montrer(Lbl_info_carnet, 245, 365, 552 - 245, 20);
+
+    Lbl_info_extraction =
+        Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
+    Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Couleur(Lbl_info_extraction, Qt::magenta);
+    montrer(Lbl_info_extraction, 3, 365, 217 - 3, 20);
+
+    Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
+    QFont fleche = Label1->font();
+    fleche.setPointSize(fleche.pointSize() + 6);
+    Label1->setFont(fleche);
+    montrer(Label1, 223, 355, 20, 32);
+
+    Chk_carnet_par_classe = Nommer(
+        new QCheckBox(QStringLiteral("Un carnet par classe (liste d'élèves répartis)"), this),
+        "Chk_carnet_par_classe");
+    Chk_carnet_par_classe->setToolTip(QStringLiteral("Pour les répartions des années N ou N+1"));
+    Chk_carnet_par_classe->setEnabled(false);
+
+    Extensions = new GroupeRadio(QStringLiteral("Extensions"), QStringLiteral("Format des carnets"),
+                                 {QStringLiteral("LDIF"), QStringLiteral("VCF")}, this);
+    Extensions->setToolTip(QStringLiteral("LDIF : Thunderbird / VCF : Outlook"));
+    Extensions->SetItemIndex(0);
+    montrer(Extensions, 11, 236, 180, 45);
+
+    Chk_ListeDiff = Nommer(
+        new QCheckBox(QStringLiteral("Ajouter une liste de diffusion par carnet LDIF"), this),
+        "Chk_ListeDiff");
+    Chk_ListeDiff->setToolTip(QStringLiteral(
+        "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement."));
+    Chk_ListeDiff->setEnabled(false);
+
+    chkPatronymeEnfant =
+        Nommer(new QCheckBox(QStringLiteral("Nom l'enfant au lieu du parent"), this),
+               "chkPatronymeEnfant");
+    chkPatronymeEnfant->setToolTip(
+        QStringLiteral("Enregistrer le contact au nom de l'enfant à la place de celui du parent."));
+
+    montrer(chkCopie, 215, 239, 330, 20);
+    montrer(contact_sans_mél, 215, 259, 330, 20);
+    montrer(Chk_ListeDiff, 215, 279, 330, 20);
+    montrer(Chk_carnet_par_classe, 215, 299, 330, 20);
+    montrer(chkPatronymeEnfant, 215, 330, 330, 20);
+
+    // Large captions on the two big buttons, wrapped by the button's own layout.
+    for (QPushButton* bouton : {Btn_lancer, Btn_Quitter}) {
+        QFont police = bouton->font();
+        police.setPointSize(police.pointSize() + 3);
+        police.setBold(true);
+        bouton->setFont(police);
+    }
+    // A focused push button takes Enter for itself; Btn_Quitter takes it otherwise.
+    for (QPushButton* bouton : {Btn_lancer, BtnExport, BtnImport})
+        bouton->setAutoDefault(true);
+
+    // Tab order; a radio group takes its place through its buttons.
+    QList<QWidget*> ordre;
+    for (QWidget* controle : std::initializer_list<QWidget*>{
+             FSource, BtnImport, FSortie, BtnExport, contact_sans_mél, chkCopie, Btn_lancer,
+             Btn_Quitter, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
+             chkPatronymeEnfant}) {
+        if (auto* groupe = qobject_cast<GroupeRadio*>(controle)) {
+            for (QRadioButton* bouton : groupe->findChildren<QRadioButton*>())
+                ordre << bouton;
+        } else {
+            ordre << controle;
+        }
+    }
+    for (qsizetype i = 0; i + 1 < ordre.size(); ++i)
+        setTabOrder(ordre[i], ordre[i + 1]);
+
+    connect(Btn_lancer, &QPushButton::clicked, this,
+            [this] { Proteger(this, [this] { Btn_lancerClick(); }); });
+    connect(Btn_Quitter, &QPushButton::clicked, this,
+            [this] { Proteger(this, [this] { Btn_QuitterClick(); }); });
+    connect(cbxStyles, &QComboBox::activated, this,
+            [this] { Proteger(this, [this] { cbxStylesChange(); }); });
+    connect(imgAide, &ImageCliquable::Click, this,
+            [this] { Proteger(this, [this] { imgAideClick(); }); });
+    connect(BtnExport, &QPushButton::clicked, this,
+            [this] { Proteger(this, [this] { BtnExportClick(); }); });
+    connect(BtnImport, &QPushButton::clicked, this,
+            [this] { Proteger(this, [this] { BtnImportClick(); }); });
+    connect(Extensions, &GroupeRadio::Click, this,
+            [this] { Proteger(this, [this] { ExtensionsClick(); }); });
+    connect(Chk_carnet_par_classe, &QCheckBox::clicked, this,
+            [this] { Proteger(this, [this] { Chk_carnet_par_classeClick(); }); });
+
+    // The creation event.
+    Proteger(this, [this] { cbxStylesClick(); });
+}
+
+TConvertisseur::~TConvertisseur() {
+    delete OpenDialog;
+    delete SaveDialog;
+}
+
+void TConvertisseur::Demarrer() {
+    AppliquerStyle(QStringLiteral("Glossy"));
+    StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1_texte"))
+        ->setText(NoticeCredit() + QStringLiteral(" | Version ") + GetVersion());
+    QFont police = StatusBar1->font();
+    police.setPointSize(7);
+    StatusBar1->setFont(police);
+    cbxStyles->setToolTip(QStringLiteral("Choisissez l'apparence de cette fenêtre"));
+    Proteger(this, [this] { RestaureIniFile(); });
+    {
+        const QSignalBlocker bloque(cbxStyles);
+        cbxStyles->setCurrentIndex(cbxStyles->findText(StyleActif()));
+    }
+    nomManuel = false;
+}
+
+QString TConvertisseur::GetVersion() {
+#ifdef ONDE_VERSION
+    return QStringLiteral(ONDE_VERSION);
+#else
+    return QString();
+#endif
+}
+
+void TConvertisseur::cbxStylesClick() {
+    QStringList noms = NomsDesStyles();
+    std::sort(noms.begin(), noms.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+    });
+    const QSignalBlocker bloque(cbxStyles);
+    cbxStyles->clear();
+    cbxStyles->addItems(noms);
+    cbxStyles->setCurrentIndex(cbxStyles->findText(StyleActif()));
+    AppliquerStyle(cbxStyles->currentText());
+}
+
+void TConvertisseur::cbxStylesChange() {
+    AppliquerStyle(cbxStyles->currentText());
+}
+
+void TConvertisseur::imgAideClick() {
+    Dialogues::Boite(this, Dialogues::Genre::Information, TexteAide);
+}
+
+void TConvertisseur::Btn_QuitterClick() {
+    SauveIniFile();
+    close();
+    QCoreApplication::quit();
+}
+
+void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
+        // Only keys that no focused push button took reach the window.
+        auto* bouton = qobject_cast<QPushButton*>(focusWidget());
+        if (bouton && bouton != Btn_Quitter && bouton->isEnabled())
+            bouton->click();
+        else
+            Btn_Quitter->click();
+        evenement->accept();
+        return;
+    }
+    QWidget::keyPressEvent(evenement);
+}
+
+void TConvertisseur::closeEvent(QCloseEvent* evenement) {
+    // Closing any other way than Btn_Quitter leaves the settings as they were.
+    evenement->accept();
+}
+
+// Choosing the extraction
+
+void TConvertisseur::BtnImportClick() {
+    OpenDialog->Title = QStringLiteral("Ouvrir");
+    OpenDialog->InitialDir = inDir;
+    OpenDialog->Filter = QStringLiteral("Extraction ONDE (*.csv)|*.csv|Fichier TXT (*.txt)|*.txt");
+    OpenDialog->FilterIndex = 1;
+    if (!OpenDialog->Execute(this))
+        return;
+    ChoisirExtraction(OpenDialog->FileName);
+}
+
+void TConvertisseur::ChoisirExtraction(const QString& chemin) {
+    FSource->setText(chemin);
+    const QString dossier = PartieDossier(chemin);
+    if (!dossier.isEmpty() && !QDir::setCurrent(dossier))
+        throw ErreurFichier(QStringLiteral("Impossible d'ouvrir le dossier ") + dossier);
+
+    switch (TypeFichier(FSource->text(), séparateur)) {
+    case ExtractionInconnue:
+        Lbl_info_extraction->setText(QStringLiteral("Extraction de type inconnu !"));
+        Dialogues::Boite(this, Dialogues::Genre::Avertissement, TexteInconnue);
+        FSortie->clear();
+        return;
+    case ExtractionResponsables:
+        Lbl_info_extraction->setText(QStringLiteral("Extraction des responsables"));
+        break;
+    case ElevesRepartis:
+        Chk_carnet_par_classe->setEnabled(true);
+        Lbl_info_extraction->setText(QStringLiteral("Elèves répartis années N ou N+1"));
+        break;
+    case ElevesNonRepartis:
+        Lbl_info_extraction->setText(QStringLiteral("Elèves non répartis, année N+1"));
+        Type_Carnet->SetItemIndex(Type_Carnet->Count() - 1);
+        break;
+    default:
+        break;
+    }
+    NameOut();
+    SetBtn_Lancer();
+}
+
+// Choosing the destination
+
+void TConvertisseur::BtnExportClick() {
+    if (Chk_carnet_par_classe->isChecked()) {
+        if (outDir.isEmpty())
+            outDir = PartieDossier(FSortie->text());
+        const QString dossier =
+            Dialogues::ChoisirDossier(this, outDir.isEmpty() ? QDir::currentPath() : outDir);
+        if (dossier.isEmpty())
+            return;
+        if (!QDir().mkpath(dossier))
+            throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") + dossier);
+        outDir = dossier;
+        FSortie->setText(dossier);
+        return;
+    }
+
+    SaveDialog->Title = QStringLiteral("Nom et emplacement du carnet");
+    SaveDialog->InitialDir = outDir;
+    SaveDialog->Filter = QStringLiteral(
+        "Carnet pour Thunderbird ou Convergence (*.ldif)|*.ldif|Carnet pour tous (*.vcf)|*.vcf");
+    SaveDialog->FilterIndex = Extensions->ItemIndex() + 1;
+    SaveDialog->DefaultExt = Extensions->ItemText(Extensions->ItemIndex());
+    if (!SaveDialog->Execute(this))
+        return;
+
+    nomManuel = true;
+    FSortie->setText(SaveDialog->FileName);
+    extension = MinusculesAscii(PartieExtension(SaveDialog->FileName));
+    // vCard books are UTF-8 as well: the readers of .vcf files expect it.
+    if (extension == QStringLiteral(".ldif")) {
+        encodage = Encodage::Utf8;
+        Extensions->SetItemIndex(0);
+        Lbl_info_carnet->setText(QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence"));
+    } else if (extension == QStringLiteral(".vcf")) {
+        encodage = Encodage::Utf8;
+        Extensions->SetItemIndex(1);
+        Lbl_info_carnet->setText(QStringLiteral("Carnet VCF pour tous"));
+    }
+    SetBtn_Lancer();
+}
+
+void TConvertisseur::ExtensionsClick() {
+    switch (Extensions->ItemIndex()) {
+    case 0:
+        extension = QStringLiteral(".ldif");
+        Lbl_info_carnet->setText(QStringLiteral("Carnet(s) LDIF pour Thunderbird ou Convergence"));
+        break;
+    case 1:
+        extension = QStringLiteral(".vcf");
+        Lbl_info_carnet->setText(QStringLiteral("Carnet(s) VCF pour toute application"));
+        break;
+    default:
+        return;
+    }
+    NameOut();
+    SetBtn_Lancer();
+}
+
+void TConvertisseur::Chk_carnet_par_classeClick() {
+    if (Chk_carnet_par_classe->isChecked()) {
+        if (Extensions->ItemIndex() >= 0)
+            return;
+        Btn_lancer->setEnabled(false);
+        Message(TexteSansFormat);
+        return;
+    }
+    NameOut();
+    SetBtn_Lancer();
+}
+
+void TConvertisseur::NameOut() {
+    if (extension.isEmpty())
+        extension = QStringLiteral(".ldif");
+    if (!Chk_carnet_par_classe->isChecked()) {
+        const QString& depart = nomManuel ? FSortie->text() : FSource->text();
+        FSortie->setText(ChangerExtension(PartieNom(depart), extension));
+    }
+    if (extension == QStringLiteral(".ldif")) {
+        encodage = Encodage::Utf8;
+        Chk_ListeDiff->setEnabled(true);
+    } else if (extension == QStringLiteral(".vcf")) {
+        encodage = Encodage::Utf8;
+        Chk_ListeDiff->setChecked(false);
+        Chk_ListeDiff->setEnabled(false);
+    }
+}
+
+void TConvertisseur::SetBtn_Lancer() {
+    const QString source = FSource->text();
+    if (source.isEmpty())
+        return;
+    if (Chk_carnet_par_classe->isChecked()) {
+        Btn_lancer->setEnabled(TypeFichier(source, séparateur) != ExtractionInconnue);
+        return;
+    }
+    const QString sortie = FSortie->text();
+    const QLocale locale;
+    const bool memeTexte = locale.toUpper(source) == locale.toUpper(sortie);
+    const bool memeNom = PartieDossier(sortie).isEmpty() && sortie == PartieNom(source);
+    if (memeTexte || memeNom) {
+        Message(TexteMemeFichier);
+        Btn_lancer->setEnabled(false);
+        return;
+    }
+    Btn_lancer->setEnabled(true);
+}
+
+// The run
+
+void TConvertisseur::Btn_lancerClick() {
+    ParametresRun p;
+    p.source = FSource->text();
+    p.destination = FSortie->text();
+    p.extension = extension;
+    p.encodage = encodage;
+    p.séparateur = séparateur;
+    p.outDir = outDir;
+    p.contact_sans_mél = contact_sans_mél->isChecked();
+    p.copie = chkCopie->isChecked();
+    p.carnet_par_classe = Chk_carnet_par_classe->isChecked();
+    p.liste_diffusion = Chk_ListeDiff->isChecked();
+    p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
+    p.fiche.typeCarnet = Type_Carnet->ItemIndex();
+
+    // The run writes these three back, also when it fails.
+    struct Retour {
+        TConvertisseur& f;
+        ParametresRun& p;
+        ~Retour() {
+            f.extension = p.extension;
+            f.séparateur = p.séparateur;
+            f.outDir = p.outDir;
+        }
+    } retour{*this, p};
+    LancerConversion(p, *this);
+}
+
+void TConvertisseur::Message(const QString& texte) {
+    Dialogues::Boite(this, Dialogues::Genre::Simple, texte);
+}
+
+QString TConvertisseur::LegendeBouton() const {
+    return Btn_lancer->text();
+}
+
+void TConvertisseur::DefinirLegendeBouton(const QString& legende) {
+    Btn_lancer->setText(legende);
+    // The run does not return to the event loop before its messages.
+    Btn_lancer->repaint();
+}
+
+void TConvertisseur::ActiverBouton(bool actif) {
+    Btn_lancer->setEnabled(actif);
+}
+
+void TConvertisseur::CurseurBouton(Curseur curseur) {
+    if (curseur == Curseur::Sablier)
+        Btn_lancer->setCursor(Qt::WaitCursor);
+    else
+        Btn_lancer->unsetCursor();
+}
+
+// Drag and drop: one file dropped is an extraction chosen.
+
+namespace {
+QString FichierDepose(const QMimeData* donnees) {
+    if (!donnees || !donnees->hasUrls() || donnees->urls().size() != 1)
+        return {};
+    const QUrl url = donnees->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString chemin = url.toLocalFile();
+    return QFileInfo(chemin).isFile() ? QDir::toNativeSeparators(chemin) : QString();
+}
+} // namespace
+
+void TConvertisseur::dragEnterEvent(QDragEnterEvent* evenement) {
+    if (!FichierDepose(evenement->mimeData()).isEmpty())
+        evenement->acceptProposedAction();
+}
+
+void TConvertisseur::dropEvent(QDropEvent* evenement) {
+    const QString chemin = FichierDepose(evenement->mimeData());
+    if (chemin.isEmpty())
+        return;
+    evenement->acceptProposedAction();
+    Proteger(this, [this, chemin] { ChoisirExtraction(chemin); });
+}

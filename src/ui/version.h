@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace onde {
+
+// The version text from the head of a Windows version block (VS_VERSIONINFO and its
+// VS_FIXEDFILEINFO, at least 56 bytes): "major.minor.release", or the empty text when
+// the block is too short or its value is not a fixed file information of 52 bytes.
+QString VersionDuBloc(QByteArrayView bloc);
+
+} // namespace onde
