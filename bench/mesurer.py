@@ -1,0 +1,259 @@
+#!/usr/bin/python3
+"""Times onde2carnet and the window against their floors, all in one run.
+
+    mesurer.py --construction BUILD --travail WORK [--rapide]
+
+BUILD is a build folder configured with -DONDE_BENCH=ON and built (bench/run.sh does
+both); WORK a scratch folder for the generated extractions (kept between runs, since
+the same seed gives the same bytes) and for the books. Prints one table, ratios first,
+and writes it to WORK/resultats.md as well.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ICI = Path(__file__).resolve().parent
+GRAINE = 2026
+
+
+def journal(texte):
+    print(texte, file=sys.stderr, flush=True)
+
+
+def generer(travail, kind, lignes):
+    chemin = travail / f"{kind}-{lignes}-{GRAINE}.csv"
+    if not chemin.exists():
+        journal(f"  génération de {chemin.name}…")
+        provisoire = chemin.with_suffix(".tmp")
+        subprocess.run([sys.executable, str(ICI / "generer.py"), kind, str(lignes),
+                        str(provisoire), "--graine", str(GRAINE)], check=True)
+        provisoire.rename(chemin)
+    return chemin
+
+
+def vider(chemin):
+    """Removes a file or a folder, so that every timed run starts from the same state."""
+    p = Path(chemin)
+    if p.is_dir():
+        shutil.rmtree(p)
+    elif p.exists() or p.is_symlink():
+        p.unlink()
+
+
+def executer_time(cmd, cwd=None):
+    """One run under /usr/bin/time -v: (wall seconds, peak resident MB, stdout)."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as stats:
+        debut = time.perf_counter()
+        r = subprocess.run(["/usr/bin/time", "-v", "-o", stats.name] + cmd, cwd=cwd,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        duree = time.perf_counter() - debut
+        if r.returncode != 0:
+            raise SystemExit(f"échec ({r.returncode}) de {' '.join(cmd)}:\n"
+                             f"{r.stdout.decode(errors='replace')}"
+                             f"{r.stderr.decode(errors='replace')}")
+        texte = stats.read()
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", texte)
+    return duree, (int(m.group(1)) / 1024 if m else float("nan")), r.stdout.decode("utf-8", "replace")
+
+
+def executer_direct(cmd, cwd=None, env=None):
+    """One run timed from launch to exit, nothing in between (for the short ones)."""
+    debut = time.perf_counter()
+    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    _, statut, usage = os.wait4(p.pid, 0)
+    duree = time.perf_counter() - debut
+    p.returncode = os.waitstatus_to_exitcode(statut)
+    if p.returncode != 0:
+        raise SystemExit(f"échec ({p.returncode}) de {' '.join(map(str, cmd))}")
+    return duree, usage.ru_maxrss / 1024
+
+
+def serie(n, avant, cmd, cwd=None):
+    """n timed runs, each after `avant()`; median seconds, highest peak, last stdout."""
+    durees, pics, sortie = [], [], ""
+    for _ in range(n):
+        avant()
+        d, pic, sortie = executer_time(cmd, cwd)
+        durees.append(d)
+        pics.append(pic)
+    return statistics.median(durees), max(pics), sortie
+
+
+def contacts_ecrits(sortie):
+    """Written contacts, from the summary (contacts without e-mail are not kept)."""
+    trouves = int(re.search(r"(\d+) contacts trouvés", sortie).group(1))
+    m = re.search(r"\n(\d+) fiche\(s\) avec mél", sortie)
+    return int(m.group(1)) if m else trouves
+
+
+def mo(octets):
+    return octets / 1e6
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--construction", required=True, type=Path)
+    ap.add_argument("--travail", required=True, type=Path)
+    ap.add_argument("--rapide", action="store_true",
+                    help="small files and one run each, to try the script out")
+    a = ap.parse_args()
+
+    a.construction = a.construction.resolve()
+    cli = a.construction / "src/cli/onde2carnet"
+    fenetre = a.construction / "src/ui/convertisseur"
+    plancher = a.construction / "bench/plancher_fichiers"
+    plugins = a.construction / "bench/plugins"
+    travail = a.travail.resolve()
+    travail.mkdir(parents=True, exist_ok=True)
+    sorties = travail / "sorties"
+    sorties.mkdir(exist_ok=True)
+
+    n_ldif, n_vcf, n_classes, rep = 1_000_000, 100_000, 200_000, 3
+    if a.rapide:
+        n_ldif, n_vcf, n_classes, rep = 20_000, 10_000, 20_000, 1
+
+    journal("Extractions :")
+    src_ldif = generer(travail, "responsables", n_ldif)
+    src_vcf = generer(travail, "responsables", n_vcf)
+    src_classes = generer(travail, "repartis", n_classes)
+    src_ecole = generer(travail, "responsables", 1000)
+
+    lignes = []  # rows of the table
+
+    # 1. One LDIF book, complete, with its distribution list.
+    journal("Carnet LDIF unique…")
+    carnet = sorties / "carnet.ldif"
+    t, pic, _ = serie(rep, lambda: vider(carnet),
+                      [str(cli), "--complet", "--liste", str(src_ldif), str(carnet)])
+    taille_entree = src_ldif.stat().st_size
+    taille_carnet = carnet.stat().st_size
+    copie = sorties / "plancher.out"
+    tf, _, _ = serie(rep, lambda: vider(copie),
+                     ["sh", "-c", f'cat "{src_ldif}" > /dev/null && dd if=/dev/zero of="{copie}" '
+                                  f"bs=1M count={taille_carnet} iflag=count_bytes status=none"])
+    vider(copie)
+    lignes.append(dict(
+        cas="LDIF unique complet + liste", n=n_ldif, entree=taille_entree, s=t, pic=pic,
+        sortie=taille_carnet, plancher=tf, ratio=t / tf, cible=3.0,
+        nom_plancher="lire l'entrée + écrire la taille du carnet (cat, dd)"))
+    lignes.append(dict(
+        cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True, pic=pic,
+        entree=taille_entree))
+    vider(carnet)
+
+    # 2. One vCard book and its per-contact cards.
+    journal("Carnet vCard et fiches…")
+    carnet = sorties / "carnet.vcf"
+    vcards = sorties / "VCards"
+    t, pic, sortie = serie(rep, lambda: (vider(carnet), vider(vcards)),
+                           [str(cli), "--complet", str(src_vcf), str(carnet)])
+    ecrites = contacts_ecrits(sortie)
+    fichiers = list(vcards.iterdir())
+    taille_fiche = round(sum(f.stat().st_size for f in fichiers) / max(1, len(fichiers)))
+    dossier_plancher = sorties / "plancher"
+    tf, _, _ = serie(rep, lambda: vider(dossier_plancher),
+                     [str(plancher), str(dossier_plancher), str(ecrites), str(taille_fiche)])
+    vider(dossier_plancher)
+    lignes.append(dict(
+        cas=f"vCard + {ecrites} fiches", n=n_vcf, entree=src_vcf.stat().st_size, s=t, pic=pic,
+        sortie=carnet.stat().st_size, plancher=tf, ratio=t / tf, cible=1.3,
+        nom_plancher=f"créer {ecrites} fichiers de {taille_fiche} o dans un dossier"))
+    vider(carnet)
+    vider(vcards)
+
+    # 3. Books per class against one book, on the same distributed pupils.
+    journal("Carnets par classe…")
+    carnet = sorties / "repartis.ldif"
+    ts, pics, _ = serie(rep, lambda: vider(carnet),
+                        [str(cli), "--complet", "--liste", str(src_classes), str(carnet)])
+    classes = sorties / "classes"
+    t, pic, _ = serie(rep, lambda: vider(classes),
+                      [str(cli), "--complet", "--liste", "--par-classe", str(src_classes),
+                       str(classes)])
+    nb_carnets = len(list(classes.iterdir()))
+    lignes.append(dict(
+        cas="LDIF unique, élèves répartis", n=n_classes, entree=src_classes.stat().st_size,
+        s=ts, pic=pics, sortie=carnet.stat().st_size))
+    lignes.append(dict(
+        cas=f"LDIF par classe ({nb_carnets} carnets)", n=n_classes,
+        entree=src_classes.stat().st_size, s=t, pic=pic, plancher=ts, ratio=t / ts, cible=1.2,
+        nom_plancher="le carnet unique ci-dessus"))
+    vider(carnet)
+    vider(classes)
+
+    # 4. A school's file, end to end.
+    journal("Extraction d'une école…")
+    carnet = sorties / "ecole.ldif"
+    durees = []
+    for _ in range(3 if a.rapide else 11):
+        vider(carnet)
+        d, _ = executer_direct([str(cli), "--complet", "--liste", str(src_ecole), str(carnet)])
+        durees.append(d)
+    lignes.append(dict(cas="École, 1 000 lignes, LDIF", n=1000, entree=src_ecole.stat().st_size,
+                       s=statistics.median(durees), absolu=0.050))
+    vider(carnet)
+
+    # 5. The window up and painted.
+    if fenetre.exists():
+        journal("Fenêtre…")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_PLUGIN_PATH=str(plugins),
+                   QT_QPA_GENERIC_PLUGINS="premierepeinture")
+        durees = []
+        for _ in range(3 if a.rapide else 11):
+            d, _ = executer_direct([str(fenetre)], cwd=travail, env=env)
+            durees.append(d)
+        lignes.append(dict(cas="Fenêtre ouverte et peinte (offscreen)",
+                           s=statistics.median(durees), absolu=0.300))
+    else:
+        journal(f"  {fenetre} n'existe pas : fenêtre non mesurée")
+
+    tableau = rendre(lignes)
+    print(tableau)
+    (travail / "resultats.md").write_text(tableau + "\n", encoding="utf-8")
+
+
+def rendre(lignes):
+    def f(v, fmt):
+        return "" if v is None else format(v, fmt)
+
+    sortie = ["| Cas | Ratio | Cible | Tenue | Lignes | Entrée Mo | s (médiane) | Mo/s | "
+              "Pic Mio | Plancher s | Plancher |",
+              "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for l in lignes:
+        if l.get("memoire"):
+            ratio = l["pic"] * 2**20 / l["entree"]
+            sortie.append(f"| {l['cas'].strip()} | {ratio:.2f} | ≤ {l['cible']:g} | "
+                          f"{'oui' if ratio <= l['cible'] else 'NON'} | | | | | "
+                          f"{l['pic']:.0f} | | |")
+            continue
+        ratio = l.get("ratio")
+        if "absolu" in l:
+            tenue = "oui" if l["s"] <= l["absolu"] else "NON"
+            cible = f"< {l['absolu'] * 1000:g} ms"
+            ratio_txt = f"{l['s'] * 1000:.1f} ms"
+        elif ratio is not None:
+            tenue = "oui" if ratio <= l["cible"] else "NON"
+            cible = f"≤ {l['cible']:g}"
+            ratio_txt = f"{ratio:.2f}"
+        else:
+            tenue, cible, ratio_txt = "", "", ""
+        entree = l.get("entree")
+        sortie.append(
+            f"| {l['cas']} | {ratio_txt} | {cible} | {tenue} | {f(l.get('n'), ',')} | "
+            f"{f(mo(entree) if entree else None, '.1f')} | {l['s']:.3f} | "
+            f"{f(mo(entree) / l['s'] if entree else None, '.1f')} | {f(l.get('pic'), '.0f')} | "
+            f"{f(l.get('plancher'), '.3f')} | {l.get('nom_plancher', '')} |")
+    return "\n".join(sortie)
+
+
+if __name__ == "__main__":
+    main()
