@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the acceptance tests need, from Debian and npm only: the mail client
+# (thunderbird), python-ldap's strict LDIF parser (python3-ldap), node and the strict
+# vCard 4.0 parser (npm package vcard4-ts, pinned in tests/acceptance/package-lock.json).
+# Does nothing when everything is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paquets=(thunderbird python3 python3-ldap)
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  paquets+=(nodejs npm)
+fi
+
+manquants=()
+for p in "${paquets[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    manquants+=("$p")
+  fi
+done
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+if [ ${#manquants[@]} -gt 0 ]; then
+  echo "Installation des paquets manquants : ${manquants[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+fi
+
+# The parser goes beside the tests (tests/acceptance/node_modules), at the version locked.
+voulu=$(node -e 'console.log(require("./tests/acceptance/package-lock.json").packages["node_modules/vcard4-ts"].version)')
+present=""
+if [ -f tests/acceptance/node_modules/vcard4-ts/package.json ]; then
+  present=$(node -e 'console.log(require("./tests/acceptance/node_modules/vcard4-ts/package.json").version)')
+fi
+if [ "$present" != "$voulu" ]; then
+  echo "Installation de l'analyseur vCard vcard4-ts $voulu (npm)"
+  npm ci --prefix tests/acceptance --no-audit --no-fund --loglevel=error
+fi
