@@ -52,8 +52,11 @@ void FichierTexte::ecrireLigne(QStringView texte) {
 }
 
 void FichierTexte::ecrireLigne(std::initializer_list<QStringView> morceaux) {
-    if (!m_fichier.isOpen())
+    if (!m_fichier.isOpen()) {
+        if (!m_aEteOuvert)
+            throw ErreurFichier(QStringLiteral("Aucun fichier n'est ouvert."));
         throw ErreurFichier::Ecriture(m_chemin);
+    }
     for (QStringView morceau : morceaux)
         Encoder(m_encodage, morceau, m_tampon);
     m_tampon.append("\r\n", 2);
@@ -101,6 +104,12 @@ void EnregistrerFichier(const QString& chemin, const QByteArray& contenu) {
     if (!fichier.open(QIODevice::WriteOnly))
         throw ErreurFichier::Creation(chemin);
     if (fichier.write(contenu) != contenu.size()) {
+        fichier.cancelWriting();
+        throw ErreurFichier::Ecriture(chemin);
+    }
+    // A short content stays in the device's buffer, and commit() does not see a failure
+    // of the flush it does on closing: it would put an empty file in place of the book.
+    if (!fichier.flush()) {
         fichier.cancelWriting();
         throw ErreurFichier::Ecriture(chemin);
     }

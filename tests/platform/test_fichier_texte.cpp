@@ -88,6 +88,9 @@ TEST_F(FichierTexteTest, FermerUnFichierJamaisOuvertLeve) {
     FichierTexte f;
     EXPECT_THROW(f.fermer(), ErreurFichier);
     EXPECT_THROW(f.ecrireLigne(u"a"), ErreurFichier);
+    FichierTexte ferme(chemin());
+    ferme.fermer();
+    EXPECT_THROW(ferme.ecrireLigne(u"a"), ErreurFichier);
 }
 
 TEST_F(FichierTexteTest, FermerDeuxFoisNeLevePas) {
