@@ -1,0 +1,80 @@
+# Desktop integration, man page and the Debian package (cpack -G DEB).
+include(GNUInstallDirs)
+
+set(ONDE_PAQUET_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+if(ONDE_BUILD_UI)
+  install(FILES ${ONDE_PAQUET_DIR}/convertisseur.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(ONDE_ICONES ${PROJECT_SOURCE_DIR}/src/ui/ressources)
+  if(EXISTS ${ONDE_ICONES}/icone.png)
+    install(FILES ${ONDE_ICONES}/icone.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+      RENAME convertisseur.png)
+  endif()
+  if(EXISTS ${ONDE_ICONES}/icone.svg)
+    install(FILES ${ONDE_ICONES}/icone.svg
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+      RENAME convertisseur.svg)
+  endif()
+endif()
+
+# The man pages carry the project's version; Debian wants them compressed.
+set(ONDE_PAGES_MAN onde2carnet.1)
+if(ONDE_BUILD_UI)
+  list(APPEND ONDE_PAGES_MAN convertisseur.1)
+endif()
+find_program(ONDE_GZIP gzip)
+set(pages_compressees)
+foreach(page ${ONDE_PAGES_MAN})
+  set(page_finale ${CMAKE_BINARY_DIR}/packaging/${page})
+  configure_file(${ONDE_PAQUET_DIR}/${page} ${page_finale} @ONLY)
+  if(ONDE_GZIP)
+    add_custom_command(
+      OUTPUT ${page_finale}.gz
+      COMMAND ${ONDE_GZIP} -9 -n -c ${page_finale} > ${page_finale}.gz
+      DEPENDS ${page_finale}
+      VERBATIM)
+    list(APPEND pages_compressees ${page_finale}.gz)
+    set(page_finale ${page_finale}.gz)
+  endif()
+  install(FILES ${page_finale} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+if(pages_compressees)
+  add_custom_target(onde_pages_man ALL DEPENDS ${pages_compressees})
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME copyright)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME convertisseur-onde)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "L'équipe du Convertisseur ONDE")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "extractions ONDE converties en carnets d'adresses LDIF ou vCard")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Convertisseur ONDE lit une extraction CSV d'ONDE (responsables, élèves
+répartis ou non répartis) et en fait un carnet d'adresses LDIF pour
+Thunderbird ou Convergence, ou vCard 4.0 avec une carte par contact pour
+Outlook. La fenêtre convertisseur et la commande onde2carnet font la même
+conversion.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "L'équipe du Convertisseur ONDE")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the Qt libraries the programs link to; the window also needs a
+# platform plugin, which nothing links to, so that one is named in any case.
+find_program(ONDE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ONDE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins")
+endif()
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/paquet)
+include(CPack)
