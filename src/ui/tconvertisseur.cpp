@@ -354,14 +354,12 @@ void TConvertisseur::Btn_QuitterClick() {
 }
 
 void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) {
-        // Only keys that no focused push button took reach the window.
-        auto* bouton = qobject_cast<QPushButton*>(focusWidget());
-        if (bouton && bouton != Btn_Quitter && bouton->isEnabled())
-            bouton->click();
-        else
-            Btn_Quitter->click();
+    // A focused push button takes Enter for itself (autoDefault); any other Enter
+    // reaches the window and goes to the default button.
+    if ((evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) &&
+        Btn_Quitter->isEnabled()) {
         evenement->accept();
+        Btn_Quitter->click();
         return;
     }
     QWidget::keyPressEvent(evenement);

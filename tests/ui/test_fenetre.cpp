@@ -1,0 +1,363 @@
+// The window as it starts, its styles, its help, the version text and quitting.
+#include "aide_fenetre.h"
+#include "identite.h"
+#include "styles.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QtEndian>
+
+using onde::Dialogues;
+
+class TestFenetre : public QObject {
+    Q_OBJECT
+
+private slots:
+    void premierDemarrage_etatsInitiaux();
+    void controles_textesEtBulles_data();
+    void controles_textesEtBulles();
+    void controles_positions_data();
+    void controles_positions();
+    void tabulation_suitLOrdreDuFormulaire();
+    void styles_quatreDansLOrdre();
+    void styles_choisis_gardentLesCouleursDesEtiquettes_data();
+    void styles_choisis_gardentLesCouleursDesEtiquettes();
+    void style_parNomSansCasse_ouBoiteDErreur();
+    void version_duBloc_data();
+    void version_duBloc();
+    void aide_montreLeTexteEntier();
+    void entree_horsBouton_quitte_data();
+    void entree_horsBouton_quitte();
+    void entree_surUnBouton_estPourLui();
+    void fermeture_neQuittePasParLeBouton();
+};
+
+void TestFenetre::premierDemarrage_etatsInitiaux() {
+    FenetreDeTest t;
+    TConvertisseur& f = t.fenetre();
+
+    QCOMPARE(f.objectName(), QStringLiteral("Convertisseur"));
+    QCOMPARE(f.windowTitle(), onde::TitreFenetre());
+    QCOMPARE(f.size(), QSize(555, 507));
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+    QCOMPARE(f.pos(), QPoint(300, 100));
+    QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!f.windowIcon().isNull());
+
+    QCOMPARE(onde::StyleActif(), QStringLiteral("Glossy"));
+    QCOMPARE(t.controle<QComboBox>("cbxStyles")->currentText(), QStringLiteral("Glossy"));
+
+    auto* statut = t.controle<QLabel>("StatusBar1_texte");
+    QCOMPARE(statut->text(), onde::NoticeCredit() + QStringLiteral(" | Version ") + ONDE_VERSION);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                .match(TConvertisseur::GetVersion())
+                .hasMatch());
+    QCOMPARE(t.controle<QStatusBar>("StatusBar1")->font().pointSize(), 7);
+
+    for (const char* nom :
+         {"Btn_lancer", "FSource", "FSortie", "Chk_carnet_par_classe", "Chk_ListeDiff"})
+        QVERIFY2(!t.controle(nom)->isEnabled(), nom);
+    for (const char* nom : {"Btn_Quitter", "BtnImport", "BtnExport", "contact_sans_mél", "chkCopie",
+                            "chkPatronymeEnfant", "cbxStyles"})
+        QVERIFY2(t.controle(nom)->isEnabled(), nom);
+    for (QCheckBox* boite : f.findChildren<QCheckBox*>())
+        QVERIFY2(!boite->isChecked(), qPrintable(boite->objectName()));
+    QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), 0);
+    QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), 1);
+    QVERIFY(t.controle<QPushButton>("Btn_Quitter")->isDefault());
+
+    QCOMPARE(f.encodage, onde::Encodage::NonDefini);
+    QVERIFY(f.extension.isEmpty());
+    QVERIFY(f.séparateur.isEmpty());
+    QVERIFY(f.outDir.isEmpty());
+    QVERIFY(!f.nomManuel);
+    QVERIFY(t.boites(Dialogues::Genre::ErreurStyle).isEmpty());
+}
+
+void TestFenetre::controles_textesEtBulles_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("bulle");
+    const auto ligne = [](const char* nom, const char* texte, const char* bulle) {
+        QTest::newRow(nom) << QString::fromUtf8(nom) << QString::fromUtf8(texte)
+                           << QString::fromUtf8(bulle);
+    };
+    ligne("Label_source", "Extraction (.CSV)", "");
+    ligne("FSource", "", "Définir le nom et l'emplacement de l'extraction...");
+    ligne("Btn_lancer", "Lancer le traitement",
+          "Par défaut, le carnet est enregistré dans le même emplacement que l'extraction.");
+    ligne("Btn_Quitter", "Quitter", "Quitter en sauvegardant les paramètres.");
+    ligne("Label_sortie", "Carnet (.LDIF ou .VCF)", "");
+    ligne("FSortie", "", "Carnet LDIF pour Thunderbird ou Convergence ; VCF pour tous");
+    ligne("contact_sans_mél", "Garder les contacts sans courriel", "");
+    ligne("cbxStyles", "Glossy", "Choisissez l'apparence de cette fenêtre");
+    ligne("lblStyles", "Style :", "");
+    ligne("imgAide", "", "Informations et conseils");
+    ligne("BtnExport", "Définir...", "Définir le nom, le type et l'emplacement du carnet.");
+    ligne("BtnImport", "Ouvrir...", "Choisir l'extraction...");
+    ligne("chkCopie", "Copie de secours des carnets (.bak)",
+          "Sauvegarde un ancien carnet de même nom.");
+    ligne("Type_Carnet", "Taille des carnets", "Minimal : sans téléphones ni adresse postale.");
+    ligne("Lbl_info_carnet", "Carnet pour Thunderbird ou Convergence (.LDIF)", "");
+    ligne("Lbl_info_extraction", "Extraction...", "");
+    ligne("Label1", "→", "");
+    ligne("Chk_carnet_par_classe", "Un carnet par classe (liste d'élèves répartis)",
+          "Pour les répartions des années N ou N+1");
+    ligne("Extensions", "Format des carnets", "LDIF : Thunderbird / VCF : Outlook");
+    ligne("Chk_ListeDiff", "Ajouter une liste de diffusion par carnet LDIF",
+          "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement.");
+    ligne("chkPatronymeEnfant", "Nom l'enfant au lieu du parent",
+          "Enregistrer le contact au nom de l'enfant à la place de celui du parent.");
+}
+
+void TestFenetre::controles_textesEtBulles() {
+    QFETCH(QString, nom);
+    QFETCH(QString, texte);
+    QFETCH(QString, bulle);
+    FenetreDeTest t;
+    QWidget* controle = t.controle(nom.toUtf8().constData());
+    QString lu;
+    if (auto* label = qobject_cast<QLabel*>(controle))
+        lu = label->text();
+    else if (auto* bouton = qobject_cast<QAbstractButton*>(controle))
+        lu = bouton->text();
+    else if (auto* groupe = qobject_cast<QGroupBox*>(controle))
+        lu = groupe->title();
+    else if (auto* liste = qobject_cast<QComboBox*>(controle))
+        lu = liste->currentText();
+    else if (auto* champ = qobject_cast<QLineEdit*>(controle))
+        lu = champ->text();
+    QCOMPARE(lu, texte);
+    QCOMPARE(controle->toolTip(), bulle);
+}
+
+void TestFenetre::controles_positions_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("imgAide") << "imgAide" << QRect(11, 6, 75, 75);
+    QTest::newRow("FSource") << "FSource" << QRect(11, 124, 451, 24);
+    QTest::newRow("BtnImport") << "BtnImport" << QRect(468, 124, 75, 24);
+    QTest::newRow("FSortie") << "FSortie" << QRect(11, 200, 451, 24);
+    QTest::newRow("BtnExport") << "BtnExport" << QRect(468, 200, 75, 24);
+    QTest::newRow("Extensions") << "Extensions" << QRect(11, 236, 180, 45);
+    QTest::newRow("Type_Carnet") << "Type_Carnet" << QRect(11, 300, 180, 45);
+    QTest::newRow("Btn_lancer") << "Btn_lancer" << QRect(11, 409, 345, 69);
+    QTest::newRow("Btn_Quitter") << "Btn_Quitter" << QRect(389, 409, 160, 69);
+}
+
+void TestFenetre::controles_positions() {
+    QFETCH(QString, nom);
+    QFETCH(QRect, place);
+    FenetreDeTest t;
+    QCOMPARE(t.controle(nom.toUtf8().constData())->geometry(), place);
+}
+
+void TestFenetre::tabulation_suitLOrdreDuFormulaire() {
+    FenetreDeTest t;
+    const QStringList attendu = {"FSource",
+                                 "BtnImport",
+                                 "FSortie",
+                                 "BtnExport",
+                                 "contact_sans_mél",
+                                 "chkCopie",
+                                 "Btn_lancer",
+                                 "Btn_Quitter",
+                                 "Type_Carnet0",
+                                 "Type_Carnet1",
+                                 "Chk_carnet_par_classe",
+                                 "Extensions0",
+                                 "Extensions1",
+                                 "Chk_ListeDiff",
+                                 "chkPatronymeEnfant"};
+    QStringList chaine;
+    QWidget* w = t.controle("FSource");
+    do {
+        if (attendu.contains(w->objectName()))
+            chaine << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w && w != t.controle("FSource"));
+    QCOMPARE(chaine, attendu);
+    QVERIFY(!(t.controle("cbxStyles")->focusPolicy() & Qt::TabFocus));
+}
+
+void TestFenetre::styles_quatreDansLOrdre() {
+    FenetreDeTest t;
+    auto* liste = t.controle<QComboBox>("cbxStyles");
+    QStringList noms;
+    for (int i = 0; i < liste->count(); ++i)
+        noms << liste->itemText(i);
+    QCOMPARE(noms, QStringList({"Glossy", "Ruby Graphite", "Windows", "Windows10 Dark"}));
+}
+
+namespace {
+// How many pixels of the label are drawn near the expected colour.
+int PixelsDeCouleur(QWidget* label, const QColor& couleur) {
+    const QImage image = label->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - couleur.red()) < 40 && qAbs(c.green() - couleur.green()) < 40 &&
+                qAbs(c.blue() - couleur.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("systeme");
+    QTest::newRow("Glossy") << "Glossy" << false;
+    QTest::newRow("Ruby Graphite") << "Ruby Graphite" << false;
+    QTest::newRow("Windows") << "Windows" << true;
+    QTest::newRow("Windows10 Dark") << "Windows10 Dark" << false;
+}
+
+void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
+    QFETCH(QString, style);
+    QFETCH(bool, systeme);
+    FenetreDeTest t;
+    auto* liste = t.controle<QComboBox>("cbxStyles");
+    // The user's pick: keyboard moves through the list until the style is reached.
+    QTest::keyClick(liste, Qt::Key_Home);
+    while (liste->currentText() != style && liste->currentIndex() + 1 < liste->count())
+        QTest::keyClick(liste, Qt::Key_Down);
+    QCOMPARE(onde::StyleActif(), style);
+    QCoreApplication::processEvents(); // palette changes reach the widgets as events
+    // The system style is Qt's own, bare; ours carry a style sheet.
+    QCOMPARE(qApp->styleSheet().isEmpty(), systeme);
+    if (systeme)
+        QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+
+    const int magenta = PixelsDeCouleur(t.controle("Lbl_info_extraction"), QColor(255, 0, 255));
+    const int suivi = PixelsDeCouleur(t.controle("Lbl_info_carnet"), QColor(0, 0x66, 0xcc));
+    QVERIFY2(magenta > 20, qPrintable(QString::number(magenta)));
+    QVERIFY2(suivi > 20, qPrintable(QString::number(suivi)));
+
+    const QString captures = qEnvironmentVariable("ONDE_CAPTURES");
+    if (!captures.isEmpty())
+        t.fenetre().grab().save(captures + QLatin1Char('/') + style + QStringLiteral(".png"));
+}
+
+void TestFenetre::style_parNomSansCasse_ouBoiteDErreur() {
+    FenetreDeTest t;
+    QVERIFY(onde::AppliquerStyle(QStringLiteral("rUBY graphite")));
+    QCOMPARE(onde::StyleActif(), QStringLiteral("Ruby Graphite"));
+    QVERIFY(t.boites(Dialogues::Genre::ErreurStyle).isEmpty());
+
+    QVERIFY(!onde::AppliquerStyle(QStringLiteral("Aqua")));
+    QCOMPARE(onde::StyleActif(), QStringLiteral("Ruby Graphite"));
+    const auto erreurs = t.boites(Dialogues::Genre::ErreurStyle);
+    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(erreurs[0].titre, QStringLiteral("Erreur"));
+    QCOMPARE(erreurs[0].texte, QStringLiteral("Style 'Aqua' non trouvé"));
+}
+
+namespace {
+// The head of a version block: VS_VERSIONINFO's lengths, then the fixed file
+// information whose file version words sit at bytes 48 and 52.
+QByteArray Bloc(quint16 longueurValeur, quint16 majeur, quint16 mineur, quint16 edition,
+                quint16 construction) {
+    QByteArray bloc(92, '\0');
+    auto* octets = reinterpret_cast<uchar*>(bloc.data());
+    qToLittleEndian<quint16>(92, octets);
+    qToLittleEndian<quint16>(longueurValeur, octets + 2);
+    qToLittleEndian<quint32>(0xFEEF04BD, octets + 40);
+    qToLittleEndian<quint32>((quint32(majeur) << 16) | mineur, octets + 48);
+    qToLittleEndian<quint32>((quint32(edition) << 16) | construction, octets + 52);
+    // The product version, different, to catch a read at the wrong place.
+    qToLittleEndian<quint32>(0x00090008, octets + 56);
+    qToLittleEndian<quint32>(0x00070006, octets + 60);
+    return bloc;
+}
+} // namespace
+
+void TestFenetre::version_duBloc_data() {
+    QTest::addColumn<QByteArray>("bloc");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("10.0.12.7") << Bloc(52, 10, 0, 12, 7) << "10.0.12";
+    QTest::newRow("2.5.0.0") << Bloc(52, 2, 5, 0, 0) << "2.5.0";
+    QTest::newRow("grands nombres") << Bloc(52, 65535, 1, 40000, 3) << "65535.1.40000";
+    QTest::newRow("valeur de 0 octet") << Bloc(0, 1, 2, 3, 4) << "";
+    QTest::newRow("valeur de 56 octets") << Bloc(56, 1, 2, 3, 4) << "";
+    QTest::newRow("bloc tronqué") << Bloc(52, 1, 2, 3, 4).left(40) << "";
+}
+
+void TestFenetre::version_duBloc() {
+    QFETCH(QByteArray, bloc);
+    QFETCH(QString, version);
+    QCOMPARE(onde::VersionDuBloc(bloc), version);
+}
+
+void TestFenetre::aide_montreLeTexteEntier() {
+    FenetreDeTest t;
+    QTest::mouseClick(t.controle("imgAide"), Qt::LeftButton);
+    const auto infos = t.boites(Dialogues::Genre::Information);
+    QCOMPARE(infos.size(), 1);
+    QCOMPARE(infos[0].titre, QStringLiteral("Informations"));
+    const QString& texte = infos[0].texte;
+    QVERIFY(
+        texte.startsWith(QStringLiteral("A partir d'extractions issues de ONDE, ce programme")));
+    QVERIFY(texte.endsWith(QStringLiteral("il faut choisir un carnet existant ou en créer un au "
+                                          "préalable.")));
+    QCOMPARE(texte.count(QStringLiteral("\n\n")), 5);
+    QVERIFY(!texte.contains(QLatin1Char('\r')));
+    for (const char* cite :
+         {"\"Carnet complet\"", "\"Carnet minimal\"", "\"Nom à afficher\"",
+          "\"NOM Prénom (civilité)\"", "\"Informations complémentaires\"", "\"Surnom\""})
+        QVERIFY2(texte.contains(QString::fromUtf8(cite)), cite);
+    QVERIFY(texte.contains(QStringLiteral("\n -- une liste DÉTAILLÉE des élèves NON répartis pour "
+                                          "l'ANNÉE N+1 ;\nDans ONDE")));
+}
+
+void TestFenetre::entree_horsBouton_quitte_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<int>("touche");
+    QTest::newRow("case à cocher, Entrée") << "chkCopie" << int(Qt::Key_Return);
+    QTest::newRow("case à cocher, pavé") << "contact_sans_mél" << int(Qt::Key_Enter);
+    QTest::newRow("bouton radio") << "Extensions1" << int(Qt::Key_Return);
+    QTest::newRow("liste des styles") << "cbxStyles" << int(Qt::Key_Return);
+    QTest::newRow("le bouton Quitter") << "Btn_Quitter" << int(Qt::Key_Return);
+}
+
+void TestFenetre::entree_horsBouton_quitte() {
+    QFETCH(QString, nom);
+    QFETCH(int, touche);
+    FenetreDeTest t;
+    QSignalSpy quitter(t.controle<QPushButton>("Btn_Quitter"), &QPushButton::clicked);
+    QWidget* controle = t.controle(nom.toUtf8().constData());
+    controle->setFocus();
+    QTest::keyClick(controle, Qt::Key(touche));
+    QCOMPARE(quitter.count(), 1);
+    QVERIFY(!t.fenetre().isVisible());
+}
+
+void TestFenetre::entree_surUnBouton_estPourLui() {
+    FenetreDeTest t;
+    QSignalSpy quitter(t.controle<QPushButton>("Btn_Quitter"), &QPushButton::clicked);
+    auto* ouvrir = t.controle<QPushButton>("BtnImport");
+    ouvrir->setFocus();
+    Dialogues::ProchainChemin(QString()); // the extraction dialog is cancelled
+    QTest::keyClick(ouvrir, Qt::Key_Return);
+    QCOMPARE(t.boites(Dialogues::Genre::Ouvrir).size(), 1);
+    QCOMPARE(quitter.count(), 0);
+    QVERIFY(t.fenetre().isVisible());
+}
+
+void TestFenetre::fermeture_neQuittePasParLeBouton() {
+    FenetreDeTest t;
+    QSignalSpy quitter(t.controle<QPushButton>("Btn_Quitter"), &QPushButton::clicked);
+    QVERIFY(t.fenetre().close());
+    QCOMPARE(quitter.count(), 0);
+    QVERIFY(!QFile::exists(t.chemin(QStringLiteral("convertisseur.ini"))));
+}
+
+QTEST_MAIN(TestFenetre)
+#include "test_fenetre.moc"
