@@ -1,9 +1,23 @@
 #include "books/options.h"
 
+#include <limits>
+
 namespace onde {
 
 QDateTime HeureLocale() {
-    return QDateTime::currentDateTime();
+    // Asking the system for the local time stats the zone file each time (microseconds,
+    // paid once per entry of a book); the UTC clock is cheap. The offset from UTC only
+    // changes on a whole second, so it is asked again only when the second changes.
+    thread_local qint64 secondeConnue = std::numeric_limits<qint64>::min();
+    thread_local int decalage = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 seconde = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (seconde != secondeConnue) {
+        decalage = QDateTime::fromSecsSinceEpoch(seconde, Qt::LocalTime).offsetFromUtc();
+        secondeConnue = seconde;
+    }
+    // The local wall clock of that instant.
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, decalage);
 }
 
 } // namespace onde

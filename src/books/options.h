@@ -12,7 +12,8 @@ struct OptionsFiche {
     bool complet() const { return typeCarnet == 0; }
 };
 
-// The local clock, injectable so that tests fix the moment.
+// The local clock (date() and time() give the local wall clock), injectable so that
+// tests fix the moment.
 using Horloge = std::function<QDateTime()>;
 QDateTime HeureLocale();
 
