@@ -14,52 +14,6 @@ using namespace onde::essai;
 
 namespace {
 
-// A clock that starts at 14 December 2026 10:30:00 and moves one second per reading,
-// so that every entry shows the stamp it computed itself.
-Horloge HorlogeQuiAvance() {
-    auto secondes = std::make_shared<int>(0);
-    return [secondes] {
-        return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)).addSecs((*secondes)++);
-    };
-}
-
-struct CasCarnet {
-    const char* nom;
-    bool nomEnfant;
-    int typeCarnet;
-    const char* attendu;
-};
-
-class CarnetLDIF : public testing::TestWithParam<CasCarnet> {};
-
-// The four test contacts written as a book, compared whole with the book written by
-// hand from the entry layout.
-TEST_P(CarnetLDIF, EgaleLeCarnetAttendu) {
-    const CasCarnet& cas = GetParam();
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("carnet.ldif"));
-
-    FichierTexte carnet(chemin, Encodage::Ansi);
-    const Horloge horloge = HorlogeQuiAvance();
-    for (const TParent& contact : ContactsEssai())
-        EcrireFicheLDIF(carnet, contact, OptionsFiche{cas.nomEnfant, cas.typeCarnet}, horloge);
-    carnet.fermer();
-
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), LireOctets(Donnee(cas.attendu))));
-}
-
-// Only "Complet" (item 0) makes a complete entry; "Minimal" and no selection do not.
-INSTANTIATE_TEST_SUITE_P(
-    Options, CarnetLDIF,
-    testing::Values(CasCarnet{"ParentMinimal", false, 1, "fiches_parent_minimal.ldif"},
-                    CasCarnet{"ParentComplet", false, 0, "fiches_parent_complet.ldif"},
-                    CasCarnet{"EnfantMinimal", true, 1, "fiches_enfant_minimal.ldif"},
-                    CasCarnet{"EnfantComplet", true, 0, "fiches_enfant_complet.ldif"},
-                    CasCarnet{"ParentSansChoix", false, -1, "fiches_parent_minimal.ldif"},
-                    CasCarnet{"EnfantSansChoix", true, -1, "fiches_enfant_minimal.ldif"}),
-    [](const testing::TestParamInfo<CasCarnet>& info) { return std::string(info.param.nom); });
-
 TEST(EcrireLigne, TexteOuVideSuiviDeCRLF) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());

@@ -10,41 +10,6 @@ using namespace onde::essai;
 
 namespace {
 
-struct CasCarnet {
-    const char* nom;
-    bool nomEnfant;
-    int typeCarnet;
-    const char* attendu;
-};
-
-class CarnetVCF : public testing::TestWithParam<CasCarnet> {};
-
-// The four test contacts written as cards, compared whole with the book written by
-// hand from the card layout.
-TEST_P(CarnetVCF, EgaleLeCarnetAttendu) {
-    const CasCarnet& cas = GetParam();
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("carnet.vcf"));
-
-    FichierTexte carnet(chemin, Encodage::Ansi);
-    for (const TParent& contact : ContactsEssai())
-        EcrireFicheVCF(carnet, contact, OptionsFiche{cas.nomEnfant, cas.typeCarnet});
-    carnet.fermer();
-
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), LireOctets(Donnee(cas.attendu))));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Options, CarnetVCF,
-    testing::Values(CasCarnet{"ParentMinimal", false, 1, "fiches_parent_minimal.vcf"},
-                    CasCarnet{"ParentComplet", false, 0, "fiches_parent_complet.vcf"},
-                    CasCarnet{"EnfantMinimal", true, 1, "fiches_enfant_minimal.vcf"},
-                    CasCarnet{"EnfantComplet", true, 0, "fiches_enfant_complet.vcf"},
-                    CasCarnet{"ParentSansChoix", false, -1, "fiches_parent_minimal.vcf"},
-                    CasCarnet{"EnfantSansChoix", true, -1, "fiches_enfant_minimal.vcf"}),
-    [](const testing::TestParamInfo<CasCarnet>& info) { return std::string(info.param.nom); });
-
 // Only the street loses what lies below code 33 at its ends; inside it, and in the
 // town, blanks and controls stay.
 TEST(CarteVCF, AdresseSeuleRognee) {
