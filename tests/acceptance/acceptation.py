@@ -280,8 +280,8 @@ class Rapport:
 
     def imprimer(self):
         if self.connus:
-            print(f"\nÉcarts connus ({len(self.connus)}) : valeurs écrites telles quelles, "
-                  "sans échappement, comme voulu :", file=sys.stderr)
+            print(f"\nÉcarts connus ({len(self.connus)}), chacun avec sa raison :",
+                  file=sys.stderr)
             for texte in self.connus:
                 print("  - " + texte, file=sys.stderr)
 
@@ -335,8 +335,8 @@ def importer_dans_thunderbird(carnet):
     if fin.returncode != 0:
         raise AssertionError(
             f"Thunderbird n'a pas importé {carnet.name} :\n{fin.stdout}{fin.stderr}")
-    # the shell may print warnings of its own before the JSON
-    resultat = json.loads(fin.stdout[fin.stdout.index("{"):])
+    (ligne,) = [l for l in fin.stdout.splitlines() if l.startswith("RESULTAT ")]
+    resultat = json.loads(ligne[len("RESULTAT "):])
     for liste in resultat["lists"]:
         liste["members"] = [nom_membre(m) for m in liste["members"]]
     return resultat
@@ -354,7 +354,17 @@ class Thunderbird(unittest.TestCase):
         shutil.rmtree(self.dossier, ignore_errors=True)
 
     def assertListes(self, attendues, obtenues, nom):
-        self.assertEqual(sorted((l["name"], sorted(l["members"])) for l in attendues),
+        """The client's lists hold exactly the members asked for.
+
+        A parent of two pupils has two entries, hence two identical member lines; the
+        client's list holds that contact once."""
+        for liste in attendues:
+            doubles = sorted({m for m in liste["members"] if liste["members"].count(m) > 1})
+            for membre in doubles:
+                self.rapport.noter(f"{nom} : {membre} est deux fois dans la liste "
+                                   f"{liste['name']} du carnet, une fois dans celle du client (ses deux "
+                                   "fiches ont la même première ligne, répétée comme voulu)")
+        self.assertEqual(sorted((l["name"], sorted(set(l["members"]))) for l in attendues),
                          sorted((l["name"], sorted(l["members"])) for l in obtenues),
                          f"listes de {nom}")
 

@@ -4,8 +4,9 @@
  * Run by Thunderbird's own shell:
  *   thunderbird-bin -xpcshell -g DIR -a DIR importer_carnet.js PROFIL FICHIER ldif|vcard
  * PROFIL is an empty folder that stands for the user's profile; FICHIER the book.
- * Exit status 0 with the JSON on standard output, 1 with the client's error (also on
- * standard output: the shell has no other stream for scripts), 2 on a usage error.
+ * Exit status 0 with the JSON on one line of standard output that starts with
+ * "RESULTAT "; 1 with the client's error (also on standard output: the shell has no
+ * other stream for scripts); 2 on a usage error.
  */
 "use strict";
 
@@ -129,5 +130,6 @@ if (erreur) {
   dump(`Thunderbird a refusé le carnet : ${erreur}\n${erreur.stack ?? ""}\n`);
   quit(1);
 }
-dump(JSON.stringify(resultat, null, 1) + "\n");
+// one line with a mark of its own: the shell may print warnings around it
+dump("RESULTAT " + JSON.stringify(resultat) + "\n");
 quit(0);
