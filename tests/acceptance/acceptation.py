@@ -21,6 +21,7 @@ and optionally THUNDERBIRD_DIR (default /usr/lib/thunderbird). A group whose too
 missing exits with status 77 (CTest: skipped) and says why.
 """
 
+import importlib.util
 import io
 import json
 import os
@@ -342,7 +343,9 @@ def importer_dans_thunderbird(carnet):
     return resultat
 
 
-class Thunderbird(unittest.TestCase):
+class AvecDossier(unittest.TestCase):
+    """A test with a folder of its own for the books, and its report of known differences."""
+
     maxDiff = None
 
     def setUp(self):
@@ -353,6 +356,8 @@ class Thunderbird(unittest.TestCase):
         self.rapport.imprimer()
         shutil.rmtree(self.dossier, ignore_errors=True)
 
+
+class Thunderbird(AvecDossier):
     def assertListes(self, attendues, obtenues, nom):
         """The client's lists hold exactly the members asked for.
 
@@ -451,16 +456,8 @@ def refus_ldif_connu(dn):
     return None
 
 
-class SecondAvisLdif(unittest.TestCase):
+class SecondAvisLdif(AvecDossier):
     """python-ldap's LDIF parser, which checks names, reads our LDIF books."""
-
-    def setUp(self):
-        self.dossier = Path(tempfile.mkdtemp(prefix="second-avis-ldif-"))
-        self.rapport = Rapport()
-
-    def tearDown(self):
-        self.rapport.imprimer()
-        shutil.rmtree(self.dossier, ignore_errors=True)
 
     def test_chaque_enregistrement(self):
         import ldif
@@ -499,16 +496,8 @@ class SecondAvisLdif(unittest.TestCase):
                                            f"lu {lues} ({raison})")
 
 
-class SecondAvisVcard(unittest.TestCase):
+class SecondAvisVcard(AvecDossier):
     """A strict vCard 4.0 parser from npm (vcard4-ts) reads our vCard books."""
-
-    def setUp(self):
-        self.dossier = Path(tempfile.mkdtemp(prefix="second-avis-vcard-"))
-        self.rapport = Rapport()
-
-    def tearDown(self):
-        self.rapport.imprimer()
-        shutil.rmtree(self.dossier, ignore_errors=True)
 
     def test_chaque_carte(self):
         for extraction in fixtures() + exemples():
@@ -541,9 +530,7 @@ def manque(groupe):
             return (f"thunderbird n'est pas installé ({THUNDERBIRD_DIR}/thunderbird-bin "
                     "absent) ; scripts/acceptance-setup.sh l'installe")
     elif groupe == "SecondAvisLdif":
-        try:
-            import ldif  # noqa: F401
-        except ImportError:
+        if importlib.util.find_spec("ldif") is None:
             return ("le module ldif manque (paquet python3-ldap) ; "
                     "scripts/acceptance-setup.sh l'installe")
     elif groupe == "SecondAvisVcard":
