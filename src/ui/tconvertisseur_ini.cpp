@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <algorithm>
+#include <climits>
 
 using onde::FichierIni;
 
@@ -47,9 +48,11 @@ std::unique_ptr<FichierIni> TConvertisseur::OpenIniFileInstance() const {
 
 void TConvertisseur::RestaureIniFile() {
     const std::unique_ptr<FichierIni> ini = OpenIniFileInstance();
-    const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+    const QScreen* primaire = QGuiApplication::primaryScreen();
+    // without any screen there is no edge to keep the window from
+    const QRect ecran = primaire ? primaire->geometry() : QRect(0, 0, INT_MAX, INT_MAX);
 
-    // 1 and 2: the window stays on the primary screen.
+    // The window stays on the primary screen.
     int haut = ini->lireEntier(Section, u"Haut", pos().y());
     if (haut < 0)
         haut = 80;
@@ -63,8 +66,8 @@ void TConvertisseur::RestaureIniFile() {
         gauche = ecran.width() - frameGeometry().width() - 10;
     move(gauche, pos().y());
 
-    // 3 and 4: a vanished output folder is forgotten; the input folder is kept as the
-    // user left it, and used only while it exists.
+    // A vanished output folder is forgotten; the input folder is kept as the user left
+    // it, and used only while it exists.
     inDir = ini->lireTexte(Section, u"Dossier entrée", inDir);
     outDir = ini->lireTexte(Section, u"Dossier sortie", outDir);
     if (!DossierExiste(outDir))
@@ -77,14 +80,14 @@ void TConvertisseur::RestaureIniFile() {
     if (DossierExiste(outDir))
         SaveDialog->InitialDir = outDir;
 
-    // 5: an unknown name leaves the active style, after the style service's own box.
+    // An unknown name leaves the active style, after the style service's own box.
     onde::AppliquerStyle(ini->lireTexte(Section, u"Style", onde::StyleActif()));
     {
         const QSignalBlocker bloque(cbxStyles);
         cbxStyles->setCurrentIndex(cbxStyles->findText(onde::StyleActif()));
     }
 
-    // 6: the style list is wide enough for the longest name and kept at the right.
+    // The style list is wide enough for the longest name and kept at the right.
     qsizetype longueur = 0;
     for (const QString& nom : onde::NomsDesStyles())
         longueur = std::max(longueur, nom.size());
@@ -94,18 +97,17 @@ void TConvertisseur::RestaureIniFile() {
     cbxStyles->move(width() - cbxStyles->width() - 5 * margeInterieure, cbxStyles->y());
     lblStyles->move(cbxStyles->x() - lblStyles->width() - 3, lblStyles->y());
 
-    // 7 to 9
     chkCopie->setChecked(ini->lireBooleen(Section, u"Backup", chkCopie->isChecked()));
     contact_sans_mél->setChecked(
         ini->lireBooleen(Section, u"Contact sans mél", contact_sans_mél->isChecked()));
     chkPatronymeEnfant->setChecked(
         ini->lireBooleen(Section, u"Patronymes inversés", chkPatronymeEnfant->isChecked()));
 
-    // 10
+    // Anything beyond the two sizes means none selected, or the last one.
     const int taille = ini->lireEntier(Section, u"Type de carnet", Type_Carnet->ItemIndex());
     Type_Carnet->SetItemIndex(std::clamp(taille, -1, 1));
 
-    // 11: the value is kept as read unless the format shown changes, in which case the
+    // The value is kept as read unless the format shown changes, in which case the
     // format handling runs as for the user's own choice.
     extension = ini->lireTexte(Section, u"Extension du carnet", extension);
     const int format = extension.compare(QStringLiteral(".vcf"), Qt::CaseInsensitive) == 0 ? 1 : 0;

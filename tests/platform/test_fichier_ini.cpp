@@ -1,24 +1,19 @@
+#include "immuable.h"
 #include "platform/erreur.h"
 #include "platform/fichier_ini.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using onde::FichierIni;
+using onde::test::Immuable;
+using onde::test::LireOctets;
 
 namespace {
 
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/platform/ini/");
-
-QByteArray Lire(const QString& chemin) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<illisible>");
-    return f.readAll();
-}
 
 void Ecrire(const QString& chemin, const QByteArray& octets) {
     QFile f(chemin);
@@ -65,7 +60,7 @@ TEST_P(EnregistrementEnPlace, ChangeSeulementLesClesEcrites) {
     f.ecrireTexte(u"Licence", u"Notice", u"Licence MIT © 2026");        // new section
     f.enregistrer();
 
-    EXPECT_EQ(Lire(ini), Lire(Donnees + QLatin1String(GetParam().attendu)));
+    EXPECT_EQ(LireOctets(ini), LireOctets(Donnees + QLatin1String(GetParam().attendu)));
 
     const FichierIni relu(ini);
     EXPECT_EQ(relu.lireTexte(u"Autre", u"Clé inconnue", {}), QStringLiteral("valeur gardée"));
@@ -80,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // CR LF kept, the byte-order mark kept, a last line without line end
                       CasEnPlace{"sections_crlf_bom.ini", "sections_crlf_bom_attendu.ini"},
                       // an older file in the ANSI code page comes back in UTF-8
-                      CasEnPlace{"sections_ansi.ini", "sections_ansi_attendu.ini"}));
+                      CasEnPlace{"sections_ansi.ini", "sections_ansi_attendu.ini"}),
+    [](const auto& info) {
+        const std::string nom = info.param.entree;
+        return nom.substr(0, nom.find('.'));
+    });
 
 TEST_F(FichierIniTest, SansFichierLePremierEnregistrementLeCree) {
     const QString ini = chemin(QStringLiteral("neuf.ini"));
@@ -94,8 +93,8 @@ TEST_F(FichierIniTest, SansFichierLePremierEnregistrementLeCree) {
     f.ecrireTexte(u"Licence", u"Notice", u"MIT");
     f.ecrireEntier(u"Convertisseur", u"Gauche", 300);
     f.enregistrer();
-    EXPECT_EQ(Lire(ini), Natif("[Convertisseur]\nHaut=100\nStyle=Glossy\nGauche=300\n"
-                               "\n[Licence]\nNotice=MIT\n"));
+    EXPECT_EQ(LireOctets(ini), Natif("[Convertisseur]\nHaut=100\nStyle=Glossy\nGauche=300\n"
+                                     "\n[Licence]\nNotice=MIT\n"));
 }
 
 TEST_F(FichierIniTest, ClesEtValeursSurviventAUnEnregistrementEtUneRelecture) {
@@ -123,19 +122,19 @@ TEST_F(FichierIniTest, ClesEtValeursSurviventAUnEnregistrementEtUneRelecture) {
             << cle.toStdString();
     // a line break would split the line and let a value forge keys
     EXPECT_EQ(relu.lireTexte(u"Réglages", u"Deux lignes", {}), QStringLiteral("un  deux trois"));
-    EXPECT_EQ(Lire(ini), Natif("[R\xC3\xA9glages]\n"
-                               "Dossier entr\xC3\xA9"
-                               "e=/home/\xC3\xA9l\xC3\xA8ve/Donn\xC3\xA9"
-                               "es \xC3\x89"
-                               "COLE\n"
-                               "Contact sans m\xC3\xA9l=1\n"
-                               "Patronymes invers\xC3\xA9s=0\n"
-                               "Vide=\n"
-                               "Espaces=\"  deux espaces de chaque c\xC3\xB4t\xC3\xA9  \"\n"
-                               "Guillemets=\"\"cit\xC3\xA9\"\"\n"
-                               "\xC3\x89gal=a=b;c #d\n"
-                               "Emoji=\xF0\x9F\x98\x80 ok\n"
-                               "Deux lignes=un  deux trois\n"));
+    EXPECT_EQ(LireOctets(ini), Natif("[R\xC3\xA9glages]\n"
+                                     "Dossier entr\xC3\xA9"
+                                     "e=/home/\xC3\xA9l\xC3\xA8ve/Donn\xC3\xA9"
+                                     "es \xC3\x89"
+                                     "COLE\n"
+                                     "Contact sans m\xC3\xA9l=1\n"
+                                     "Patronymes invers\xC3\xA9s=0\n"
+                                     "Vide=\n"
+                                     "Espaces=\"  deux espaces de chaque c\xC3\xB4t\xC3\xA9  \"\n"
+                                     "Guillemets=\"\"cit\xC3\xA9\"\"\n"
+                                     "\xC3\x89gal=a=b;c #d\n"
+                                     "Emoji=\xF0\x9F\x98\x80 ok\n"
+                                     "Deux lignes=un  deux trois\n"));
 }
 
 // ---- reading values --------------------------------------------------------------
@@ -239,22 +238,16 @@ TEST_F(FichierIniTest, TexteLuJusqua2047Caracteres) {
 
 // ---- failures --------------------------------------------------------------------
 
-// chattr +i holds even for root; it is undone whatever the test's outcome.
-class Immuable {
-public:
-    explicit Immuable(QString chemin) : m_chemin(std::move(chemin)) {
-        m_pose = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_chemin}) == 0;
+// Saving must fail with the message that names the file.
+void AttendreErreurEcriture(const FichierIni& f) {
+    try {
+        f.enregistrer();
+        ADD_FAILURE() << "the save should have failed";
+    } catch (const onde::ErreurFichier& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossible d'écrire dans %1")
+                                   .arg(QDir::toNativeSeparators(f.chemin())));
     }
-    ~Immuable() {
-        if (m_pose)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_chemin});
-    }
-    bool pose() const { return m_pose; }
-
-private:
-    QString m_chemin;
-    bool m_pose = false;
-};
+}
 
 class EnregistrementImpossible : public FichierIniTest,
                                  public ::testing::WithParamInterface<bool> {};
@@ -274,14 +267,8 @@ TEST_P(EnregistrementImpossible, LAncienFichierResteEntier) {
     const Immuable verrou(dossierImmuable ? sousDossier : ini);
     if (!verrou.pose())
         GTEST_SKIP() << "chattr +i refused here: a read-only file cannot be made";
-    try {
-        f.enregistrer();
-        ADD_FAILURE() << "the save should have failed";
-    } catch (const onde::ErreurFichier& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(ini)));
-    }
-    EXPECT_EQ(Lire(ini), ancien);
+    AttendreErreurEcriture(f);
+    EXPECT_EQ(LireOctets(ini), ancien);
     EXPECT_EQ(QDir(sousDossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("convertisseur.ini")});
 }
@@ -298,13 +285,7 @@ TEST_F(FichierIniTest, UnCheminIllisibleNEstJamaisRemplace) {
     FichierIni f(ini);
     EXPECT_EQ(f.lireEntier(u"Convertisseur", u"Haut", 100), 100);
     f.ecrireEntier(u"Convertisseur", u"Haut", 1);
-    try {
-        f.enregistrer();
-        ADD_FAILURE() << "the save should have failed";
-    } catch (const onde::ErreurFichier& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(ini)));
-    }
+    AttendreErreurEcriture(f);
     EXPECT_TRUE(QFileInfo(ini + QStringLiteral("/dedans")).isDir());
 }
 

@@ -1,3 +1,4 @@
+#include "../platform/immuable.h"
 #include "dialogues.h"
 #include "platform/encodage.h"
 #include "platform/fichier_ini.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -17,43 +17,21 @@
 #include <memory>
 
 using onde::Dialogues;
+using onde::test::Immuable;
+using onde::test::LireOctets;
 
 namespace {
 
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/platform/ini/");
 
-QByteArray Lire(const QString& chemin) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<absent>");
-    return f.readAll();
-}
-
 // An expected file is written with LF; a new settings file on Windows gets CR LF.
 QByteArray Attendu(const QString& nom) {
-    QByteArray octets = Lire(Donnees + nom);
+    QByteArray octets = LireOctets(Donnees + nom);
 #ifdef Q_OS_WIN
     octets.replace("\n", "\r\n");
 #endif
     return octets;
 }
-
-// chattr +i holds even for root; undone whatever the test's outcome.
-class Immuable {
-public:
-    explicit Immuable(QString chemin) : m_chemin(std::move(chemin)) {
-        m_pose = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_chemin}) == 0;
-    }
-    ~Immuable() {
-        if (m_pose)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_chemin});
-    }
-    bool pose() const { return m_pose; }
-
-private:
-    QString m_chemin;
-    bool m_pose = false;
-};
 
 QList<Dialogues::Trace> Boites(Dialogues::Genre genre) {
     QList<Dialogues::Trace> trouvees;
@@ -138,7 +116,7 @@ private slots:
 
         w->show();
         QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
-        QCOMPARE(Lire(ini), Attendu(QStringLiteral("fenetre_defaut_attendu.ini")));
+        QCOMPARE(LireOctets(ini), Attendu(QStringLiteral("fenetre_defaut_attendu.ini")));
         QVERIFY(!w->isVisible());
     }
 
@@ -161,7 +139,8 @@ private slots:
 
         QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
         QVERIFY(Boites(Dialogues::Genre::Erreur).isEmpty());
-        QCOMPARE(Lire(ini), Lire(Donnees + QStringLiteral("fenetre_autres_sections_attendu.ini")));
+        QCOMPARE(LireOctets(ini),
+                 LireOctets(Donnees + QStringLiteral("fenetre_autres_sections_attendu.ini")));
     }
 
     void positionDeLaFenetre_data() {
@@ -376,7 +355,7 @@ private slots:
         ini = reglages + QStringLiteral("/convertisseur.ini");
         TConvertisseur::DefinirCheminIni(ini);
         ecrireReglages("Haut=150\n");
-        const QByteArray avant = Lire(ini);
+        const QByteArray avant = LireOctets(ini);
 
         const Immuable verrou(reglages);
         if (!verrou.pose())
@@ -392,7 +371,7 @@ private slots:
         QCOMPARE(erreurs.first().texte,
                  QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(ini)));
         QVERIFY(w->isVisible());
-        QCOMPARE(Lire(ini), avant);
+        QCOMPARE(LireOctets(ini), avant);
     }
 
     void sansChemin_aCoteDeLExecutable() {
