@@ -21,22 +21,34 @@ bool g_test = false;
 QQueue<QString> g_chemins;
 QQueue<bool> g_reponses;
 QList<Dialogues::Trace> g_journal;
+std::function<void(const Dialogues::Trace&)> g_pendant;
 
 const QString TexteCreerDossier =
     QStringLiteral("Le répertoire spécifié n'existe pas. Voulez-vous le créer ?");
 
-void CentrerSurEcran(QWidget& fenetre) {
-    QScreen* ecran = QGuiApplication::primaryScreen();
-    if (!ecran)
-        return;
-    fenetre.adjustSize();
-    const QRect zone = ecran->availableGeometry();
-    fenetre.move(zone.center() - fenetre.rect().center());
-}
+// A message box lays itself out only when shown: it is centred on the screen then.
+class BoiteCentree : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* evenement) override {
+        QMessageBox::showEvent(evenement);
+        QScreen* ecran = QGuiApplication::primaryScreen();
+        if (!ecran)
+            return;
+        const QRect zone = ecran->availableGeometry();
+        QRect cadre = frameGeometry();
+        cadre.moveCenter(zone.center());
+        move(cadre.left(), qMax(zone.top(), cadre.top()));
+    }
+};
 
 void Tracer(Dialogues::Genre genre, const QString& titre, const QString& texte,
             const QString& dossier = {}, int indexFiltre = 0, const QString& ext = {}) {
     g_journal.append({genre, titre, texte, dossier, indexFiltre, ext});
+    if (g_pendant)
+        g_pendant(g_journal.last());
 }
 
 QString ProchainCheminEnAttente() {
@@ -89,7 +101,7 @@ void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
         Tracer(genre, Titre(genre), texte);
         return;
     }
-    QMessageBox boite(parent);
+    BoiteCentree boite(parent);
     boite.setWindowTitle(Titre(genre));
     boite.setText(texte);
     boite.setTextFormat(Qt::PlainText);
@@ -110,7 +122,6 @@ void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
     }
     boite.setStandardButtons(genre == Genre::ErreurStyle ? QMessageBox::Close : QMessageBox::Ok);
     boite.setWindowModality(Qt::ApplicationModal);
-    CentrerSurEcran(boite);
     boite.exec();
 }
 
@@ -123,13 +134,12 @@ bool Dialogues::Question(QWidget* parent, const QString& texte) {
         }
         return g_reponses.dequeue();
     }
-    QMessageBox boite(parent);
+    BoiteCentree boite(parent);
     boite.setWindowTitle(Titre(Genre::Question));
     boite.setText(texte);
     boite.setIcon(QMessageBox::Question);
     boite.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     boite.setWindowModality(Qt::ApplicationModal);
-    CentrerSurEcran(boite);
     return boite.exec() == QMessageBox::Yes;
 }
 
@@ -205,6 +215,7 @@ void Dialogues::ModeTest(bool actif) {
     g_chemins.clear();
     g_reponses.clear();
     g_journal.clear();
+    g_pendant = nullptr;
 }
 
 bool Dialogues::EnModeTest() {
@@ -217,6 +228,10 @@ void Dialogues::ProchainChemin(const QString& chemin) {
 
 void Dialogues::ProchaineReponse(bool oui) {
     g_reponses.enqueue(oui);
+}
+
+void Dialogues::PendantAffichage(std::function<void(const Trace&)> action) {
+    g_pendant = std::move(action);
 }
 
 const QList<Dialogues::Trace>& Dialogues::Journal() {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -58,6 +59,8 @@ public:
     static void ProchainChemin(const QString& chemin);
     // Next answer to a question.
     static void ProchaineReponse(bool oui);
+    // Called as each box or dialog is shown, while its caller waits for it.
+    static void PendantAffichage(std::function<void(const Trace&)> action);
     static const QList<Trace>& Journal();
     static void ViderJournal();
 

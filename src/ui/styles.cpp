@@ -59,12 +59,11 @@ QPushButton:pressed {
 }
 QPushButton:focus, QPushButton:default { border: 2px solid #2f6db5; }
 QPushButton:disabled { color: #8a96a3; border-color: #b9c7d7; background: #eef2f7; }
-QLineEdit, QComboBox {
+QLineEdit {
   border: 1px solid #9fb5cf; border-radius: 3px; padding: 1px 4px; background: #ffffff;
   color: #142233;
 }
 QLineEdit:disabled { background: #f7f9fc; color: #303c4a; }
-QComboBox:hover { border-color: #4f83c2; }
 QGroupBox {
   border: 1px solid #a8bdd6; border-radius: 5px; margin-top: 8px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f6f9fd, stop:1 #e6eef8);

@@ -224,6 +224,8 @@ void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
     QFETCH(QString, style);
     QFETCH(bool, systeme);
     FenetreDeTest t;
+    // The longest texts the window shows.
+    t.choisirExtraction(t.copie(QStringLiteral("repartis.csv")));
     auto* liste = t.controle<QComboBox>("cbxStyles");
     // The user's pick: keyboard moves through the list until the style is reached.
     QTest::keyClick(liste, Qt::Key_Home);
@@ -240,6 +242,19 @@ void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
     const int suivi = PixelsDeCouleur(t.controle("Lbl_info_carnet"), QColor(0, 0x66, 0xcc));
     QVERIFY2(magenta > 20, qPrintable(QString::number(magenta)));
     QVERIFY2(suivi > 20, qPrintable(QString::number(suivi)));
+
+    // Nothing cut: every caption fits its control (a push button's size hint holds the
+    // style's minimum sizes, so only its text is measured).
+    for (QWidget* controle : t.fenetre().findChildren<QWidget*>()) {
+        const QByteArray nom = controle->objectName().toUtf8();
+        if (auto* bouton = qobject_cast<QPushButton*>(controle))
+            QVERIFY2(bouton->fontMetrics().horizontalAdvance(bouton->text()) + 8 <= bouton->width(),
+                     nom.constData());
+        else if (qobject_cast<QLabel*>(controle) || qobject_cast<QAbstractButton*>(controle))
+            QVERIFY2(controle->sizeHint().width() <= controle->width() &&
+                         controle->sizeHint().height() <= controle->height(),
+                     nom.constData());
+    }
 
     const QString captures = qEnvironmentVariable("ONDE_CAPTURES");
     if (!captures.isEmpty())
