@@ -4,6 +4,7 @@
 #include "conversion/hote.h"
 #include "conversion/parametres.h"
 #include "extraction/contact.h"
+#include "platform/fichier_texte.h"
 #include "platform/lignes.h"
 
 #include <QString>
@@ -23,6 +24,18 @@ struct BilanRun {
     qint32 contactsSansMél = 0;
 };
 
+// The messages a run shows, for the hosts that sort them (the command line).
+QString MessageExtractionNonReconnue();
+QString MessageAucunContact();
+QString MessageMelsInfructueux();
+// "Traitement terminé.\n\n" and the counts.
+QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél);
+// The one message of a failed run.
+QString MessageEchecRun(const QString& source);
+
+// The caption the run button shows while a run is under way.
+inline constexpr char16_t LegendeTraitementEnCours[] = u"Traitement en cours...";
+
 // One conversion run, from recognition to the summary. The window's run button and
 // the command line both drive it.
 class Conversion : public PuitsContacts {
@@ -31,6 +44,7 @@ public:
 
     // Raises Erreur("Erreur à l'encodage du fichier " + source) for any failure of the
     // guarded steps; a failure of recognition itself goes up unchanged.
+    // In per-class mode the destination names a folder, so it does not set `extension`.
     BilanRun Executer();
 
     // The contact sink: counts, filters, writes the entry (and the card of a vCard run).
@@ -43,6 +57,9 @@ public:
     const Horloge& horloge() const { return m_horloge; }
 
 private:
+    void CarnetUnique(bool avecSuites);
+    QString DossierVCards();
+
     ParametresRun& m_p;
     HoteRun& m_hote;
     Horloge m_horloge;
@@ -50,6 +67,10 @@ private:
     int m_type = -1;
     qint32 m_trouvés = 0;
     qint32 m_sansMél = 0;
+    FichierTexte m_carnet;
+    // Looked at once per run: the folders do not move under a run.
+    bool m_outDirVerifie = false;
+    bool m_vcardsPret = false;
 };
 
 // Convenience: one run with the given values.

@@ -1,0 +1,217 @@
+#include "conversion/conversion.h"
+
+#include "books/ldif.h"
+#include "books/liste_diffusion.h"
+#include "books/vcard.h"
+#include "conversion/par_classe.h"
+#include "conversion/reencodage.h"
+#include "conversion/sauvegarde.h"
+#include "extraction/entetes.h"
+#include "extraction/rangee.h"
+#include "platform/chemins.h"
+#include "platform/erreur.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace onde {
+
+QString MessageExtractionNonReconnue() {
+    return QStringLiteral("Type d'extraction non reconnu : vérifiez si votre fichier n'est pas "
+                          "endommagé.\nNe l'ouvrez pas non plus après extraction !");
+}
+
+QString MessageAucunContact() {
+    return QStringLiteral("Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre "
+                          "extraction !");
+}
+
+QString MessageMelsInfructueux() {
+    return QStringLiteral("La recherche des méls semble plutôt infructueuse.\nVous pouvez quand "
+                          "même obtenir une liste en cochant l'option \"Garder les contacts sans "
+                          "mél\" !");
+}
+
+QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél) {
+    QString texte = QStringLiteral("Traitement terminé.\n\n") + QString::number(trouvés) +
+                    QStringLiteral(" contacts trouvés : ");
+    if (sansMél == 0)
+        return texte + QStringLiteral("tous les contacts ont une adresse électronique.");
+    // 32-bit counters, as the run keeps them.
+    const qint32 avecMél = qint32(quint32(trouvés) - quint32(sansMél));
+    texte += QLatin1Char('\n') + QString::number(avecMél) +
+             QStringLiteral(" fiche(s) avec mél importées dans le carnet d'adresses.") +
+             QLatin1Char('\n') + QString::number(sansMél);
+    texte += garderSansMél ? QStringLiteral(" fiche(s) sans mél ont également été ajoutée(s) !")
+                           : QStringLiteral(" fiche(s) sans mél non pas été conservée(s).");
+    return texte;
+}
+
+QString MessageEchecRun(const QString& source) {
+    return QStringLiteral("Erreur à l'encodage du fichier ") + source;
+}
+
+Conversion::Conversion(ParametresRun& parametres, HoteRun& hote, Horloge horloge)
+    : m_p(parametres), m_hote(hote), m_horloge(std::move(horloge)) {}
+
+BilanRun Conversion::Executer() {
+    // Recognition is not guarded: its own failure reaches the caller unchanged.
+    m_type = TypeFichier(m_p.source, m_p.séparateur);
+    if (m_type == ExtractionInconnue) {
+        m_hote.CurseurBouton(Curseur::Defaut);
+        m_hote.Message(MessageExtractionNonReconnue());
+        return {IssueRun::NonReconnue, 0, 0};
+    }
+
+    // In per-class mode the destination is the books' folder, whose name says nothing
+    // of the books' format.
+    if (!m_p.carnet_par_classe) {
+        const QString ext = PartieExtension(m_p.destination);
+        if (!ext.isEmpty())
+            m_p.extension = MinusculesAscii(ext);
+    }
+
+    m_trouvés = 0;
+    m_sansMél = 0;
+    m_outDirVerifie = false;
+    m_vcardsPret = false;
+
+    if (!QFileInfo::exists(m_p.source))
+        return {IssueRun::SourceDisparue, 0, 0};
+
+    bool occupe = false;
+    QString legende;
+    try {
+        m_lignes = ChargerLignes(m_p.source);
+
+        legende = m_hote.LegendeBouton();
+        occupe = true;
+        m_hote.DefinirLegendeBouton(QString::fromUtf16(LegendeTraitementEnCours));
+        m_hote.ActiverBouton(false);
+        m_hote.CurseurBouton(Curseur::Sablier);
+
+        bool carnetUnique = true;
+        if (m_type == ElevesNonRepartis) {
+            CarnetUnique(true);
+            if (m_p.liste_diffusion)
+                EcrireListeDiffusion(m_p.destination, QStringLiteral("Liste N+1"));
+        } else if (m_type == ElevesRepartis && m_p.carnet_par_classe) {
+            carnetUnique = false;
+            BrancheParClasse(*this);
+        } else if (!m_p.carnet_par_classe) {
+            CarnetUnique(false);
+            if (m_p.liste_diffusion)
+                EcrireListeDiffusion(m_p.destination, QStringLiteral("Responsables"));
+        }
+        // A responsables extraction with one book per class writes nothing.
+
+        m_hote.DefinirLegendeBouton(legende);
+        m_hote.CurseurBouton(Curseur::Defaut);
+
+        BilanRun bilan{IssueRun::AucunContact, m_trouvés, m_sansMél};
+        if (m_trouvés == 0) {
+            m_hote.Message(MessageAucunContact());
+        } else {
+            if (carnetUnique)
+                doEncodage(m_p.destination, m_p.encodage);
+            m_hote.Message(MessageBilan(m_trouvés, m_sansMél, m_p.contact_sans_mél));
+            if (!m_p.contact_sans_mél && m_trouvés == m_sansMél)
+                m_hote.Message(MessageMelsInfructueux());
+            bilan.issue = IssueRun::Terminee;
+        }
+        m_hote.ActiverBouton(true);
+        m_lignes = Lignes();
+        return bilan;
+    } catch (...) {
+        // What was written so far goes to the disk; a failed close changes nothing more.
+        if (m_carnet.estOuvert()) {
+            try {
+                m_carnet.fermer();
+            } catch (...) {
+            }
+        }
+        m_lignes = Lignes();
+        if (occupe) {
+            m_hote.DefinirLegendeBouton(legende);
+            m_hote.CurseurBouton(Curseur::Defaut);
+        }
+        m_hote.ActiverBouton(true);
+        throw Erreur(MessageEchecRun(m_p.source));
+    }
+}
+
+void Conversion::CarnetUnique(bool avecSuites) {
+    SauvegarderCarnet(m_p.destination, m_p.copie, m_horloge);
+    m_carnet.ouvrir(m_p.destination, Encodage::Ansi);
+
+    const QString& sep = m_p.séparateur;
+    const qsizetype n = m_lignes.size();
+    qsizetype i = 1;
+    while (i < n) {
+        const QStringView ligne = m_lignes[i];
+        if (!ligne.isEmpty()) {
+            Rangee champs = DecouperLigne(ligne, sep);
+            TraiterLigne(m_type, m_carnet, champs, *this);
+            // Not-distributed pupils: a line without separator holds one more value of the
+            // record's last field. Only one such line follows a record.
+            if (avecSuites && i + 1 < n && !m_lignes[i + 1].contains(sep)) {
+                QString suite = SansGuillemets(m_lignes[i + 1]);
+                if (!suite.isEmpty()) {
+                    champs.RemplacerDernier(std::move(suite));
+                    TraiterLigne(m_type, m_carnet, champs, *this);
+                }
+                i += 2;
+                continue;
+            }
+        }
+        ++i;
+    }
+    m_carnet.fermer();
+}
+
+QString Conversion::DossierVCards() {
+    const QString dossier = m_p.outDir + QDir::separator() + QStringLiteral("VCards");
+    if (!m_vcardsPret) {
+        if (!QFileInfo(dossier).isDir() && !QDir().mkdir(dossier))
+            throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
+                                QDir::toNativeSeparators(dossier));
+        m_vcardsPret = true;
+    }
+    return dossier;
+}
+
+void Conversion::EnregistrerContact(const TParent& contact, FichierTexte& carnet) {
+    m_trouvés = qint32(quint32(m_trouvés) + 1u);
+    const bool sansMél = contact.mél.isEmpty();
+
+    if (!sansMél || m_p.contact_sans_mél) {
+        if (!m_outDirVerifie) {
+            if (m_p.outDir.isEmpty() || !QFileInfo(m_p.outDir).isDir())
+                m_p.outDir = QDir::toNativeSeparators(QDir::currentPath());
+            m_outDirVerifie = true;
+        }
+        if (MinusculesAscii(m_p.extension) == QLatin1String(".ldif")) {
+            EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
+        } else {
+            EcrireFicheVCF(carnet, contact, m_p.fiche);
+            // The card's name is made safe: a name can no longer leave the folder or fail
+            // the run on a character the file system refuses.
+            const QString nomCarte =
+                NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
+                QStringLiteral(".vcf");
+            FichierTexte carte(DossierVCards() + QDir::separator() + nomCarte, Encodage::Ansi);
+            EcrireFicheVCF(carte, contact, m_p.fiche);
+            carte.fermer();
+        }
+    }
+
+    if (sansMél)
+        m_sansMél = qint32(quint32(m_sansMél) + 1u);
+}
+
+BilanRun LancerConversion(ParametresRun& parametres, HoteRun& hote, const Horloge& horloge) {
+    Conversion run(parametres, hote, horloge);
+    return run.Executer();
+}
+
+} // namespace onde

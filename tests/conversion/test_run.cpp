@@ -1,0 +1,512 @@
+// Whole runs on fixture extractions: the produced books and cards are compared byte
+// for byte with expected files written by hand; the host records messages and button
+// states.
+
+#include "outils_run.h"
+
+#include "conversion/conversion.h"
+#include "conversion/parametres.h"
+#include "platform/erreur.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace onde {
+namespace {
+
+using namespace test_run;
+
+const QString Attendu = QStringLiteral(ONDE_TEST_DATA "/conversion/attendu/");
+
+const QString Echec = QStringLiteral("Erreur à l'encodage du fichier ");
+
+void ComparerDossiers(const QString& attendu, const QString& obtenu) {
+    const auto a = Contenu(attendu);
+    const auto o = Contenu(obtenu);
+    QStringList nomsA, nomsO;
+    for (const auto& [nom, _] : a)
+        nomsA << nom;
+    for (const auto& [nom, _] : o)
+        nomsO << nom;
+    ASSERT_EQ(nomsA, nomsO) << obtenu.toStdString();
+    for (const auto& [nom, octets] : a)
+        EXPECT_EQ(octets, o.at(nom)) << nom.toStdString() << ": " << Difference(octets, o.at(nom));
+}
+
+// A run in a temporary folder: the source is copied there, the book is written there.
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dossier.isValid());
+        ancienCourant = QDir::currentPath();
+        p.outDir = dossier.path();
+        p.extension = QStringLiteral(".ldif");
+        p.encodage = Encodage::Utf8;
+    }
+    void TearDown() override { QDir::setCurrent(ancienCourant); }
+
+    QString Chemin(const QString& nom) const { return dossier.filePath(nom); }
+
+    void Source(const QString& fixture) {
+        p.source = Chemin(fixture);
+        QFile::remove(p.source);
+        ASSERT_TRUE(QFile::copy(Donnee(fixture), p.source));
+    }
+
+    BilanRun Lancer() { return LancerConversion(p, hote, Moment); }
+
+    // Runs and returns the message of the failure, or nothing.
+    std::optional<QString> LancerEchec() {
+        try {
+            Lancer();
+        } catch (const Erreur& e) {
+            return e.message();
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir dossier;
+    QString ancienCourant;
+    ParametresRun p;
+    HoteEnregistreur hote;
+};
+
+// --- Whole conversions against expected files --------------------------------------
+
+struct CasConversion {
+    const char* nom;
+    const char* source;
+    const char* destination;
+    bool garderSansMél;
+    bool liste;
+    int typeCarnet;
+    bool nomEnfant;
+    const char* attendu;         // expected book under attendu/
+    const char* cartesAttendues; // expected VCards folder under attendu/, or empty
+    const char* bilan;
+    bool melsInfructueux;
+};
+
+class Conversion_ : public Run, public ::testing::WithParamInterface<CasConversion> {};
+
+TEST_P(Conversion_, LivreLesFichiersAttendus) {
+    const CasConversion& c = GetParam();
+    Source(QString::fromUtf8(c.source));
+    p.destination = Chemin(QString::fromUtf8(c.destination));
+    p.contact_sans_mél = c.garderSansMél;
+    p.liste_diffusion = c.liste;
+    p.fiche.typeCarnet = c.typeCarnet;
+    p.fiche.nomEnfant = c.nomEnfant;
+
+    const BilanRun bilan = Lancer();
+
+    EXPECT_EQ(bilan.issue, IssueRun::Terminee);
+    const QByteArray attendu = Octets(Attendu + QString::fromUtf8(c.attendu));
+    const QByteArray obtenu = Octets(p.destination);
+    EXPECT_EQ(attendu, obtenu) << Difference(attendu, obtenu);
+
+    const QString cartes = Chemin(QStringLiteral("VCards"));
+    if (*c.cartesAttendues)
+        ComparerDossiers(Attendu + QString::fromUtf8(c.cartesAttendues), cartes);
+    else
+        EXPECT_FALSE(QFileInfo::exists(cartes));
+
+    QStringList messages{QString::fromUtf8(c.bilan)};
+    if (c.melsInfructueux)
+        messages << MessageMelsInfructueux();
+    EXPECT_EQ(hote.messages, messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, Conversion_,
+    ::testing::Values(
+        CasConversion{"responsables_ldif_minimal", "responsables.csv", "carnet.ldif", false, false,
+                      1, false, "responsables_minimal.ldif", "",
+                      "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n1 fiche(s) sans mél non pas été "
+                      "conservée(s).",
+                      false},
+        CasConversion{"responsables_vcf_complet", "responsables.csv", "carnet.vcf", true, false, 0,
+                      false, "responsables_complet.vcf", "responsables_complet_VCards",
+                      "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
+                      "été ajoutée(s) !",
+                      false},
+        CasConversion{"responsables_liste", "responsables.csv", "carnet.ldif", true, true, 1, false,
+                      "responsables_liste.ldif", "",
+                      "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
+                      "été ajoutée(s) !",
+                      false},
+        CasConversion{"repartis_liste_complet", "eleves_repartis.csv", "carnet.ldif", false, true,
+                      0, false, "eleves_repartis_liste.ldif", "",
+                      "Traitement terminé.\n\n4 contacts trouvés : \n2 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n2 fiche(s) sans mél non pas été "
+                      "conservée(s).",
+                      false},
+        CasConversion{"non_repartis_suites_enfant", "eleves_non_repartis.csv", "carnet.ldif", true,
+                      true, 1, true, "eleves_non_repartis_enfant.ldif", "",
+                      "Traitement terminé.\n\n6 contacts trouvés : \n5 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
+                      "été ajoutée(s) !",
+                      false},
+        CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false, 1,
+                      false, "noms_interdits.vcf", "noms_interdits_VCards",
+                      "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
+    Source(QStringLiteral("sans_mel.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    const BilanRun bilan = Lancer();
+    EXPECT_EQ(bilan.contactsTrouvés, 1);
+    EXPECT_EQ(bilan.contactsSansMél, 1);
+    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(hote.messages,
+              (QStringList{QStringLiteral("Traitement terminé.\n\n1 contacts trouvés : \n0 "
+                                          "fiche(s) avec mél importées dans le carnet "
+                                          "d'adresses.\n1 fiche(s) sans mél non pas été "
+                                          "conservée(s)."),
+                           MessageMelsInfructueux()}));
+}
+
+TEST_F(Run, DeroulementDuBoutonDansUnRunReussi) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    Lancer();
+    EXPECT_EQ(hote.journal,
+              (QStringList{QStringLiteral("légende:Traitement en cours..."),
+                           QStringLiteral("désactivé"), QStringLiteral("sablier"),
+                           QStringLiteral("légende:Lancer le traitement"), QStringLiteral("défaut"),
+                           QStringLiteral("message"), QStringLiteral("activé")}));
+}
+
+// --- Messages --------------------------------------------------------------------------
+
+struct CasBilan {
+    qint32 trouvés;
+    qint32 sansMél;
+    bool garder;
+    const char* texte;
+};
+
+class Bilan : public ::testing::TestWithParam<CasBilan> {};
+
+TEST_P(Bilan, Texte) {
+    const CasBilan& c = GetParam();
+    EXPECT_EQ(MessageBilan(c.trouvés, c.sansMél, c.garder), QString::fromUtf8(c.texte));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, Bilan,
+    ::testing::Values(
+        CasBilan{12, 0, false,
+                 "Traitement terminé.\n\n12 contacts trouvés : tous les contacts ont une adresse "
+                 "électronique."},
+        CasBilan{2000, 0, true,
+                 "Traitement terminé.\n\n2000 contacts trouvés : tous les contacts ont une "
+                 "adresse électronique."},
+        CasBilan{5, 5, false,
+                 "Traitement terminé.\n\n5 contacts trouvés : \n0 fiche(s) avec mél importées "
+                 "dans le carnet d'adresses.\n5 fiche(s) sans mél non pas été conservée(s)."},
+        CasBilan{5, 2, true,
+                 "Traitement terminé.\n\n5 contacts trouvés : \n3 fiche(s) avec mél importées "
+                 "dans le carnet d'adresses.\n2 fiche(s) sans mél ont également été "
+                 "ajoutée(s) !"}));
+
+// --- What ends a run early -------------------------------------------------------------
+
+TEST_F(Run, EnteteSeule_CarnetVideSansReencodage) {
+    Source(QStringLiteral("entete_seule.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    const BilanRun bilan = Lancer();
+    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
+    EXPECT_TRUE(QFileInfo::exists(p.destination));
+    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
+    EXPECT_TRUE(hote.actif);
+}
+
+TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
+    Source(QStringLiteral("inconnue.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    EcrireOctets(p.destination, "ancien\r\n");
+    p.séparateur = QStringLiteral(",");
+    p.copie = true;
+    const BilanRun bilan = Lancer();
+    EXPECT_EQ(bilan.issue, IssueRun::NonReconnue);
+    EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
+    EXPECT_EQ(hote.journal, (QStringList{QStringLiteral("défaut"), QStringLiteral("message")}));
+    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(p.séparateur, QStringLiteral(","));
+    EXPECT_EQ(p.extension, QStringLiteral(".ldif"));
+}
+
+TEST_F(Run, EchecDeLaReconnaissance_RemonteTelQuel) {
+    Source(QStringLiteral("vide.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    try {
+        Lancer();
+        FAIL() << "le run aurait dû échouer";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (0)"));
+    }
+    EXPECT_TRUE(hote.journal.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(p.destination));
+}
+
+TEST_F(Run, ResponsablesParClasse_RienEcritEtCarnetIntact) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    EcrireOctets(p.destination, "ancien\r\n");
+    p.carnet_par_classe = true;
+    p.copie = true;
+    const BilanRun bilan = Lancer();
+    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
+    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
+    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+}
+
+// --- Extension, outDir -----------------------------------------------------------------
+
+struct CasExtension {
+    const char* destination;
+    const char* avant;
+    const char* apres;
+    bool vcard; // vCard entries and cards written
+};
+
+class Extension : public Run, public ::testing::WithParamInterface<CasExtension> {};
+
+TEST_P(Extension, PriseDeLaDestination) {
+    const CasExtension& c = GetParam();
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QString::fromUtf8(c.destination));
+    QDir().mkpath(QFileInfo(p.destination).absolutePath());
+    p.extension = QString::fromUtf8(c.avant);
+    Lancer();
+    EXPECT_EQ(p.extension, QString::fromUtf8(c.apres));
+    EXPECT_EQ(Octets(p.destination).startsWith("BEGIN:VCARD\r\n"), c.vcard);
+    EXPECT_EQ(QFileInfo::exists(Chemin(QStringLiteral("VCards"))), c.vcard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, Extension,
+                         ::testing::Values(CasExtension{"CARNET.LDIF", ".vcf", ".ldif", false},
+                                           CasExtension{"carnet", ".vcf", ".vcf", true},
+                                           CasExtension{"carnet", ".ldif", ".ldif", false},
+                                           CasExtension{"notes.txt", ".ldif", ".txt", true},
+                                           CasExtension{"v1.0/carnet", ".ldif", ".ldif", false}));
+
+TEST_F(Run, ParClasse_LeDossierNeDonnePasLExtension) {
+    Source(QStringLiteral("entete_seule.csv"));
+    QDir(dossier.path()).mkdir(QStringLiteral("carnets.old"));
+    p.destination = Chemin(QStringLiteral("carnets.old"));
+    p.carnet_par_classe = true;
+    p.extension = QStringLiteral(".vcf");
+    Lancer();
+    EXPECT_EQ(p.extension, QStringLiteral(".vcf"));
+}
+
+class DossierDeSortie : public Run, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DossierDeSortie, AbsentOuVide_DossierCourant) {
+    QTemporaryDir courant;
+    ASSERT_TRUE(QDir::setCurrent(courant.path()));
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.vcf"));
+    p.extension = QStringLiteral(".vcf");
+    p.outDir = QString::fromUtf8(GetParam());
+    Lancer();
+    EXPECT_EQ(p.outDir, QDir::toNativeSeparators(QDir::currentPath()));
+    EXPECT_TRUE(QFileInfo::exists(courant.filePath(QStringLiteral("VCards/DURAND Hélène.vcf"))));
+    EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, DossierDeSortie, ::testing::Values("", "/nulle/part/h3"));
+
+TEST_F(Run, AucunContactEcrit_DossierDeSortieInchange) {
+    Source(QStringLiteral("sans_mel.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.outDir = QStringLiteral("/nulle/part/h3");
+    Lancer();
+    EXPECT_EQ(p.outDir, QStringLiteral("/nulle/part/h3"));
+}
+
+// --- Failures --------------------------------------------------------------------------
+
+void AttendreBoutonRendu(const HoteEnregistreur& hote) {
+    EXPECT_EQ(hote.legende, QStringLiteral("Lancer le traitement"));
+    EXPECT_EQ(hote.curseur, Curseur::Defaut);
+    EXPECT_TRUE(hote.actif);
+    EXPECT_EQ(hote.journal.last(), QStringLiteral("activé"));
+}
+
+// The card of the first contact cannot be made: its name is taken by a folder, or
+// the VCards folder by a file.
+class CarteImpossible : public Run, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.vcf"));
+    p.extension = QStringLiteral(".vcf");
+    if (GetParam())
+        ASSERT_TRUE(QDir(dossier.path()).mkpath(QStringLiteral("VCards/DURAND Hélène.vcf")));
+    else
+        EcrireOctets(Chemin(QStringLiteral("VCards")), "un fichier");
+
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    EXPECT_TRUE(hote.messages.isEmpty());
+    AttendreBoutonRendu(hote);
+    // The book keeps what was written before the failure, in the ANSI code page.
+    const QByteArray attendu = Octets(Attendu + QStringLiteral("echec_carte.vcf"));
+    EXPECT_EQ(Octets(p.destination), attendu) << Difference(attendu, Octets(p.destination));
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, CarteImpossible, ::testing::Bool());
+
+TEST_F(Run, CarnetImpossibleACreer_UnSeulMessage) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("absent/carnet.ldif"));
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    EXPECT_TRUE(hote.messages.isEmpty());
+    AttendreBoutonRendu(hote);
+    EXPECT_FALSE(QFileInfo::exists(p.destination));
+}
+
+TEST_F(Run, EchecDuTraitementDUneLigne_UnSeulMessage) {
+    // A second line without separator after a continuation line is an ordinary row,
+    // too short for its kind.
+    p.source = Chemin(QStringLiteral("non_repartis.csv"));
+    QByteArray octets = Octets(Donnee(QStringLiteral("eleves_non_repartis.csv")));
+    octets += "DUPONT Jean\r\n";
+    EcrireOctets(p.source, octets);
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    AttendreBoutonRendu(hote);
+    // Every contact with an e-mail before the bad line is in the book, not re-encoded.
+    EXPECT_EQ(Octets(p.destination).count("dn: cn="), 5);
+    EXPECT_TRUE(Octets(p.destination).contains("CHEVALIER R\xe9gis"));
+}
+
+TEST_F(Run, ReencodageImpossible_LeCarnetResteEntier) {
+    PetitDisque disque(Chemin(QStringLiteral("disque")));
+    if (!disque.monte())
+        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("disque/carnet.ldif"));
+    // Between the writing and the re-encoding, the disk becomes read-only.
+    bool bloque = false;
+    hote.quandCurseurDefaut = [&] { bloque = disque.lectureSeule(); };
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    ASSERT_TRUE(bloque);
+    AttendreBoutonRendu(hote);
+    EXPECT_TRUE(hote.messages.isEmpty());
+    const QByteArray attendu = Octets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
+    EXPECT_EQ(Octets(p.destination), attendu) << Difference(attendu, Octets(p.destination));
+    EXPECT_EQ(QDir(Chemin(QStringLiteral("disque"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("carnet.ldif")});
+}
+
+// --- Backups ---------------------------------------------------------------------------
+
+TEST_F(Run, DeuxRunsDansLaMemeSeconde_DeuxSauvegardes) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.copie = true;
+    EcrireOctets(p.destination, "premier\r\n");
+    Lancer();
+    const QByteArray apresPremier = Octets(p.destination);
+    Lancer();
+    Lancer();
+
+    const QString base = p.destination + QStringLiteral("__20261214_090507");
+    EXPECT_EQ(Octets(base + QStringLiteral(".bak")), QByteArray("premier\r\n"));
+    EXPECT_EQ(Octets(base + QStringLiteral("_2.bak")), apresPremier);
+    EXPECT_EQ(Octets(base + QStringLiteral("_3.bak")), apresPremier);
+    EXPECT_EQ(Octets(p.destination), Octets(Attendu + QStringLiteral("responsables_minimal.ldif")));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(Run, SansCopie_LeCarnetEstRemplace) {
+    Source(QStringLiteral("entete_seule.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    EcrireOctets(p.destination, "premier\r\n");
+    Lancer();
+    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(Run, EnteteSeuleAvecCopie_SauvegardePuisCarnetVide) {
+    Source(QStringLiteral("entete_seule.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.copie = true;
+    EcrireOctets(p.destination, "premier\r\n");
+    Lancer();
+    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(Octets(p.destination + QStringLiteral("__20261214_090507.bak")),
+              QByteArray("premier\r\n"));
+}
+
+TEST_F(Run, SauvegardeImpossible_EchecEtCarnetIntact) {
+    PetitDisque disque(Chemin(QStringLiteral("disque")));
+    if (!disque.monte())
+        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("disque/carnet.ldif"));
+    p.copie = true;
+    EcrireOctets(p.destination, "premier\r\n");
+    ASSERT_TRUE(disque.lectureSeule());
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    AttendreBoutonRendu(hote);
+    EXPECT_EQ(Octets(p.destination), QByteArray("premier\r\n"));
+}
+
+} // namespace
+} // namespace onde
+
+namespace onde {
+namespace {
+
+// --- The examples shipped with the program ---------------------------------------------
+
+struct CasExemple {
+    const char* fichier;
+    int type;
+};
+
+class Exemple : public Run, public ::testing::WithParamInterface<CasExemple> {};
+
+TEST_P(Exemple, SeConvertitSansPerte) {
+    p.source = QStringLiteral(ONDE_EXAMPLES "/") + QString::fromUtf8(GetParam().fichier);
+    for (const char* extension : {".ldif", ".vcf"}) {
+        p.destination = Chemin(QStringLiteral("carnet") + QString::fromUtf8(extension));
+        p.contact_sans_mél = true;
+        Conversion run(p, hote, Moment);
+        const BilanRun bilan = run.Executer();
+        EXPECT_EQ(run.type(), GetParam().type);
+        EXPECT_EQ(bilan.issue, IssueRun::Terminee);
+        EXPECT_GE(bilan.contactsTrouvés, 30);
+        EXPECT_GT(bilan.contactsSansMél, 0);
+        const QString carnet = QString::fromUtf8(Octets(p.destination));
+        EXPECT_FALSE(carnet.contains(QChar::ReplacementCharacter));
+        const QString debut = QString::fromUtf8(extension[1] == 'l' ? "dn: cn=" : "BEGIN:VCARD");
+        EXPECT_EQ(carnet.count(debut), bilan.contactsTrouvés);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, Exemple,
+                         ::testing::Values(CasExemple{"responsables.csv", 0},
+                                           CasExemple{"eleves_repartis.csv", 1},
+                                           CasExemple{"eleves_non_repartis.csv", 2}));
+
+} // namespace
+} // namespace onde
