@@ -1,0 +1,289 @@
+#include "ligne_commande.h"
+
+#include "conversion/conversion.h"
+#include "conversion/hote.h"
+#include "conversion/parametres.h"
+#include "platform/chemins.h"
+#include "platform/erreur.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <optional>
+
+namespace onde::cli {
+
+namespace {
+
+// The window's messages, printed: the failure-like ones on the error stream.
+class HoteLigneCommande : public HoteRun {
+public:
+    HoteLigneCommande(QTextStream& sortie, QTextStream& erreurs)
+        : m_sortie(sortie), m_erreurs(erreurs) {}
+
+    void Message(const QString& texte) override {
+        QTextStream& flux = texte == MessageExtractionNonReconnue() ? m_erreurs : m_sortie;
+        flux << texte << '\n';
+        flux.flush();
+    }
+    QString LegendeBouton() const override { return QStringLiteral("Lancer le traitement"); }
+    void DefinirLegendeBouton(const QString&) override {}
+    void ActiverBouton(bool) override {}
+    void CurseurBouton(Curseur) override {}
+
+private:
+    QTextStream& m_sortie;
+    QTextStream& m_erreurs;
+};
+
+void Ecrire(QTextStream& flux, const QString& texte) {
+    flux << texte << '\n';
+    flux.flush();
+}
+
+int ErreurUsage(QTextStream& erreurs, const QString& texte) {
+    Ecrire(erreurs, texte);
+    Ecrire(erreurs, QStringLiteral("Pour l'aide : onde2carnet --help"));
+    return SortieUsage;
+}
+
+QString Natif(const QString& chemin) {
+    return QDir::toNativeSeparators(chemin);
+}
+
+// Says in French what QCommandLineParser refused.
+QString TexteOptionRefusee(const QCommandLineParser& analyseur, const QStringList& arguments,
+                           const QStringList& avecValeur) {
+    const QStringList inconnues = analyseur.unknownOptionNames();
+    if (!inconnues.isEmpty()) {
+        const QString& nom = inconnues.first();
+        return QStringLiteral("Option inconnue : %1%2")
+            .arg(nom.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), nom);
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1String("--")))
+            continue;
+        const qsizetype egal = argument.indexOf(QLatin1Char('='));
+        const QString nom = argument.mid(2, egal < 0 ? -1 : egal - 2);
+        if (egal >= 0 && !avecValeur.contains(nom))
+            return QStringLiteral("L'option --%1 ne prend pas de valeur.").arg(nom);
+        if (egal < 0 && avecValeur.contains(nom) && i + 1 == arguments.size())
+            return QStringLiteral("L'option --%1 attend une valeur.").arg(nom);
+    }
+    return QStringLiteral("Ligne de commande invalide.");
+}
+
+bool MemeFichier(const QString& a, const QString& b) {
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.absoluteFilePath().compare(fb.absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString ca = fa.canonicalFilePath();
+    return !ca.isEmpty() && ca == fb.canonicalFilePath();
+}
+
+} // namespace
+
+QString TexteAide() {
+    return QStringLiteral(
+        "Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n"
+        "\n"
+        "Convertit une extraction ONDE (fichier CSV) en carnet d'adresses LDIF\n"
+        "(Thunderbird, Convergence) ou vCard 4.0 (avec une fiche par contact dans le\n"
+        "dossier VCards, pour Outlook).\n"
+        "\n"
+        "Arguments :\n"
+        "  EXTRACTION                 l'extraction ONDE : liste des responsables, liste\n"
+        "                             détaillée des élèves répartis ou non répartis\n"
+        "  DESTINATION                le carnet à écrire ; avec --par-classe, le dossier\n"
+        "                             des carnets (créé s'il n'existe pas)\n"
+        "\n"
+        "Options :\n"
+        "  --format=ldif|vcf          format du carnet (ldif par défaut) ; une DESTINATION\n"
+        "                             en .ldif ou .vcf choisit elle-même le format\n"
+        "  --complet                  carnet complet : téléphones et adresse postale\n"
+        "                             (carnet minimal par défaut)\n"
+        "  --garder-sans-mel          garder les contacts sans adresse électronique\n"
+        "  --copie                    sauvegarder un carnet existant (nom_date_heure.bak)\n"
+        "                             avant de le remplacer\n"
+        "  --par-classe               un carnet par classe (élèves répartis)\n"
+        "  --liste                    ajouter une liste de diffusion en tête de chaque\n"
+        "                             carnet LDIF (pas en vcf)\n"
+        "  --nom-enfant               nommer le contact d'après l'enfant au lieu du parent\n"
+        "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
+        "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
+        "                             elle-même avec --par-classe)\n"
+        "  -h, --help                 afficher cette aide\n"
+        "  --version                  afficher la version\n"
+        "\n"
+        "Codes de sortie :\n"
+        "  0  traitement terminé, au moins un contact trouvé\n"
+        "  1  échec du traitement\n"
+        "  2  erreur d'utilisation, ou extraction introuvable\n"
+        "  3  extraction non reconnue, ou aucun contact trouvé");
+}
+
+int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs) {
+    QCommandLineParser analyseur;
+    const QCommandLineOption optFormat(QStringLiteral("format"), QStringLiteral("format du carnet"),
+                                       QStringLiteral("ldif|vcf"));
+    const QCommandLineOption optComplet(QStringLiteral("complet"), QStringLiteral("complet"));
+    const QCommandLineOption optSansMel(QStringLiteral("garder-sans-mel"),
+                                        QStringLiteral("garder les contacts sans mél"));
+    const QCommandLineOption optCopie(QStringLiteral("copie"), QStringLiteral("sauvegarde"));
+    const QCommandLineOption optParClasse(QStringLiteral("par-classe"),
+                                          QStringLiteral("un carnet par classe"));
+    const QCommandLineOption optListe(QStringLiteral("liste"),
+                                      QStringLiteral("liste de diffusion"));
+    const QCommandLineOption optNomEnfant(QStringLiteral("nom-enfant"),
+                                          QStringLiteral("nom de l'enfant"));
+    const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
+                                        QStringLiteral("dossier de sortie"),
+                                        QStringLiteral("DOSSIER"));
+    const QCommandLineOption optAide(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                     QStringLiteral("aide"));
+    const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
+    analyseur.addOptions({optFormat, optComplet, optSansMel, optCopie, optParClasse, optListe,
+                          optNomEnfant, optDossier, optAide, optVersion});
+
+    if (!analyseur.parse(arguments))
+        return ErreurUsage(erreurs, TexteOptionRefusee(analyseur, arguments,
+                                                       {QStringLiteral("format"),
+                                                        QStringLiteral("dossier-sortie")}));
+
+    if (analyseur.isSet(optAide)) {
+        Ecrire(sortie, TexteAide());
+        return SortieSucces;
+    }
+    if (analyseur.isSet(optVersion)) {
+        Ecrire(sortie, QStringLiteral("onde2carnet " ONDE_VERSION));
+        return SortieSucces;
+    }
+
+    ParametresRun p;
+    // The format choice, as the window's format buttons make it.
+    p.extension = QStringLiteral(".ldif");
+    if (analyseur.isSet(optFormat)) {
+        const QString format = analyseur.value(optFormat).toLower();
+        if (format == QLatin1String("vcf"))
+            p.extension = QStringLiteral(".vcf");
+        else if (format != QLatin1String("ldif"))
+            return ErreurUsage(erreurs,
+                               QStringLiteral("Format inconnu : « %1 » (ldif ou vcf attendu).")
+                                   .arg(analyseur.value(optFormat)));
+    }
+    // A vCard book is UTF-8 as well: the mail clients refuse anything else.
+    p.encodage = Encodage::Utf8;
+
+    const QStringList positionnels = analyseur.positionalArguments();
+    if (positionnels.isEmpty())
+        return ErreurUsage(erreurs, QStringLiteral("Il manque l'extraction ONDE à convertir."));
+    if (positionnels.size() < 2)
+        return ErreurUsage(erreurs, QStringLiteral("Il manque la destination : le carnet à "
+                                                   "écrire (le dossier des carnets avec "
+                                                   "--par-classe)."));
+    if (positionnels.size() > 2)
+        return ErreurUsage(
+            erreurs,
+            QStringLiteral("Trop d'arguments : « %1 » n'était pas attendu.").arg(positionnels[2]));
+
+    p.source = positionnels[0];
+    p.destination = positionnels[1];
+    p.carnet_par_classe = analyseur.isSet(optParClasse);
+    p.contact_sans_mél = analyseur.isSet(optSansMel);
+    p.copie = analyseur.isSet(optCopie);
+    p.liste_diffusion = analyseur.isSet(optListe);
+    p.fiche.nomEnfant = analyseur.isSet(optNomEnfant);
+    p.fiche.typeCarnet = analyseur.isSet(optComplet) ? 0 : 1;
+
+    if (p.destination.isEmpty())
+        return ErreurUsage(erreurs, QStringLiteral("La destination est vide."));
+
+    const QFileInfo destination(p.destination);
+    if (!p.carnet_par_classe) {
+        // Taken as if confirmed in the window's book dialog: its extension may choose
+        // the format.
+        const QString ext = MinusculesAscii(PartieExtension(p.destination));
+        if (!ext.isEmpty())
+            p.extension = ext;
+        if (destination.isDir())
+            return ErreurUsage(
+                erreurs,
+                QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du "
+                               "carnet (ou ajoutez --par-classe).")
+                    .arg(Natif(p.destination)));
+    } else if (destination.exists() && !destination.isDir()) {
+        return ErreurUsage(erreurs,
+                           QStringLiteral("La destination « %1 » n'est pas un dossier : avec "
+                                          "--par-classe, elle nomme le dossier des carnets.")
+                               .arg(Natif(p.destination)));
+    }
+
+    if (p.liste_diffusion && p.extension == QLatin1String(".vcf"))
+        return ErreurUsage(erreurs, QStringLiteral("L'option --liste ne vaut que pour un carnet "
+                                                   "LDIF, pas pour un carnet vcf."));
+
+    const QFileInfo source(p.source);
+    if (!source.exists())
+        return ErreurUsage(
+            erreurs, QStringLiteral("L'extraction « %1 » est introuvable.").arg(Natif(p.source)));
+    if (source.isDir())
+        return ErreurUsage(
+            erreurs,
+            QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.").arg(Natif(p.source)));
+
+    if (!p.carnet_par_classe && MemeFichier(p.source, p.destination))
+        return ErreurUsage(erreurs, QStringLiteral("Le carnet généré ne peut pas avoir le même "
+                                                   "nom ET le même emplacement que l'extraction "
+                                                   "à traiter !\nChangez le nom du carnet ou son "
+                                                   "dossier d'enregistrement !"));
+
+    if (analyseur.isSet(optDossier)) {
+        const QString dossier = analyseur.value(optDossier);
+        p.outDir = dossier.isEmpty() ? QString() : Natif(QFileInfo(dossier).absoluteFilePath());
+    } else {
+        p.outDir = Natif(p.carnet_par_classe ? destination.absoluteFilePath()
+                                             : destination.absolutePath());
+    }
+
+    if (p.carnet_par_classe && !destination.exists() && !QDir().mkpath(p.destination)) {
+        Ecrire(
+            erreurs,
+            TexteBoiteErreur(
+                QStringLiteral("Impossible de créer le dossier « %1 »").arg(Natif(p.destination))));
+        return SortieEchec;
+    }
+
+    HoteLigneCommande hote(sortie, erreurs);
+    BilanRun bilan;
+    try {
+        bilan = LancerConversion(p, hote);
+    } catch (const Erreur& e) {
+        Ecrire(erreurs, TexteBoiteErreur(e.message()));
+        return SortieEchec;
+    } catch (const std::exception& e) {
+        Ecrire(erreurs, TexteBoiteErreur(QString::fromLocal8Bit(e.what())));
+        return SortieEchec;
+    }
+
+    switch (bilan.issue) {
+    case IssueRun::Terminee:
+        return SortieSucces;
+    case IssueRun::NonReconnue:
+    case IssueRun::AucunContact:
+        return SortieSansResultat;
+    case IssueRun::SourceDisparue:
+        Ecrire(erreurs, QStringLiteral("L'extraction « %1 » a disparu avant son traitement.")
+                            .arg(Natif(p.source)));
+        return SortieEchec;
+    }
+    return SortieEchec;
+}
+
+} // namespace onde::cli

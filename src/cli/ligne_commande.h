@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace onde::cli {
+
+// Exit statuses of onde2carnet.
+enum CodeSortie : int {
+    SortieSucces = 0,       // the run finished and found at least one contact
+    SortieEchec = 1,        // the run failed, or recognition raised
+    SortieUsage = 2,        // usage error or missing extraction
+    SortieSansResultat = 3, // unrecognised extraction or no contact found
+};
+
+// The whole command line: `arguments` as QCoreApplication::arguments() gives them
+// (the program's name first). Messages go to `sortie` and `erreurs`, each followed by
+// one line feed.
+int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs);
+
+// The French help text.
+QString TexteAide();
+
+} // namespace onde::cli

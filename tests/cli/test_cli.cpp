@@ -1,0 +1,374 @@
+// onde2carnet: the front end driven in-process with its streams swapped, and a few
+// runs of the real executable. Books are compared byte for byte with expected files.
+
+#include "ligne_commande.h"
+
+#include "conversion/outils_run.h"
+
+#include "conversion/conversion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace onde {
+namespace {
+
+using test_run::Contenu;
+using test_run::Octets;
+
+const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/");
+
+// The LDIF time stamp follows the clock: masked on both sides.
+QByteArray SansHorodatage(QByteArray octets) {
+    static const QRegularExpression horodatage(QStringLiteral("modifytimestamp: [0-9]+"));
+    return QString::fromLatin1(octets)
+        .replace(horodatage, QStringLiteral("modifytimestamp: X"))
+        .toLatin1();
+}
+
+struct Resultat {
+    int code;
+    QString sortie;
+    QString erreurs;
+};
+
+class LigneCommande : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dossier.isValid());
+        source = Chemin(QStringLiteral("responsables.csv"));
+        Copier(QStringLiteral("conversion/responsables.csv"), source);
+    }
+
+    QString Chemin(const QString& nom) const { return dossier.filePath(nom); }
+
+    void Copier(const QString& fixture, const QString& vers) {
+        QFile::remove(vers);
+        ASSERT_TRUE(QFile::copy(Donnees + fixture, vers));
+    }
+
+    // Replaces %SRC% and %DOS% (the temporary folder) in the texts.
+    QString Remplir(QString texte) const {
+        return texte.replace(QStringLiteral("%SRC%"), source)
+            .replace(QStringLiteral("%DOS%"), dossier.path());
+    }
+
+    Resultat Executer(const QStringList& arguments) {
+        QString sortie, erreurs;
+        QTextStream fluxSortie(&sortie), fluxErreurs(&erreurs);
+        QStringList tous{QStringLiteral("onde2carnet")};
+        for (const QString& a : arguments)
+            tous << Remplir(a);
+        const int code = cli::ExecuterLigneCommande(tous, fluxSortie, fluxErreurs);
+        fluxSortie.flush();
+        fluxErreurs.flush();
+        return {code, sortie, erreurs};
+    }
+
+    QTemporaryDir dossier;
+    QString source;
+};
+
+// --- Usage errors ----------------------------------------------------------------------
+
+struct CasUsage {
+    const char* nom;
+    QStringList arguments;
+    const char* message; // the first line on stderr; %SRC% and %DOS% replaced
+};
+
+class Usage : public LigneCommande, public ::testing::WithParamInterface<CasUsage> {};
+
+TEST_P(Usage, Code2EtMessageFrancais) {
+    QDir(dossier.path()).mkdir(QStringLiteral("sous-dossier"));
+    QFile(Chemin(QStringLiteral("fichier.txt"))).open(QIODevice::WriteOnly);
+    const Resultat r = Executer(GetParam().arguments);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.sortie, QString());
+    EXPECT_EQ(r.erreurs, Remplir(QString::fromUtf8(GetParam().message)) +
+                             QStringLiteral("\nPour l'aide : onde2carnet --help\n"));
+    // Nothing written beside the extraction.
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Usage,
+    ::testing::Values(
+        CasUsage{"sans_argument", {}, "Il manque l'extraction ONDE à convertir."},
+        CasUsage{"sans_destination",
+                 {"%SRC%"},
+                 "Il manque la destination : le carnet à écrire (le dossier des carnets avec "
+                 "--par-classe)."},
+        CasUsage{"trop_d_arguments",
+                 {"%SRC%", "%DOS%/a.ldif", "b"},
+                 "Trop d'arguments : « b » n'était pas attendu."},
+        CasUsage{"format_inconnu",
+                 {"--format=pdf", "%SRC%", "%DOS%/a.ldif"},
+                 "Format inconnu : « pdf » (ldif ou vcf attendu)."},
+        CasUsage{"liste_en_vcf",
+                 {"--liste", "--format=vcf", "%SRC%", "%DOS%/a"},
+                 "L'option --liste ne vaut que pour un carnet LDIF, pas pour un carnet vcf."},
+        CasUsage{"liste_destination_vcf",
+                 {"--liste", "%SRC%", "%DOS%/a.VCF"},
+                 "L'option --liste ne vaut que pour un carnet LDIF, pas pour un carnet vcf."},
+        CasUsage{"option_inconnue",
+                 {"--inconnue", "%SRC%", "%DOS%/a.ldif"},
+                 "Option inconnue : --inconnue"},
+        CasUsage{"option_courte_inconnue", {"-x", "%SRC%", "%DOS%/a.ldif"}, "Option inconnue : -x"},
+        CasUsage{"drapeau_avec_valeur",
+                 {"--complet=oui", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --complet ne prend pas de valeur."},
+        CasUsage{"valeur_manquante",
+                 {"%SRC%", "%DOS%/a.ldif", "--format"},
+                 "L'option --format attend une valeur."},
+        CasUsage{"extraction_absente",
+                 {"%DOS%/absente.csv", "%DOS%/a.ldif"},
+                 "L'extraction « %DOS%/absente.csv » est introuvable."},
+        CasUsage{"extraction_dossier",
+                 {"%DOS%/sous-dossier", "%DOS%/a.ldif"},
+                 "« %DOS%/sous-dossier » est un dossier, pas une extraction ONDE."},
+        CasUsage{"carnet_sur_l_extraction",
+                 {"--format=vcf", "%SRC%", "%SRC%"},
+                 "Le carnet généré ne peut pas avoir le même nom ET le même emplacement que "
+                 "l'extraction à traiter !\nChangez le nom du carnet ou son dossier "
+                 "d'enregistrement !"},
+        CasUsage{"destination_dossier",
+                 {"%SRC%", "%DOS%/sous-dossier"},
+                 "La destination « %DOS%/sous-dossier » est un dossier : indiquez le fichier du "
+                 "carnet (ou ajoutez --par-classe)."},
+        CasUsage{"par_classe_sur_un_fichier",
+                 {"--par-classe", "%SRC%", "%DOS%/fichier.txt"},
+                 "La destination « %DOS%/fichier.txt » n'est pas un dossier : avec "
+                 "--par-classe, elle nomme le dossier des carnets."}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(LigneCommande, AideEtVersion) {
+    const Resultat aide = Executer({QStringLiteral("--help")});
+    EXPECT_EQ(aide.code, 0);
+    EXPECT_EQ(aide.sortie, cli::TexteAide() + QLatin1Char('\n'));
+    EXPECT_TRUE(aide.sortie.startsWith(
+        QStringLiteral("Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n")));
+    EXPECT_EQ(Executer({QStringLiteral("-h")}).sortie, aide.sortie);
+
+    const Resultat version = Executer({QStringLiteral("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.sortie, QStringLiteral("onde2carnet " ONDE_VERSION "\n"));
+    EXPECT_EQ(version.erreurs, QString());
+}
+
+// --- Conversions -----------------------------------------------------------------------
+
+const char* const BilanResponsables =
+    "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél importées dans le "
+    "carnet d'adresses.\n1 fiche(s) sans mél non pas été conservée(s).\n";
+
+struct CasVCard {
+    const char* nom;
+    QStringList arguments;
+    const char* carnet;
+    const char* cartes; // folder of the expected VCards folder, from the temporary folder
+};
+
+class ConversionVCard : public LigneCommande, public ::testing::WithParamInterface<CasVCard> {};
+
+TEST_P(ConversionVCard, CarnetUtf8EtFichesAnsi) {
+    const CasVCard& c = GetParam();
+    QDir(dossier.path()).mkdir(QStringLiteral("fiches"));
+    const Resultat r = Executer(c.arguments);
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_EQ(Octets(Chemin(QString::fromUtf8(c.carnet))),
+              Octets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
+    EXPECT_EQ(Contenu(Chemin(QString::fromUtf8(c.cartes)) + QStringLiteral("/VCards")),
+              Contenu(Donnees + QStringLiteral("cli/attendu/VCards")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ConversionVCard,
+    ::testing::Values(
+        CasVCard{"format_vcf", {"--format=vcf", "%SRC%", "%DOS%/carnet.vcf"}, "carnet.vcf", "."},
+        // A ".vcf" destination chooses the format whatever --format says.
+        CasVCard{"destination_choisit", {"--format=ldif", "%SRC%", "%DOS%/c.VCF"}, "c.VCF", "."},
+        // Any other extension keeps only the extension: vCard entries.
+        CasVCard{"autre_extension", {"%SRC%", "%DOS%/carnet.txt"}, "carnet.txt", "."},
+        CasVCard{"dossier_sortie",
+                 {"--format=vcf", "--dossier-sortie=%DOS%/fiches", "%SRC%", "%DOS%/carnet"},
+                 "carnet",
+                 "fiches"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(LigneCommande, LdifParDefaut) {
+    const Resultat r = Executer({QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
+    EXPECT_EQ(SansHorodatage(Octets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(Octets(
+                  Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
+    EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
+}
+
+TEST_F(LigneCommande, OptionsJusquAuCarnet) {
+    const Resultat r = Executer({QStringLiteral("--garder-sans-mel"), QStringLiteral("--liste"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(SansHorodatage(Octets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(
+                  Octets(Donnees + QStringLiteral("conversion/attendu/responsables_liste.ldif"))));
+}
+
+TEST_F(LigneCommande, SauvegardeDemandee) {
+    QFile ancien(Chemin(QStringLiteral("carnet.ldif")));
+    ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
+    ancien.write("ancien\r\n");
+    ancien.close();
+    EXPECT_EQ(Executer({QStringLiteral("--copie"), QStringLiteral("%SRC%"),
+                        QStringLiteral("%DOS%/carnet.ldif")})
+                  .code,
+              0);
+    const QStringList sauvegardes =
+        QDir(dossier.path()).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
+    ASSERT_EQ(sauvegardes.size(), 1);
+    EXPECT_EQ(Octets(Chemin(sauvegardes[0])), QByteArray("ancien\r\n"));
+}
+
+struct CasIssue {
+    const char* nom;
+    const char* fixture;
+    QStringList options;
+    const char* destination;
+    int code;
+    const char* sortie;
+    const char* erreurs;
+};
+
+class Issue : public LigneCommande, public ::testing::WithParamInterface<CasIssue> {};
+
+TEST_P(Issue, CodeEtMessages) {
+    const CasIssue& c = GetParam();
+    source = Chemin(QStringLiteral("extraction.csv"));
+    Copier(QStringLiteral("conversion/") + QString::fromUtf8(c.fixture), source);
+    const QStringList arguments =
+        c.options + QStringList{QStringLiteral("%SRC%"), QString::fromUtf8(c.destination)};
+    const Resultat r = Executer(arguments);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.sortie, Remplir(QString::fromUtf8(c.sortie)));
+    EXPECT_EQ(r.erreurs, Remplir(QString::fromUtf8(c.erreurs)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Issue,
+    ::testing::Values(
+        CasIssue{"sans_mel",
+                 "sans_mel.csv",
+                 {},
+                 "%DOS%/carnet.ldif",
+                 0,
+                 "Traitement terminé.\n\n1 contacts trouvés : \n0 fiche(s) avec mél importées "
+                 "dans le carnet d'adresses.\n1 fiche(s) sans mél non pas été conservée(s).\n"
+                 "La recherche des méls semble plutôt infructueuse.\nVous pouvez quand même "
+                 "obtenir une liste en cochant l'option \"Garder les contacts sans mél\" !\n",
+                 ""},
+        CasIssue{"entete_seule",
+                 "entete_seule.csv",
+                 {},
+                 "%DOS%/carnet.ldif",
+                 3,
+                 "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n",
+                 ""},
+        CasIssue{"inconnue",
+                 "inconnue.csv",
+                 {},
+                 "%DOS%/carnet.ldif",
+                 3,
+                 "",
+                 "Type d'extraction non reconnu : vérifiez si votre fichier n'est pas "
+                 "endommagé.\nNe l'ouvrez pas non plus après extraction !\n"},
+        // Recognition raises: the message as the error box shows it (")" needs no stop).
+        CasIssue{"vide",
+                 "vide.csv",
+                 {},
+                 "%DOS%/carnet.ldif",
+                 1,
+                 "",
+                 "Index de liste hors limites (0)\n"},
+        // Per-class mode on a responsables list: nothing written.
+        CasIssue{"par_classe_responsables",
+                 "responsables.csv",
+                 {"--par-classe"},
+                 "%DOS%/a/b/carnets",
+                 3,
+                 "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n",
+                 ""}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(LigneCommande, ParClasse_DossierCreeAvecSesParents) {
+    EXPECT_EQ(Executer({QStringLiteral("--par-classe"), QStringLiteral("%SRC%"),
+                        QStringLiteral("%DOS%/a/b/carnets")})
+                  .code,
+              3);
+    EXPECT_TRUE(QFileInfo(Chemin(QStringLiteral("a/b/carnets"))).isDir());
+    EXPECT_TRUE(QDir(Chemin(QStringLiteral("a/b/carnets"))).isEmpty());
+}
+
+TEST_F(LigneCommande, EchecDuRun_UnMessageAvecPointFinal) {
+    const Resultat r =
+        Executer({QStringLiteral("%SRC%"), QStringLiteral("%DOS%/absent/carnet.ldif")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.sortie, QString());
+    EXPECT_EQ(r.erreurs,
+              QStringLiteral("Erreur à l'encodage du fichier ") + source + QStringLiteral(".\n"));
+}
+
+// --- The executable --------------------------------------------------------------------
+
+Resultat Lancer(const QStringList& arguments) {
+    static int argc = 1;
+    static char nom[] = "test_cli";
+    static char* argv[] = {nom, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    QProcess processus;
+    processus.start(QStringLiteral(ONDE2CARNET), arguments);
+    processus.waitForFinished(60000);
+    return {processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()),
+            QString::fromUtf8(processus.readAllStandardError())};
+}
+
+TEST_F(LigneCommande, Executable_ConversionVCard) {
+    const Resultat r =
+        Lancer({QStringLiteral("--format=vcf"), source, Chemin(QStringLiteral("carnet.vcf"))});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_EQ(Octets(Chemin(QStringLiteral("carnet.vcf"))),
+              Octets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
+    EXPECT_EQ(Contenu(Chemin(QStringLiteral("VCards"))),
+              Contenu(Donnees + QStringLiteral("cli/attendu/VCards")));
+}
+
+TEST_F(LigneCommande, Executable_ExtractionInconnueEtVersion) {
+    Copier(QStringLiteral("conversion/inconnue.csv"), Chemin(QStringLiteral("inconnue.csv")));
+    const Resultat r =
+        Lancer({Chemin(QStringLiteral("inconnue.csv")), Chemin(QStringLiteral("carnet.ldif"))});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.sortie, QString());
+    EXPECT_EQ(r.erreurs, MessageExtractionNonReconnue() + QLatin1Char('\n'));
+    EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("carnet.ldif"))));
+
+    const Resultat version = Lancer({QStringLiteral("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.sortie, QStringLiteral("onde2carnet " ONDE_VERSION "\n"));
+
+    EXPECT_EQ(Lancer({}).code, 2);
+}
+
+} // namespace
+} // namespace onde
