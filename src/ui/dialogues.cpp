@@ -79,6 +79,21 @@ public:
     }
 };
 
+// "Description|*.ext|..." as the dialog's filters, the one-based `index` selected.
+void Filtrer(QFileDialog& dialogue, const QString& filtre, int index) {
+    const QStringList filtres = FiltresQt(filtre);
+    dialogue.setNameFilters(filtres);
+    if (index >= 1 && index <= filtres.size())
+        dialogue.selectNameFilter(filtres[index - 1]);
+}
+
+// The chosen path, empty when cancelled.
+QString Executer(QFileDialog& dialogue) {
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialogue.selectedFiles().first());
+}
+
 } // namespace
 
 QString Dialogues::Titre(Genre genre) {
@@ -152,13 +167,8 @@ QString Dialogues::OuvrirFichier(QWidget* parent, const QString& titre, const QS
     QFileDialog dialogue(parent, titre, dossier);
     dialogue.setFileMode(QFileDialog::ExistingFile);
     dialogue.setAcceptMode(QFileDialog::AcceptOpen);
-    const QStringList filtres = FiltresQt(filtre);
-    dialogue.setNameFilters(filtres);
-    if (indexFiltre >= 1 && indexFiltre <= filtres.size())
-        dialogue.selectNameFilter(filtres[indexFiltre - 1]);
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return QDir::toNativeSeparators(dialogue.selectedFiles().first());
+    Filtrer(dialogue, filtre, indexFiltre);
+    return Executer(dialogue);
 }
 
 QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, const QString& dossier,
@@ -172,19 +182,15 @@ QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, con
     dialogue.setFileMode(QFileDialog::AnyFile);
     dialogue.setAcceptMode(QFileDialog::AcceptSave);
     dialogue.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList filtres = FiltresQt(filtre);
-    dialogue.setNameFilters(filtres);
-    if (indexFiltre >= 1 && indexFiltre <= filtres.size())
-        dialogue.selectNameFilter(filtres[indexFiltre - 1]);
+    Filtrer(dialogue, filtre, indexFiltre);
     dialogue.setDefaultSuffix(extensionParDefaut);
     if (!nom.isEmpty())
         dialogue.selectFile(nom);
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    const qsizetype garde = filtres.indexOf(dialogue.selectedNameFilter());
-    if (garde >= 0)
+    const QString chemin = Executer(dialogue);
+    const qsizetype garde = dialogue.nameFilters().indexOf(dialogue.selectedNameFilter());
+    if (!chemin.isEmpty() && garde >= 0)
         indexFiltre = int(garde) + 1;
-    return QDir::toNativeSeparators(dialogue.selectedFiles().first());
+    return chemin;
 }
 
 QString Dialogues::ChoisirDossier(QWidget* parent, const QString& dossier) {

@@ -15,33 +15,59 @@ const QString Systeme = QStringLiteral("Windows");
 
 QString g_actif = Systeme;
 
-struct StyleEmbarque {
-    QString nom;
-    QPalette (*palette)();
-    const char* feuille;
+// The colours of a carried style, from which its palette is made.
+struct Teintes {
+    QRgb fenetre, texte, base, baseAlternee, bouton, surbrillance, bulle, indication, lien;
+    QRgb clair, miClair, moyen, sombre, ombre;
+    QRgb texteInactif, saisieInactive, baseInactive;
 };
 
-QPalette PaletteGlossy() {
+QPalette Palette(const Teintes& t) {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(0xe9, 0xef, 0xf6));
-    p.setColor(QPalette::WindowText, QColor(0x14, 0x22, 0x33));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xf2, 0xf6, 0xfb));
-    p.setColor(QPalette::Text, QColor(0x14, 0x22, 0x33));
-    p.setColor(QPalette::Button, QColor(0xdc, 0xe7, 0xf4));
-    p.setColor(QPalette::ButtonText, QColor(0x14, 0x22, 0x33));
-    p.setColor(QPalette::Highlight, QColor(0x2f, 0x6d, 0xb5));
+    p.setColor(QPalette::Window, QColor(t.fenetre));
+    p.setColor(QPalette::WindowText, QColor(t.texte));
+    p.setColor(QPalette::Base, QColor(t.base));
+    p.setColor(QPalette::AlternateBase, QColor(t.baseAlternee));
+    p.setColor(QPalette::Text, QColor(t.texte));
+    p.setColor(QPalette::Button, QColor(t.bouton));
+    p.setColor(QPalette::ButtonText, QColor(t.texte));
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(t.surbrillance));
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xfb, 0xe6));
-    p.setColor(QPalette::ToolTipText, QColor(0x14, 0x22, 0x33));
-    p.setColor(QPalette::PlaceholderText, QColor(0x6b, 0x7b, 0x8e));
-    p.setColor(QPalette::Link, QColor(0x1d, 0x5f, 0xb0));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8a, 0x96, 0xa3));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8a, 0x96, 0xa3));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x30, 0x3c, 0x4a));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf7, 0xf9, 0xfc));
+    p.setColor(QPalette::ToolTipBase, QColor(t.bulle));
+    p.setColor(QPalette::ToolTipText, QColor(t.texte));
+    p.setColor(QPalette::PlaceholderText, QColor(t.indication));
+    p.setColor(QPalette::Link, QColor(t.lien));
+    p.setColor(QPalette::Light, QColor(t.clair));
+    p.setColor(QPalette::Midlight, QColor(t.miClair));
+    p.setColor(QPalette::Mid, QColor(t.moyen));
+    p.setColor(QPalette::Dark, QColor(t.sombre));
+    p.setColor(QPalette::Shadow, QColor(t.ombre));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(t.texteInactif));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(t.texteInactif));
+    // The two path boxes are always disabled and must stay legible.
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(t.saisieInactive));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(t.baseInactive));
     return p;
 }
+
+const Teintes TeintesGlossy = {0xe9eff6, 0x142233, 0xffffff, 0xf2f6fb, 0xdce7f4, 0x2f6db5,
+                               0xfffbe6, 0x6b7b8e, 0x1d5fb0, 0xffffff, 0xe3eaf3, 0xb8c6d6,
+                               0x8a9bb0, 0x5a6a7e, 0x8a96a3, 0x303c4a, 0xf7f9fc};
+
+const Teintes TeintesRubis = {0x3a3c40, 0xf0f0f2, 0x2a2b2e, 0x333438, 0x4a4c51, 0xb31b3a,
+                              0x2a2b2e, 0xa5a8ae, 0xff6b86, 0x5a5c62, 0x505257, 0x323337,
+                              0x242528, 0x141416, 0x8c8f95, 0xd0d1d5, 0x303135};
+
+const Teintes TeintesSombre = {0x2b2b2b, 0xf0f0f0, 0x1e1e1e, 0x262626, 0x3c3c3c, 0x0078d7,
+                               0x2b2b2b, 0x9d9d9d, 0x4ca3ef, 0x505050, 0x464646, 0x2f2f2f,
+                               0x1a1a1a, 0x0a0a0a, 0x808080, 0xd4d4d4, 0x242424};
+
+struct StyleEmbarque {
+    QString nom;
+    const Teintes* teintes;
+    const char* feuille;
+};
 
 const char FeuilleGlossy[] = R"(
 QPushButton {
@@ -76,33 +102,6 @@ QStatusBar {
 QToolTip { color: #142233; background: #fffbe6; border: 1px solid #c9b87a; }
 )";
 
-QPalette PaletteRubis() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x3a, 0x3c, 0x40));
-    p.setColor(QPalette::WindowText, QColor(0xec, 0xec, 0xee));
-    p.setColor(QPalette::Base, QColor(0x2a, 0x2b, 0x2e));
-    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x34, 0x38));
-    p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf4));
-    p.setColor(QPalette::Button, QColor(0x4a, 0x4c, 0x51));
-    p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf4));
-    p.setColor(QPalette::Highlight, QColor(0xb3, 0x1b, 0x3a));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2b, 0x2e));
-    p.setColor(QPalette::ToolTipText, QColor(0xf2, 0xf2, 0xf4));
-    p.setColor(QPalette::PlaceholderText, QColor(0xa5, 0xa8, 0xae));
-    p.setColor(QPalette::Link, QColor(0xff, 0x6b, 0x86));
-    p.setColor(QPalette::Light, QColor(0x5a, 0x5c, 0x62));
-    p.setColor(QPalette::Midlight, QColor(0x50, 0x52, 0x57));
-    p.setColor(QPalette::Mid, QColor(0x32, 0x33, 0x37));
-    p.setColor(QPalette::Dark, QColor(0x24, 0x25, 0x28));
-    p.setColor(QPalette::Shadow, QColor(0x14, 0x14, 0x16));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8c, 0x8f, 0x95));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8c, 0x8f, 0x95));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xd0, 0xd1, 0xd5));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x30, 0x31, 0x35));
-    return p;
-}
-
 const char FeuilleRubis[] = R"(
 QPushButton {
   color: #f4f4f6; border: 1px solid #232427; border-radius: 4px; padding: 3px 10px;
@@ -129,33 +128,6 @@ QStatusBar { color: #c9cbd0; background: #2c2d31; border-top: 2px solid #b31b3a;
 QToolTip { color: #f2f2f4; background: #2a2b2e; border: 1px solid #b31b3a; }
 )";
 
-QPalette PaletteSombre() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-    p.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
-    p.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xd7));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::PlaceholderText, QColor(0x9d, 0x9d, 0x9d));
-    p.setColor(QPalette::Link, QColor(0x4c, 0xa3, 0xef));
-    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
-    p.setColor(QPalette::Midlight, QColor(0x46, 0x46, 0x46));
-    p.setColor(QPalette::Mid, QColor(0x2f, 0x2f, 0x2f));
-    p.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
-    p.setColor(QPalette::Shadow, QColor(0x0a, 0x0a, 0x0a));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xd4, 0xd4, 0xd4));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x24, 0x24, 0x24));
-    return p;
-}
-
 const char FeuilleSombre[] = R"(
 QPushButton {
   color: #f0f0f0; background: #3c3c3c; border: 1px solid #5a5a5a; border-radius: 0px;
@@ -179,9 +151,9 @@ QToolTip { color: #f0f0f0; background: #2b2b2b; border: 1px solid #767676; }
 )";
 
 const StyleEmbarque Embarques[] = {
-    {QStringLiteral("Glossy"), PaletteGlossy, FeuilleGlossy},
-    {QStringLiteral("Ruby Graphite"), PaletteRubis, FeuilleRubis},
-    {QStringLiteral("Windows10 Dark"), PaletteSombre, FeuilleSombre},
+    {QStringLiteral("Glossy"), &TeintesGlossy, FeuilleGlossy},
+    {QStringLiteral("Ruby Graphite"), &TeintesRubis, FeuilleRubis},
+    {QStringLiteral("Windows10 Dark"), &TeintesSombre, FeuilleSombre},
 };
 
 bool MemeNom(const QString& a, const QString& b) {
@@ -208,7 +180,10 @@ bool AppliquerStyle(const QString& nom) {
             style = QStyleFactory::create(QStringLiteral("Fusion"));
         qApp->setStyleSheet(QString());
         QApplication::setStyle(style);
-        QApplication::setPalette(style->standardPalette());
+        QPalette palette = style->standardPalette();
+        // The path boxes are disabled for good: their text must stay legible.
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x40, 0x40, 0x40));
+        QApplication::setPalette(palette);
         g_actif = Systeme;
         return true;
     }
@@ -217,7 +192,7 @@ bool AppliquerStyle(const QString& nom) {
             continue;
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(embarque.palette());
+        QApplication::setPalette(Palette(*embarque.teintes));
         qApp->setStyleSheet(QString::fromUtf8(embarque.feuille));
         g_actif = embarque.nom;
         return true;

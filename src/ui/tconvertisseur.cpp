@@ -23,6 +23,11 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 using namespace onde;
 
 namespace {
@@ -320,11 +325,18 @@ void TConvertisseur::Demarrer() {
 }
 
 QString TConvertisseur::GetVersion() {
-#ifdef ONDE_VERSION
-    return QStringLiteral(ONDE_VERSION);
-#else
-    return QString();
+#ifdef Q_OS_WIN
+    // The executable's version block, when the build gave it one.
+    if (HRSRC ressource = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION)) {
+        HGLOBAL donnees = LoadResource(nullptr, ressource);
+        const void* octets = donnees ? LockResource(donnees) : nullptr;
+        if (!octets)
+            return {};
+        const qsizetype taille = qMin<qsizetype>(SizeofResource(nullptr, ressource), 92);
+        return VersionDuBloc(QByteArrayView(static_cast<const char*>(octets), taille));
+    }
 #endif
+    return QStringLiteral(ONDE_VERSION);
 }
 
 void TConvertisseur::cbxStylesClick() {
