@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the acceptance tests need, from Debian and npm only: the mail client
 # (thunderbird), python-ldap's strict LDIF parser (python3-ldap), node and the strict
-# vCard 4.0 parser (npm package vcard4-ts, pinned in tests/acceptance/package-lock.json).
+# vCard 4.0 parser (npm package vcard4-ts, pinned in tests/acceptance/package-lock.json),
+# and the checkers of the installed desktop entry and man pages.
 # Does nothing when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-paquets=(thunderbird python3 python3-ldap)
+paquets=(thunderbird python3 python3-ldap desktop-file-utils man-db)
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   paquets+=(nodejs npm)
 fi
