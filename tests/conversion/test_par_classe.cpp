@@ -1,0 +1,589 @@
+// One book per class: whole runs on fixture extractions, compared file by file with
+// expected books, and the naming rules as tables.
+
+#include "conversion/conversion.h"
+#include "conversion/par_classe.h"
+#include "outils_run.h"
+#include "platform/erreur.h"
+#include "platform/lignes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace onde {
+namespace {
+
+const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/conversion/par_classe/");
+
+QDateTime Moment() {
+    return QDateTime(QDate(2026, 12, 14), QTime(8, 30, 0));
+}
+
+using test_run::Difference;
+using test_run::HoteEnregistreur;
+using test_run::Octets;
+
+// Every file under a folder, by relative path (hidden ones included: a book may be
+// named ".ldif").
+std::map<QString, QByteArray> Contenu(const QString& dossier) {
+    std::map<QString, QByteArray> fichiers;
+    if (!QFileInfo(dossier).isDir())
+        return fichiers;
+    const QDir racine(dossier);
+    QDirIterator it(dossier, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        fichiers[racine.relativeFilePath(it.filePath())] = Octets(it.filePath());
+    }
+    return fichiers;
+}
+
+void Copier(const QString& de, const QString& vers) {
+    for (const auto& [nom, octets] : Contenu(de)) {
+        QFile f(vers + QLatin1Char('/') + nom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(octets), octets.size());
+    }
+}
+
+// Files the process holds open under `dossier`.
+QStringList FichiersOuverts(const QString& dossier) {
+    QStringList ouverts;
+    const std::string racine = QDir(dossier).canonicalPath().toStdString();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const auto cible = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && cible.string().rfind(racine, 0) == 0)
+            ouverts << QString::fromStdString(cible.string());
+    }
+    return ouverts;
+}
+
+class DossierCourant {
+public:
+    explicit DossierCourant(const QString& dossier) : m_avant(QDir::currentPath()) {
+        QDir::setCurrent(dossier);
+    }
+    ~DossierCourant() { QDir::setCurrent(m_avant); }
+
+private:
+    QString m_avant;
+};
+
+enum Option : unsigned {
+    Liste = 1,            // Chk_ListeDiff
+    Copie = 2,            // chkCopie
+    OutDirVide = 4,       // outDir empty at the start: the current folder is the output folder
+    Echec = 8,            // the run fails
+    Vcf = 16,             // vCard books instead of LDIF
+    Garder = 32,          // contacts without e-mail kept
+    SourceDansSortie = 64 // the extraction sits in the output folder
+};
+
+struct CasRun {
+    const char* nom;    // test name
+    const char* cas;    // fixture folder
+    const char* source; // the extraction's file name in the fixture folder
+    unsigned options;
+    std::vector<const char*> messages;
+    bool a(Option o) const { return (options & o) != 0; }
+};
+
+void PrintTo(const CasRun& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+const char* const BilanTroisLignes =
+    "Traitement terminé.\n\n4 contacts trouvés : \n3 fiche(s) avec mél importées dans le "
+    "carnet d'adresses.\n1 fiche(s) sans mél non pas été conservée(s).";
+const char* const AucunContact =
+    "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !";
+const char* const TousAvecMel[] = {
+    "",
+    "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une adresse électronique.",
+    "Traitement terminé.\n\n2 contacts trouvés : tous les contacts ont une adresse électronique.",
+    "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une adresse électronique.",
+};
+
+// clang-format off
+const CasRun CasRuns[] = {
+    {"TroisLignes_DeuxCarnetsAvecListes", "trois_lignes", "extraction.csv", Liste,
+     {BilanTroisLignes}},
+    {"OutDirVide_CarnetsDansLeDossierCourant", "trois_lignes", "extraction.csv",
+     Liste | OutDirVide, {BilanTroisLignes}},
+    {"CasseDifferente_UnSeulCarnetAuPremierNom", "casse", "extraction.csv", 0, {TousAvecMel[2]}},
+    {"ClasseAvecPoint_ListeCoupeeAuPoint", "point", "extraction.csv", Liste, {TousAvecMel[1]}},
+    {"ClasseVide_CarnetNommeParLExtension", "classe_vide", "extraction.csv", Liste,
+     {TousAvecMel[1]}},
+    {"ClasseAvecBarre_NomRenduSur", "barre", "extraction.csv", Liste, {TousAvecMel[3]}},
+    {"ExtractionNommeeCommeUnCarnet_PrefixeEtJamaisSauvegardee", "homonyme", "CP.ldif",
+     SourceDansSortie | Liste | Copie, {TousAvecMel[2]}},
+    {"CarnetsExistants_SauvegardesAvantRemplacement", "sauvegardes", "extraction.csv", Copie,
+     {BilanTroisLignes}},
+    {"EnteteSeule_AucunCarnet", "entete_seule", "extraction.csv", Liste | Copie, {AucunContact}},
+    {"LigneCourteALaListe_RienNEstTouche", "ligne_courte_liste", "extraction.csv",
+     Liste | Copie | Echec, {}},
+    {"LigneCourteAuTraitement_CarnetsFermesEtGardes", "ligne_courte_traitement",
+     "extraction.csv", Liste | Echec, {}},
+    {"VCard_CarnetsEnUtf8EtCartes", "vcard", "extraction.csv", Vcf | Garder,
+     {"Traitement terminé.\n\n4 contacts trouvés : \n3 fiche(s) avec mél importées dans le "
+      "carnet d'adresses.\n1 fiche(s) sans mél ont également été ajoutée(s) !"}},
+};
+// clang-format on
+
+class RunParClasse : public ::testing::TestWithParam<CasRun> {};
+
+TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
+    const CasRun& c = GetParam();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    const QString dossierCas = Donnees + QLatin1String(c.cas);
+    Copier(dossierCas + QStringLiteral("/avant"), sortie);
+
+    const QString nomSource = QString::fromUtf8(c.source);
+    const QString source =
+        (c.a(SourceDansSortie) ? sortie : tmp.path()) + QLatin1Char('/') + nomSource;
+    ASSERT_TRUE(QFile::copy(dossierCas + QLatin1Char('/') + nomSource, source));
+
+    ParametresRun p;
+    p.source = source;
+    p.destination = c.a(OutDirVide) ? QString() : sortie;
+    p.extension = c.a(Vcf) ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
+    p.encodage = Encodage::Utf8;
+    p.outDir = c.a(OutDirVide) ? QString() : sortie;
+    p.carnet_par_classe = true;
+    p.liste_diffusion = c.a(Liste);
+    p.copie = c.a(Copie);
+    p.contact_sans_mél = c.a(Garder);
+
+    HoteEnregistreur hote;
+    std::optional<DossierCourant> courant;
+    if (c.a(OutDirVide))
+        courant.emplace(sortie);
+    if (c.a(Echec)) {
+        try {
+            LancerConversion(p, hote, Moment);
+            ADD_FAILURE() << "le traitement aurait dû échouer";
+        } catch (const Erreur& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
+        }
+    } else {
+        EXPECT_NO_THROW(LancerConversion(p, hote, Moment));
+    }
+    courant.reset();
+
+    QStringList attendus;
+    for (const char* m : c.messages)
+        attendus << QString::fromUtf8(m);
+    EXPECT_EQ(hote.messages, attendus);
+    EXPECT_TRUE(hote.actif);
+    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+    if (c.a(OutDirVide)) {
+        EXPECT_EQ(p.outDir, QDir::toNativeSeparators(QDir(sortie).canonicalPath()));
+    }
+
+    std::map<QString, QByteArray> obtenus = Contenu(sortie);
+    if (c.a(SourceDansSortie)) {
+        // The extraction itself is never replaced nor moved to a backup name.
+        ASSERT_TRUE(obtenus.count(nomSource));
+        EXPECT_EQ(obtenus[nomSource], Octets(dossierCas + QLatin1Char('/') + nomSource));
+        obtenus.erase(nomSource);
+    }
+    const std::map<QString, QByteArray> attendu = Contenu(dossierCas + QStringLiteral("/attendu"));
+    QStringList nomsAttendus, nomsObtenus;
+    for (const auto& f : attendu)
+        nomsAttendus << f.first;
+    for (const auto& f : obtenus)
+        nomsObtenus << f.first;
+    EXPECT_EQ(nomsObtenus, nomsAttendus);
+    for (const auto& [nom, octets] : attendu) {
+        const auto trouve = obtenus.find(nom);
+        if (trouve == obtenus.end())
+            continue;
+        EXPECT_EQ(trouve->second, octets)
+            << nom.toStdString() << " : " << Difference(octets, trouve->second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Extractions, RunParClasse, ::testing::ValuesIn(CasRuns),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The locale decides the upper case and the order; the tests fix it.
+class LocaleFrancaise : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+// --- The same-file test -------------------------------------------------------------
+
+struct CasIdentiques {
+    const char* carnet;
+    const char* source;
+    bool identiques;
+};
+
+void PrintTo(const CasIdentiques& c, std::ostream* os) {
+    *os << c.carnet << " / " << c.source;
+}
+
+class Identiques : public LocaleFrancaise, public ::testing::WithParamInterface<CasIdentiques> {};
+
+TEST_P(Identiques, SelonLesDeuxRegles) {
+    const CasIdentiques& c = GetParam();
+    EXPECT_EQ(FichiersIdentiques(QString::fromUtf8(c.carnet), QString::fromUtf8(c.source)),
+              c.identiques)
+        << c.carnet << " / " << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Identiques,
+                         ::testing::Values(
+                             // a bare name and the source's file name, letter case included
+                             CasIdentiques{"CP.ldif", "/ecole/extractions/CP.ldif", true},
+                             CasIdentiques{"cp.ldif", "/ecole/extractions/CP.ldif", false},
+                             CasIdentiques{"CP.ldif", "CP.ldif", true},
+                             CasIdentiques{"CP.ldif", "/ecole/extractions/CP.ldif.csv", false},
+                             CasIdentiques{"CP.ldif", "/ecole/CP.ldif/export.csv", false},
+                             // the whole path without regard to case, by the locale's upper case
+                             CasIdentiques{"cp.LDIF", "CP.ldif", true},
+                             CasIdentiques{"/ecole/élèves.csv", "/ECOLE/ÉLÈVES.CSV", true},
+                             CasIdentiques{"sortie/CP.ldif", "/ecole/sortie/CP.ldif", false},
+                             CasIdentiques{"/ecole/sortie/CP.ldif", "/ecole/sortie/CP.ldif", true},
+                             CasIdentiques{"", "/ecole/CP.ldif", false}));
+
+// --- Names of books and lists -------------------------------------------------------
+
+struct CasNom {
+    const char* classe;
+    const char* source;
+    const char* carnet;
+    const char* liste; // the list of the book opened under that name
+};
+
+void PrintTo(const CasNom& c, std::ostream* os) {
+    *os << "[" << c.classe << "] " << c.source;
+}
+
+class Noms : public ::testing::TestWithParam<CasNom> {};
+
+TEST_P(Noms, CarnetEtListe) {
+    const CasNom& c = GetParam();
+    const QString carnet = NomCarnetClasse(QString::fromUtf8(c.classe), QStringLiteral(".ldif"),
+                                           QString::fromUtf8(c.source));
+    EXPECT_EQ(carnet, QString::fromUtf8(c.carnet));
+    const qsizetype point = carnet.indexOf(QLatin1Char('.'));
+    EXPECT_EQ(NomListeClasse(QStringView(carnet).left(point)), QString::fromUtf8(c.liste));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Noms,
+    ::testing::Values(
+        CasNom{"CM1-A", "/e/x.csv", "CM1-A.ldif", "liste_CM1-A"},
+        CasNom{"CE1/CE2", "/e/x.csv", "CE1_CE2.ldif", "liste_CE1_CE2"},
+        CasNom{"a<b>c:d\"e\\f|g?h*i", "/e/x.csv", "a_b_c_d_e_f_g_h_i.ldif",
+               "liste_a_b_c_d_e_f_g_h_i"},
+        CasNom{"CP\tB\x1f", "/e/x.csv", "CP_B_.ldif", "liste_CP_B_"},
+        CasNom{"CE1.A", "/e/x.csv", "CE1.A.ldif", "liste_CE1"},
+        CasNom{"", "/e/x.csv", ".ldif", "liste_"},
+        CasNom{"CM1, CM2;  B   C", "/e/x.csv", "CM1, CM2;  B   C.ldif", "liste_CM1_ CM2_ B C"},
+        CasNom{"  CP ", "/e/x.csv", "  CP .ldif", "liste_ CP "},
+        CasNom{"Pré-élémentaire", "/e/x.csv", "Pré-élémentaire.ldif", "liste_Pré-élémentaire"},
+        // the source itself is named like the book
+        CasNom{"CP", "/e/CP.ldif", "Carnet_CP.ldif", "liste_Carnet_CP"},
+        CasNom{"cp", "/e/CP.ldif", "cp.ldif", "liste_cp"},
+        CasNom{"CE1/CE2", "CE1_CE2.ldif", "Carnet_CE1_CE2.ldif", "liste_Carnet_CE1_CE2"}));
+
+TEST(NomListeClasse, SeulsLesCaracteresRefusesChangent) {
+    EXPECT_EQ(NomListeClasse(u",;\"<> x  y"), QStringLiteral("liste______ x y"));
+    EXPECT_EQ(NomListeClasse(u"a\u00a0\u00a0b"), QString::fromUtf8("liste_a\u00a0\u00a0b"));
+}
+
+// --- The sorted list of book names --------------------------------------------------
+
+struct CasListe {
+    const char* nom;
+    std::vector<const char*> classes; // one data line each (class at index 5)
+    std::vector<const char*> carnets;
+};
+
+void PrintTo(const CasListe& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+Lignes Extraction(const std::vector<const char*>& classes, const char* separateur = ";") {
+    const QString sep = QString::fromUtf8(separateur);
+    QString texte = QStringLiteral("entete\r\n");
+    for (const char* classe : classes) {
+        if (classe == nullptr) { // an empty line
+            texte += QStringLiteral("\r\n");
+            continue;
+        }
+        texte += QStringList{QStringLiteral("NOM"),
+                             QStringLiteral("Prénom"),
+                             QStringLiteral("CP"),
+                             QStringLiteral("C2"),
+                             QString(),
+                             QString::fromUtf8(classe),
+                             QStringLiteral("01/09/2026")}
+                     .join(sep) +
+                 QStringLiteral("\r\n");
+    }
+    return Lignes::DepuisTexte(texte);
+}
+
+class ListeTriee : public LocaleFrancaise, public ::testing::WithParamInterface<CasListe> {};
+
+TEST_P(ListeTriee, OrdreDeLaLocaleSansCasse) {
+    const CasListe& c = GetParam();
+    QStringList attendu;
+    for (const char* n : c.carnets)
+        attendu << QString::fromUtf8(n);
+    EXPECT_EQ(QuellesClasses(Extraction(c.classes), QStringLiteral("/e/eleves.csv"),
+                             QStringLiteral(".ldif"), QStringLiteral(";")),
+              attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListeTriee,
+    ::testing::Values(
+        CasListe{"TroisLignes", {"CP", "CE1", "CP"}, {"CE1.ldif", "CP.ldif"}},
+        CasListe{"PremiereGraphieGardee", {"cp", "CP"}, {"cp.ldif"}},
+        CasListe{"PremiereGraphieGardeeMajuscules", {"CP", "cp", "Cp"}, {"CP.ldif"}},
+        CasListe{"AccentsSelonLaLocale",
+                 {"GS", "École", "CP", "cm2"},
+                 {"cm2.ldif", "CP.ldif", "École.ldif", "GS.ldif"}},
+        CasListe{"EgauxUneFoisRendusSurs", {"CE1/CE2", "ce1_ce2", "CE1:CE2"}, {"CE1_CE2.ldif"}},
+        CasListe{"ClasseVide", {"CP", ""}, {".ldif", "CP.ldif"}},
+        CasListe{"LignesVidesSautees", {nullptr, "CP", nullptr, "GS"}, {"CP.ldif", "GS.ldif"}},
+        CasListe{"EnteteSeule", {}, {}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(LocaleFrancaise, ListeTriee_SeparateurEntreGuillemetsNeCoupePas) {
+    const Lignes lignes = Lignes::DepuisTexte(
+        QStringLiteral("entete\r\nA;B;C;D;E;\"CE1;CE2\";F\r\nA;B;C;D;E;\"CP\";F\r\n"));
+    EXPECT_EQ(QuellesClasses(lignes, QStringLiteral("/e/x.csv"), QStringLiteral(".ldif"),
+                             QStringLiteral(";")),
+              (QStringList{QStringLiteral("CE1;CE2.ldif"), QStringLiteral("CP.ldif")}));
+}
+
+struct CasEchecListe {
+    const char* texte;
+    const char* dernier; // the book name the message ends with
+};
+
+void PrintTo(const CasEchecListe& c, std::ostream* os) {
+    *os << c.dernier;
+}
+
+class EchecListe : public ::testing::TestWithParam<CasEchecListe> {};
+
+TEST_P(EchecListe, MessageAvecLeDernierNom) {
+    const CasEchecListe& c = GetParam();
+    try {
+        QuellesClasses(Lignes::DepuisTexte(QString::fromUtf8(c.texte)), QStringLiteral("/e/x.csv"),
+                       QStringLiteral(".ldif"), QStringLiteral(";"));
+        ADD_FAILURE() << "une ligne trop courte aurait dû faire échouer la liste";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Un problème est survenu à la création du carnet : ") +
+                      QString::fromUtf8(c.dernier));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EchecListe,
+    ::testing::Values(
+        CasEchecListe{"entete\r\nA;B;C\r\n", ""},
+        CasEchecListe{"entete\r\nA;B;C;D;E;CP\r\nA;B;C;D;E\r\n", "CP.ldif"},
+        CasEchecListe{"entete\r\nA;B;C;D;E;CP\r\nA;B;C;D;E;CE1\r\n\"\"\r\n", "CE1.ldif"},
+        CasEchecListe{"entete\r\nA;B;C;D;E;CP\r\nA;B;C;D;E;CP/B\r\nA\r\n", "CP_B.ldif"}));
+
+TEST(QuellesClasses, FichierAbsentOuAutreTypeSansListe) {
+    const QString fichier = Donnees + QStringLiteral("trois_lignes/extraction.csv");
+    EXPECT_TRUE(QuellesClasses(1, Donnees + QStringLiteral("absent.csv"), QStringLiteral(".ldif"),
+                               QStringLiteral(";"))
+                    .isEmpty());
+    EXPECT_TRUE(QuellesClasses(0, fichier, QStringLiteral(".ldif"), QStringLiteral(";")).isEmpty());
+    EXPECT_TRUE(
+        QuellesClasses(-1, fichier, QStringLiteral(".ldif"), QStringLiteral(";")).isEmpty());
+    EXPECT_EQ(QuellesClasses(1, fichier, QStringLiteral(".vcf"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("CE1.vcf"), QStringLiteral("CP.vcf")}));
+}
+
+// --- Opening the books --------------------------------------------------------------
+
+struct CasOuverture {
+    const char* nom;
+    bool avecOutDir;
+    const char* fichier; // relative to the folder the book lands in
+    const char* nomSimple;
+};
+
+void PrintTo(const CasOuverture& c, std::ostream* os) {
+    *os << c.nom << (c.avecOutDir ? " dans outDir" : " dans le dossier courant");
+}
+
+class Ouverture : public ::testing::TestWithParam<CasOuverture> {};
+
+TEST_P(Ouverture, NomDuFichierEtNomSimple) {
+    const CasOuverture& c = GetParam();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString nom = QString::fromUtf8(c.nom);
+    DossierCourant courant(c.avecOutDir ? QDir::tempPath() : tmp.path());
+    TNewObject carnet(nom, c.avecOutDir ? tmp.path() : QString());
+    EXPECT_EQ(carnet.FName, c.avecOutDir
+                                ? tmp.path() + QLatin1Char('/') + QString::fromUtf8(c.fichier)
+                                : QString::fromUtf8(c.fichier));
+    EXPECT_EQ(carnet.NomSimple, QString::fromUtf8(c.nomSimple));
+    EXPECT_TRUE(carnet.Fichier.estOuvert());
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.fichier))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ouverture,
+                         ::testing::Values(CasOuverture{"CP.ldif", true, "CP.ldif", "CP"},
+                                           CasOuverture{"CP.ldif", false, "CP.ldif", "CP"},
+                                           CasOuverture{"CE1.A.ldif", true, "CE1.A.ldif", "CE1"},
+                                           CasOuverture{".ldif", true, ".ldif", ""},
+                                           CasOuverture{"CP", true, "CP", ""}));
+
+TEST(GestCarnets, OuvreDansLOrdreEtPrefixeLaSource) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const auto carnets = GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
+                                     QStringLiteral("/e/CP.ldif"), tmp.path());
+    ASSERT_EQ(carnets.size(), 2u);
+    EXPECT_EQ(carnets[0]->FName, tmp.filePath(QStringLiteral("CE1.ldif")));
+    EXPECT_EQ(carnets[1]->FName, tmp.filePath(QStringLiteral("Carnet_CP.ldif")));
+    EXPECT_EQ(carnets[1]->NomSimple, QStringLiteral("Carnet_CP"));
+}
+
+TEST(GestCarnets, CreationImpossible_EchecEtCarnetsDejaOuvertsFermes) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("CP.ldif")));
+    try {
+        // "CE1.ldif" opens, "CP.ldif" is a folder and cannot be created as a book.
+        GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
+                    QStringLiteral("/e/x.csv"), tmp.path());
+        ADD_FAILURE() << "l'ouverture aurait dû échouer";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erreur à la création du carnet"));
+    }
+    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("CE1.ldif"))));
+}
+
+// --- Failures with books open ---------------------------------------------------------
+
+// The lines of a fixture extraction, as bytes (Windows-1252, CR LF).
+QList<QByteArray> LignesFixture(const char* cas) {
+    QList<QByteArray> lignes =
+        Octets(Donnees + QLatin1String(cas) + QStringLiteral("/extraction.csv")).split('\n');
+    if (!lignes.isEmpty() && lignes.back().isEmpty())
+        lignes.removeLast();
+    return lignes;
+}
+
+QByteArray AvecClasse(const QByteArray& ligne, const QByteArray& classe) {
+    QList<QByteArray> champs = ligne.split(';');
+    champs[5] = classe;
+    return champs.join(';');
+}
+
+ParametresRun ParametresParClasse(const QString& source, const QString& sortie) {
+    ParametresRun p;
+    p.source = source;
+    p.destination = sortie;
+    p.extension = QStringLiteral(".ldif");
+    p.encodage = Encodage::Utf8;
+    p.outDir = sortie;
+    p.carnet_par_classe = true;
+    p.liste_diffusion = true;
+    p.copie = true;
+    return p;
+}
+
+TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    test_run::EcrireOctets(sortie + QStringLiteral("/CE1.ldif"), "ancien carnet CE1\r\n");
+
+    // A class name longer than any file name the system accepts: its book, last in the
+    // list, cannot be created.
+    QList<QByteArray> lignes = LignesFixture("trois_lignes");
+    lignes << AvecClasse(lignes[1], QByteArray(300, 'Z'));
+    const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
+    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
+
+    ParametresRun p = ParametresParClasse(source, sortie);
+    HoteEnregistreur hote;
+    try {
+        LancerConversion(p, hote, Moment);
+        ADD_FAILURE() << "le traitement aurait dû échouer";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
+    }
+    EXPECT_EQ(hote.messages, QStringList());
+    EXPECT_TRUE(hote.actif);
+    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+
+    // Backups come first; the books opened before the failure are closed, still empty.
+    const std::map<QString, QByteArray> attendu = {
+        {QStringLiteral("CE1.ldif"), QByteArray()},
+        {QStringLiteral("CE1.ldif__20261214_083000.bak"), "ancien carnet CE1\r\n"},
+        {QStringLiteral("CP.ldif"), QByteArray()},
+    };
+    EXPECT_EQ(Contenu(sortie), attendu);
+}
+
+TEST(RunParClasseEchec, DisquePlein_CarnetsFermesEtSauvegardeIntacte) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
+    test_run::PetitDisque disque(sortie);
+    if (!disque.monte())
+        GTEST_SKIP() << "montage d'un petit disque refusé (il faut être root)";
+    test_run::EcrireOctets(sortie + QStringLiteral("/CP.ldif"), "ancien carnet CP\r\n");
+
+    // Far more entries than the disk holds, spread over two classes.
+    const QList<QByteArray> modele = LignesFixture("trois_lignes");
+    QList<QByteArray> lignes{modele[0]};
+    for (int i = 0; i < 2000; ++i)
+        lignes << AvecClasse(modele[1], i % 2 ? "CP" : "CE1");
+    const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
+    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
+
+    ParametresRun p = ParametresParClasse(source, sortie);
+    HoteEnregistreur hote;
+    try {
+        LancerConversion(p, hote, Moment);
+        ADD_FAILURE() << "le traitement aurait dû échouer";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
+    }
+    EXPECT_EQ(hote.messages, QStringList());
+    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+    EXPECT_EQ(Octets(sortie + QStringLiteral("/CP.ldif__20261214_083000.bak")),
+              QByteArray("ancien carnet CP\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CE1.ldif")));
+    EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CP.ldif")));
+}
+
+} // namespace
+} // namespace onde
