@@ -352,6 +352,7 @@ void TestFenetre::entree_horsBouton_quitte() {
     QTest::keyClick(controle, Qt::Key(touche));
     QCOMPARE(quitter.count(), 1);
     QVERIFY(!t.fenetre().isVisible());
+    QVERIFY(QFile::exists(t.chemin(QStringLiteral("convertisseur.ini"))));
 }
 
 void TestFenetre::entree_surUnBouton_estPourLui() {
