@@ -358,6 +358,8 @@ TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.vcf"));
     p.extension = QStringLiteral(".vcf");
+    p.copie = true;
+    EcrireOctets(p.destination, "ancien\r\n");
     if (GetParam())
         ASSERT_TRUE(QDir(dossier.path()).mkpath(QStringLiteral("VCards/DURAND Hélène.vcf")));
     else
@@ -366,14 +368,17 @@ TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     EXPECT_TRUE(hote.messages.isEmpty());
     AttendreBoutonRendu(hote);
-    // The book keeps what was written before the failure, in the ANSI code page.
+    // The book keeps what was written before the failure, in the ANSI code page, and
+    // the backup made before it stays.
     const QByteArray attendu = Octets(Attendu + QStringLiteral("echec_carte.vcf"));
     EXPECT_EQ(Octets(p.destination), attendu) << Difference(attendu, Octets(p.destination));
+    EXPECT_EQ(Octets(p.destination + QStringLiteral("__20261214_090507.bak")),
+              QByteArray("ancien\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, CarteImpossible, ::testing::Bool());
 
-TEST_F(Run, CarnetImpossibleACreer_UnSeulMessage) {
+TEST_F(Run, CarnetDansUnDossierAbsent_UnSeulMessage) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("absent/carnet.ldif"));
     EXPECT_EQ(LancerEchec(), Echec + p.source);
@@ -381,6 +386,28 @@ TEST_F(Run, CarnetImpossibleACreer_UnSeulMessage) {
     AttendreBoutonRendu(hote);
     EXPECT_FALSE(QFileInfo::exists(p.destination));
 }
+
+// An existing book that cannot be replaced (immutable), with or without a backup asked
+// for: the run fails and the book stays as it was.
+class CarnetImmuable : public Run, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CarnetImmuable, UnSeulMessageEtCarnetIntact) {
+    Source(QStringLiteral("responsables.csv"));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.copie = GetParam();
+    EcrireOctets(p.destination, "ancien\r\n");
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), p.destination}) != 0)
+        GTEST_SKIP() << "chattr +i refusé (il faut être root sur un système de fichiers qui "
+                        "le permet)";
+    const std::optional<QString> message = LancerEchec();
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), p.destination});
+    EXPECT_EQ(message, Echec + p.source);
+    AttendreBoutonRendu(hote);
+    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, CarnetImmuable, ::testing::Bool());
 
 TEST_F(Run, EchecDuTraitementDUneLigne_UnSeulMessage) {
     // A second line without separator after a continuation line is an ordinary row,
