@@ -517,6 +517,27 @@ ParametresRun ParametresParClasse(const QString& source, const QString& sortie) 
     return p;
 }
 
+QString EcrireExtraction(const QTemporaryDir& tmp, const QList<QByteArray>& lignes) {
+    const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
+    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
+    return source;
+}
+
+// The run fails with its one message, shows nothing else, gives the button back and
+// holds no file open under `dossier`.
+void EchecAttendu(ParametresRun& p, const QString& dossier) {
+    HoteEnregistreur hote;
+    try {
+        LancerConversion(p, hote, Moment);
+        ADD_FAILURE() << "le traitement aurait dû échouer";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + p.source);
+    }
+    EXPECT_EQ(hote.messages, QStringList());
+    EXPECT_TRUE(hote.actif);
+    EXPECT_EQ(FichiersOuverts(dossier), QStringList());
+}
+
 TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -528,20 +549,8 @@ TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes)
     // list, cannot be created.
     QList<QByteArray> lignes = LignesFixture("trois_lignes");
     lignes << AvecClasse(lignes[1], QByteArray(300, 'Z'));
-    const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
-    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
-
-    ParametresRun p = ParametresParClasse(source, sortie);
-    HoteEnregistreur hote;
-    try {
-        LancerConversion(p, hote, Moment);
-        ADD_FAILURE() << "le traitement aurait dû échouer";
-    } catch (const Erreur& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
-    }
-    EXPECT_EQ(hote.messages, QStringList());
-    EXPECT_TRUE(hote.actif);
-    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+    ParametresRun p = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
+    EchecAttendu(p, tmp.path());
 
     // Backups come first; the books opened before the failure are closed, still empty.
     const std::map<QString, QByteArray> attendu = {
@@ -566,19 +575,8 @@ TEST(RunParClasseEchec, DisquePlein_CarnetsFermesEtSauvegardeIntacte) {
     QList<QByteArray> lignes{modele[0]};
     for (int i = 0; i < 2000; ++i)
         lignes << AvecClasse(modele[1], i % 2 ? "CP" : "CE1");
-    const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
-    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
-
-    ParametresRun p = ParametresParClasse(source, sortie);
-    HoteEnregistreur hote;
-    try {
-        LancerConversion(p, hote, Moment);
-        ADD_FAILURE() << "le traitement aurait dû échouer";
-    } catch (const Erreur& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
-    }
-    EXPECT_EQ(hote.messages, QStringList());
-    EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
+    ParametresRun p = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
+    EchecAttendu(p, tmp.path());
     EXPECT_EQ(Octets(sortie + QStringLiteral("/CP.ldif__20261214_083000.bak")),
               QByteArray("ancien carnet CP\r\n"));
     EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CE1.ldif")));
