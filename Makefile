@@ -1,7 +1,7 @@
 # The two commands of the README.
 #   make run   installs what is missing, builds everything and opens the program
 #   make test  installs what is missing, builds and runs every test
-.PHONY: run test build build-debug test-release test-debug clean
+.PHONY: run test build build-debug test-release test-debug deb bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -19,11 +19,20 @@ run: build
 	scripts/run.sh
 
 test-release: build
+	scripts/acceptance-setup.sh
 	ctest --preset release -j $(JOBS)
 
-# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer; the
+# acceptance tests (the real mail client) run once, in the release build.
 test-debug: build-debug
-	ctest --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS) -LE acceptance
+
+# Builds the Debian package and installs it.
+deb:
+	packaging/paquet.sh
+
+bench:
+	bench/run.sh
 
 test: test-release test-debug
 
