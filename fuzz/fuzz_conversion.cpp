@@ -1,0 +1,116 @@
+// A whole run, single book and per-class, LDIF and vCard, on arbitrary extraction
+// bytes behind each of the three headers, in a temporary folder.
+#include "conversion/conversion.h"
+#include "extraction/entetes.h"
+#include "platform/encodage.h"
+#include "platform/erreur.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+class HoteMuet : public onde::HoteRun {
+public:
+    void Message(const QString&) override {}
+    QString LegendeBouton() const override { return m_legende; }
+    void DefinirLegendeBouton(const QString& legende) override { m_legende = legende; }
+    void ActiverBouton(bool) override {}
+    void CurseurBouton(onde::Curseur) override {}
+
+private:
+    QString m_legende = QStringLiteral("Lancer le traitement");
+};
+
+// Every file under `racine`, to check that a run writes nowhere else.
+QStringList Contenu(const QString& racine) {
+    QStringList noms;
+    QDirIterator it(racine, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        noms << it.next();
+    noms.sort();
+    return noms;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
+    if (taille < 2)
+        return 0;
+    static QTemporaryDir racine;
+    // A run that wrote to the current folder when it should not would show here.
+    static const QString courant = [] {
+        const QString chemin = racine.filePath(QStringLiteral("courant"));
+        QDir().mkpath(chemin);
+        QDir::setCurrent(chemin);
+        return chemin;
+    }();
+    const QStringList avant = Contenu(racine.path());
+
+    const uint8_t choix = donnees[0];
+    const uint8_t options = donnees[1];
+    const int type = choix % 3;
+    const bool virgule = choix & 0x04;
+    const bool vcf = choix & 0x08;
+
+    QTemporaryDir dossier(racine.filePath(QStringLiteral("run-XXXXXX")));
+    QByteArray contenu;
+    QString entete = onde::EntetesConnues()[size_t(type)];
+    if (virgule)
+        entete.replace(QLatin1Char(';'), QLatin1Char(','));
+    onde::EncoderAnsi(entete, contenu);
+    contenu += "\r\n";
+    contenu.append(reinterpret_cast<const char*>(donnees + 2), qsizetype(taille - 2));
+    const QString source = dossier.filePath(QStringLiteral("extraction.csv"));
+    {
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size())
+            return 0;
+    }
+
+    onde::ParametresRun p;
+    p.source = source;
+    p.carnet_par_classe = options & 0x01;
+    const QString sortie = dossier.filePath(QStringLiteral("sortie"));
+    QDir().mkpath(sortie);
+    p.destination = p.carnet_par_classe
+                        ? sortie
+                        : QDir(sortie).filePath(vcf ? QStringLiteral("carnet.vcf")
+                                                    : QStringLiteral("carnet.ldif"));
+    p.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
+    p.encodage = (options & 0x40) ? onde::Encodage::Ansi : onde::Encodage::Utf8;
+    // No output folder: the run takes the current folder, here the run's own.
+    p.outDir = (options & 0x80) ? QString() : sortie;
+    if (p.outDir.isEmpty())
+        QDir::setCurrent(sortie);
+    p.contact_sans_mél = options & 0x02;
+    p.copie = options & 0x04;
+    if (p.copie && !p.carnet_par_classe) {
+        // a book to back up
+        QFile ancien(p.destination);
+        if (ancien.open(QIODevice::WriteOnly))
+            ancien.write("ancien\r\n");
+    }
+    p.liste_diffusion = !vcf && (options & 0x08);
+    p.fiche.nomEnfant = options & 0x10;
+    p.fiche.typeCarnet = (options & 0x20) ? 0 : 1;
+
+    HoteMuet hote;
+    const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };
+    try {
+        onde::LancerConversion(p, hote, horloge);
+    } catch (const onde::Erreur&) {
+        // a failed run reports its one message; that is a valid outcome
+    }
+
+    // Nothing may be written outside the run's own folder.
+    QDir::setCurrent(courant);
+    dossier.remove();
+    if (Contenu(racine.path()) != avant)
+        __builtin_trap();
+    return 0;
+}

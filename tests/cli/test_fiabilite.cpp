@@ -1,0 +1,261 @@
+// onde2carnet on faults and on large files, through the real executable: the exit code,
+// the one message on stderr, the books left as they were, and the process's peak
+// memory, read by the parent when the child ends.
+
+#include "conversion/outils_run.h"
+#include "platform/disque_plein.h"
+
+#include "extraction/entetes.h"
+#include "platform/encodage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ONDE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ONDE_ASAN 1
+#endif
+#endif
+
+namespace onde {
+namespace {
+
+using test_run::EcrireOctets;
+using test_run::Octets;
+
+constexpr qint64 Mo = 1024 * 1024;
+
+struct Sortie {
+    int code = -1;
+    QString sortie;
+    QString erreurs;
+    qint64 pic = 0; // peak resident memory, bytes
+};
+
+#ifdef Q_OS_LINUX
+// Runs onde2carnet with its output streams in files of `dossier`.
+Sortie Executer(const QStringList& arguments, const QString& dossier) {
+    const QByteArray programme = QFile::encodeName(QStringLiteral(ONDE2CARNET));
+    std::vector<QByteArray> args{programme};
+    for (const QString& a : arguments)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray sortie = QFile::encodeName(QDir(dossier).filePath(QStringLiteral("stdout")));
+    const QByteArray erreurs = QFile::encodeName(QDir(dossier).filePath(QStringLiteral("stderr")));
+
+    Sortie r;
+    const pid_t fils = ::fork();
+    if (fils < 0)
+        return r;
+    if (fils == 0) {
+        const int o = ::open(sortie.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(erreurs.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+            ::_exit(127);
+        ::execv(programme.constData(), argv.data());
+        ::_exit(127);
+    }
+    int statut = 0;
+    struct rusage usage {};
+    if (::wait4(fils, &statut, 0, &usage) != fils)
+        return r;
+    r.code = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+    r.pic = qint64(usage.ru_maxrss) * 1024;
+    r.sortie = QString::fromUtf8(Octets(QFile::decodeName(sortie)));
+    r.erreurs = QString::fromUtf8(Octets(QFile::decodeName(erreurs)));
+    QFile::remove(QFile::decodeName(sortie));
+    QFile::remove(QFile::decodeName(erreurs));
+    return r;
+}
+#endif
+
+QByteArray Entete(int type) {
+    QByteArray octets;
+    EncoderAnsi(EntetesConnues()[size_t(type)], octets);
+    return octets + "\r\n";
+}
+
+QByteArray Responsables(int n) {
+    QByteArray octets = Entete(ExtractionResponsables);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        octets += "MME;GIRARD;GIRARD;Emma" + k + ";4 rue Haute;38000;GRENOBLE;FRANCE;emma" + k +
+                  "@exemple.fr;;;;0612345678;;;GIRARD;Tom;05/06/2018;CE1;;;;;;;;;;\r\n";
+    }
+    return octets;
+}
+
+// --- Faults ----------------------------------------------------------------------------
+
+enum class Panne { DossierLectureSeule, DisquePlein };
+
+struct CasPanne {
+    const char* nom;
+    Panne panne;
+    QStringList options;
+    bool sauvegarde; // the old book ends at its backup name
+};
+
+void PrintTo(const CasPanne& cas, std::ostream* flux) {
+    *flux << cas.nom;
+}
+
+class PanneExecutable : public ::testing::TestWithParam<CasPanne> {};
+
+TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "montages réservés à Linux";
+#else
+    const CasPanne& cas = GetParam();
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const QString source = racine.filePath(QStringLiteral("extraction.csv"));
+    EcrireOctets(source, Responsables(1500));
+
+    std::unique_ptr<DisquePlein> disque;
+    QString dossier = racine.filePath(QStringLiteral("carnets"));
+    if (cas.panne == Panne::DisquePlein) {
+        disque = std::make_unique<DisquePlein>();
+        if (!disque->monte())
+            GTEST_SKIP() << disque->raison().toStdString();
+        dossier = disque->chemin(QStringLiteral("carnets"));
+    }
+    QDir().mkpath(dossier);
+    const QString carnet = QDir(dossier).filePath(QStringLiteral("carnet.ldif"));
+    const QString autre = QDir(dossier).filePath(QStringLiteral("autre.ldif"));
+    EcrireOctets(carnet, "ancien carnet\r\n");
+    EcrireOctets(autre, "un autre carnet\r\n");
+
+    const QByteArray dossierNatif = QFile::encodeName(dossier);
+    bool monte = false;
+    if (cas.panne == Panne::DossierLectureSeule) {
+        if (::mount(dossierNatif.constData(), dossierNatif.constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            GTEST_SKIP() << "montage en lecture seule refusé (il faut être root)";
+        monte = true;
+        if (::mount(nullptr, dossierNatif.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0) {
+            ::umount2(dossierNatif.constData(), MNT_DETACH);
+            GTEST_SKIP() << "remontage en lecture seule refusé";
+        }
+    }
+
+    const Sortie r = Executer(cas.options + QStringList{source, carnet}, racine.path());
+    if (monte)
+        ::umount2(dossierNatif.constData(), MNT_DETACH);
+
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.sortie, QString());
+    EXPECT_EQ(r.erreurs,
+              QStringLiteral("Erreur à l'encodage du fichier ") + source + QStringLiteral(".\n"));
+    EXPECT_EQ(Octets(autre), QByteArray("un autre carnet\r\n"));
+    if (cas.sauvegarde) {
+        const QStringList sauvegardes =
+            QDir(dossier).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
+        ASSERT_EQ(sauvegardes.size(), 1);
+        EXPECT_EQ(Octets(QDir(dossier).filePath(sauvegardes[0])), QByteArray("ancien carnet\r\n"));
+    } else {
+        EXPECT_EQ(Octets(carnet), QByteArray("ancien carnet\r\n"));
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, PanneExecutable,
+    ::testing::Values(
+        CasPanne{"DossierLectureSeule", Panne::DossierLectureSeule, {}, false},
+        CasPanne{"DossierLectureSeuleAvecCopie",
+                 Panne::DossierLectureSeule,
+                 {QStringLiteral("--copie")},
+                 false},
+        CasPanne{"DisquePleinAvecCopie", Panne::DisquePlein, {QStringLiteral("--copie")}, true},
+        CasPanne{"DisquePleinVCardAvecCopie",
+                 Panne::DisquePlein,
+                 {QStringLiteral("--copie"), QStringLiteral("--format=vcf")},
+                 true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- Large files -----------------------------------------------------------------------
+
+struct CasGrand {
+    const char* nom;
+    int type;         // the header's kind
+    QByteArray motif; // repeated after the header
+    qint64 fois;
+    int code;
+    const char* debutMessage; // on stdout for code 3, on stderr for code 1
+};
+
+void PrintTo(const CasGrand& cas, std::ostream* flux) {
+    *flux << cas.nom;
+}
+
+class GrandFichier : public ::testing::TestWithParam<CasGrand> {};
+
+TEST_P(GrandFichier, IssueClaireEtMemoireBornee) {
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "mesure de la mémoire d'un processus fils réservée à Linux";
+#else
+    const CasGrand& cas = GetParam();
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const QString source = racine.filePath(QStringLiteral("extraction.csv"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Entete(cas.type));
+        const qint64 parBloc = std::max<qint64>(1, 4 * Mo / cas.motif.size());
+        for (qint64 fait = 0; fait < cas.fois; fait += parBloc)
+            f.write(cas.motif.repeated(std::min(parBloc, cas.fois - fait)));
+    }
+    const qint64 taille = QFileInfo(source).size();
+
+    const Sortie r =
+        Executer({source, racine.filePath(QStringLiteral("carnet.ldif"))}, racine.path());
+    EXPECT_EQ(r.code, cas.code) << r.erreurs.toStdString();
+    const QString& flux = cas.code == 1 ? r.erreurs : r.sortie;
+    EXPECT_TRUE(flux.startsWith(QString::fromUtf8(cas.debutMessage))) << flux.toStdString();
+
+    // A generous bound on the peak: a small multiple of the file. Under AddressSanitizer
+    // freed memory stays held for a while (its quarantine, 256 MB by default).
+    qint64 borne = 8 * taille + 64 * Mo;
+#ifdef ONDE_ASAN
+    borne += 256 * Mo;
+#endif
+    EXPECT_LE(r.pic, borne) << "pic " << r.pic / Mo << " Mo pour un fichier de " << taille / Mo
+                            << " Mo";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, GrandFichier,
+    ::testing::Values(
+        // One 100 MB data line without separator: a row too short for its kind.
+        CasGrand{"LigneDe100Mo", ElevesRepartis, "x", 100 * Mo, 1,
+                 "Erreur à l'encodage du fichier "},
+        // A million empty lines: nothing to hand over.
+        CasGrand{"MillionDeLignesVides", ExtractionResponsables, "\r\n", 1000000, 3,
+                 "Traitement terminé.\nAucun contact"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+} // namespace
+} // namespace onde

@@ -1,0 +1,406 @@
+// Faults on real files. Each failing run shows its one message, leaves no file open,
+// keeps the backup it made and leaves every other book as it was. Read-only places are
+// read-only mounts or immutable files, full disks tiny tmpfs: root ignores permission
+// bits. A case the machine cannot set up is skipped with the reason.
+
+#include "outils_run.h"
+#include "platform/disque_plein.h"
+
+#include "conversion/conversion.h"
+#include "conversion/parametres.h"
+#include "extraction/entetes.h"
+#include "platform/encodage.h"
+#include "platform/erreur.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace onde {
+namespace {
+
+using namespace test_run;
+
+const QString Echec = QStringLiteral("Erreur à l'encodage du fichier ");
+
+// --- Setting up the faults -------------------------------------------------------------
+
+// Every open descriptor of this process and what it points to.
+std::map<int, QString> DescripteursOuverts() {
+    std::map<int, QString> fds;
+    QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::AllEntries | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        bool ok = false;
+        const int fd = it.fileName().toInt(&ok);
+        if (ok)
+            fds[fd] = it.fileInfo().symLinkTarget();
+    }
+    return fds;
+}
+
+// The files under `dossiers` that the process holds open and did not in `avant`.
+QStringList FichiersRestesOuverts(const std::map<int, QString>& avant,
+                                  const QStringList& dossiers) {
+    QStringList restes;
+    for (const auto& [fd, cible] : DescripteursOuverts()) {
+        const auto a = avant.find(fd);
+        if (a != avant.end() && a->second == cible)
+            continue;
+        for (const QString& dossier : dossiers)
+            if (cible.startsWith(dossier + QLatin1Char('/')))
+                restes << cible;
+    }
+    return restes;
+}
+
+// Every file and folder under `dossier`, with the bytes of the files.
+std::map<QString, QByteArray> Arbre(const QString& dossier) {
+    std::map<QString, QByteArray> arbre;
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString chemin = it.next();
+        arbre[QDir(dossier).relativeFilePath(chemin)] =
+            it.fileInfo().isFile() ? Octets(chemin) : QByteArray("<dossier>");
+    }
+    return arbre;
+}
+
+// A folder made read-only by a read-only bind mount of itself.
+class DossierLectureSeule {
+public:
+    explicit DossierLectureSeule(const QString& dossier) : m_dossier(QFile::encodeName(dossier)) {
+#ifdef Q_OS_LINUX
+        if (::mount(m_dossier.constData(), m_dossier.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        m_monte = true;
+        m_ok = ::mount(nullptr, m_dossier.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                       nullptr) == 0;
+#endif
+    }
+    ~DossierLectureSeule() {
+#ifdef Q_OS_LINUX
+        if (m_monte)
+            ::umount2(m_dossier.constData(), MNT_DETACH);
+#endif
+    }
+    bool ok() const {
+        return m_ok;
+    }
+
+private:
+    QByteArray m_dossier;
+    bool m_monte = false;
+    bool m_ok = false;
+};
+
+// A file or folder made immutable (chattr +i): not even root may change it.
+class Immuable {
+public:
+    explicit Immuable(const QString& chemin) : m_chemin(QFile::encodeName(chemin)) {
+        m_ok = Changer(true);
+    }
+    ~Immuable() {
+        if (m_ok)
+            Changer(false);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool Changer(bool immuable) {
+#ifdef Q_OS_LINUX
+        const int fd = ::open(m_chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int drapeaux = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &drapeaux) == 0;
+        if (ok) {
+            drapeaux = immuable ? (drapeaux | FS_IMMUTABLE_FL) : (drapeaux & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &drapeaux) == 0;
+        }
+        ::close(fd);
+        return ok;
+#else
+        Q_UNUSED(immuable);
+        return false;
+#endif
+    }
+
+    QByteArray m_chemin;
+    bool m_ok = false;
+};
+
+// --- Extractions made for the tests ----------------------------------------------------
+
+QByteArray EnteteAnsi(int type) {
+    QByteArray octets;
+    EncoderAnsi(EntetesConnues()[size_t(type)], octets);
+    return octets + "\r\n";
+}
+
+// `n` responsables, each with an e-mail.
+QByteArray Responsables(int n) {
+    QByteArray octets = EnteteAnsi(ExtractionResponsables);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        octets += "M.;MARTIN;MARTIN;Paul" + k + ";1 rue des Lilas;69001;LYON;FRANCE;paul" + k +
+                  "@exemple.fr;;0401020304;;0601020304;;;MARTIN;L\xe9o" + k +
+                  ";01/02/2019;CP;;;;;;;;;;;\r\n";
+    }
+    return octets;
+}
+
+// `n` distributed pupils, alternately in CP and CE1, each with two responsables.
+QByteArray Repartis(int n) {
+    QByteArray octets = EnteteAnsi(ElevesRepartis);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        octets += "BERNARD;Lou" + k + ";CP;C2;;" + (i % 2 ? "CE1" : "CP") +
+                  ";01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;;;;;;;;;Admis;"
+                  "BERNARD;Anne" +
+                  k + ";2 rue Neuve;69002 LYON;0601020304;anne" + k + "@exemple.fr;BERNARD;Marc" +
+                  k + ";2 rue Neuve;69002 LYON;0601020305;marc" + k + "@exemple.fr;;;;;;;;;;\r\n";
+    }
+    return octets;
+}
+
+// --- The fault table -------------------------------------------------------------------
+
+enum class Panne {
+    DossierLectureSeule, // the destination folder is a read-only mount
+    DossierImmuable,     // the destination folder is immutable
+    DisquePlein,         // the destination fills up part-way
+    SourceDisparue,      // the extraction is gone once recognised
+    VCardsEstUnFichier,  // a file named VCards stands where the folder goes
+    CarnetImmuable,      // the existing book is immutable, backup asked
+};
+
+struct CasPanne {
+    const char* nom;
+    Panne panne;
+    const char* extension;
+    bool parClasse;
+    bool copie;
+    bool sauvegardeAttendue; // the existing book ends at its backup name
+};
+
+void PrintTo(const CasPanne& cas, std::ostream* flux) {
+    *flux << cas.nom;
+}
+
+const QByteArray AncienCarnet = "ancien carnet\r\n";
+const QByteArray AutreCarnet = "un carnet d'une autre ann\xe9"
+                               "e\r\n";
+const QByteArray AncienneSauvegarde = "sauvegarde d'hier\r\n";
+
+class Fiabilite : public ::testing::TestWithParam<CasPanne> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(racine.isValid());
+        ancienCourant = QDir::currentPath();
+        QDir::setCurrent(racine.path());
+        QDir(racine.path()).mkpath(QStringLiteral("source"));
+    }
+    void TearDown() override { QDir::setCurrent(ancienCourant); }
+
+    // Fills the book folder: the book this run replaces, an earlier backup and an
+    // unrelated book. In per-class mode the replaced book is the CP class's.
+    void Peupler(const QString& dossier, const CasPanne& cas) {
+        QDir().mkpath(dossier);
+        nomCarnet = cas.parClasse ? QStringLiteral("CP") + QLatin1String(cas.extension)
+                                  : QStringLiteral("carnet") + QLatin1String(cas.extension);
+        carnet = QDir(dossier).filePath(nomCarnet);
+        EcrireOctets(carnet, AncienCarnet);
+        EcrireOctets(carnet + QStringLiteral("__20261213_080000.bak"), AncienneSauvegarde);
+        EcrireOctets(QDir(dossier).filePath(QStringLiteral("autre.ldif")), AutreCarnet);
+    }
+
+    QTemporaryDir racine;
+    QString ancienCourant;
+    QString nomCarnet;
+    QString carnet;
+};
+
+TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
+    const CasPanne& cas = GetParam();
+
+    // The destination: in the temporary folder, or on a tiny disk of its own.
+    std::unique_ptr<DisquePlein> disque;
+    QString dossier = racine.filePath(QStringLiteral("carnets"));
+    if (cas.panne == Panne::DisquePlein) {
+        disque = std::make_unique<DisquePlein>();
+        if (!disque->monte())
+            GTEST_SKIP() << disque->raison().toStdString();
+        dossier = disque->chemin(QStringLiteral("carnets"));
+    }
+    Peupler(dossier, cas);
+
+    ParametresRun p;
+    p.source = racine.filePath(QStringLiteral("source/extraction.csv"));
+    p.extension = QLatin1String(cas.extension);
+    p.encodage = Encodage::Utf8;
+    p.outDir = dossier;
+    p.destination = cas.parClasse ? dossier : carnet;
+    p.carnet_par_classe = cas.parClasse;
+    p.copie = cas.copie;
+    // Enough to fill 64 KiB many times over.
+    EcrireOctets(p.source, cas.parClasse ? Repartis(600) : Responsables(1200));
+
+    // The fault itself.
+    std::unique_ptr<DossierLectureSeule> lectureSeule;
+    std::unique_ptr<Immuable> immuable;
+    std::thread ecrivain;
+    switch (cas.panne) {
+    case Panne::DossierLectureSeule:
+        lectureSeule = std::make_unique<DossierLectureSeule>(dossier);
+        if (!lectureSeule->ok())
+            GTEST_SKIP() << "montage en lecture seule refusé (il faut être root)";
+        break;
+    case Panne::DossierImmuable:
+        immuable = std::make_unique<Immuable>(dossier);
+        if (!immuable->ok())
+            GTEST_SKIP() << "chattr +i refusé (il faut être root, sur ext4 ou tmpfs récent)";
+        break;
+    case Panne::CarnetImmuable:
+        immuable = std::make_unique<Immuable>(carnet);
+        if (!immuable->ok())
+            GTEST_SKIP() << "chattr +i refusé (il faut être root, sur ext4 ou tmpfs récent)";
+        break;
+    case Panne::VCardsEstUnFichier:
+        EcrireOctets(QDir(dossier).filePath(QStringLiteral("VCards")), "pas un dossier\r\n");
+        break;
+    case Panne::SourceDisparue: {
+#ifdef Q_OS_LINUX
+        // The source is a pipe whose writer removes it once recognition has opened it:
+        // recognition reads the header, then the file is gone.
+        const QByteArray tube = QFile::encodeName(p.source);
+        QFile::remove(p.source);
+        ASSERT_EQ(::mkfifo(tube.constData(), 0600), 0);
+        const QByteArray contenu = Responsables(3);
+        ecrivain = std::thread([tube, contenu] {
+            const int fd = ::open(tube.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            ::unlink(tube.constData());
+            for (qsizetype fait = 0; fait < contenu.size();) {
+                const ssize_t n =
+                    ::write(fd, contenu.constData() + fait, size_t(contenu.size() - fait));
+                if (n <= 0)
+                    break;
+                fait += n;
+            }
+            ::close(fd);
+        });
+#else
+        GTEST_SKIP() << "tube nommé réservé à Linux";
+#endif
+        break;
+    }
+    case Panne::DisquePlein:
+        break;
+    }
+
+    const auto arbreAvant = Arbre(dossier);
+    const auto fdsAvant = DescripteursOuverts();
+    HoteEnregistreur hote;
+    std::optional<QString> message;
+    BilanRun bilan;
+    try {
+        bilan = LancerConversion(p, hote, Moment);
+    } catch (const Erreur& e) {
+        message = e.message();
+    }
+    if (ecrivain.joinable()) {
+#ifdef Q_OS_LINUX
+        // Should the run never have opened the pipe, its writer is let go.
+        const int garde = ::open(QFile::encodeName(p.source).constData(), O_RDONLY | O_NONBLOCK);
+        ecrivain.join();
+        if (garde >= 0)
+            ::close(garde);
+#endif
+    }
+
+    // Every file the run opened is closed.
+    EXPECT_EQ(FichiersRestesOuverts(fdsAvant, {QFileInfo(racine.path()).canonicalFilePath(),
+                                               QFileInfo(dossier).canonicalFilePath()}),
+              QStringList());
+    // The button is given back.
+    EXPECT_TRUE(hote.actif);
+    EXPECT_EQ(hote.legende, QStringLiteral("Lancer le traitement"));
+    EXPECT_EQ(hote.curseur, Curseur::Defaut);
+
+    const auto arbreApres = Arbre(dossier);
+    if (cas.panne == Panne::SourceDisparue) {
+        // Nothing shown, nothing written.
+        EXPECT_EQ(message, std::nullopt);
+        EXPECT_EQ(bilan.issue, IssueRun::SourceDisparue);
+        EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
+        EXPECT_EQ(arbreApres, arbreAvant);
+        return;
+    }
+
+    // The run's one message, and nothing else shown.
+    EXPECT_EQ(message, Echec + p.source);
+    EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
+
+    // No earlier book is touched; the replaced book is either where it was, whole, or
+    // at its backup name.
+    const QString sauvegarde = nomCarnet + QStringLiteral("__20261214_090507.bak");
+    for (const auto& [nom, octets] : arbreAvant) {
+        if (nom == nomCarnet)
+            continue;
+        ASSERT_TRUE(arbreApres.count(nom)) << nom.toStdString() << " a disparu";
+        EXPECT_EQ(arbreApres.at(nom), octets) << nom.toStdString() << " a changé";
+    }
+    if (cas.sauvegardeAttendue) {
+        ASSERT_TRUE(arbreApres.count(sauvegarde)) << "pas de sauvegarde";
+        EXPECT_EQ(arbreApres.at(sauvegarde), AncienCarnet);
+    } else {
+        ASSERT_TRUE(arbreApres.count(nomCarnet)) << "le carnet a disparu";
+        EXPECT_EQ(arbreApres.at(nomCarnet), AncienCarnet);
+    }
+}
+
+const CasPanne CasDePanne[] = {
+    // A folder nothing can be written to: the book stays as it was.
+    {"DossierLectureSeule_Ldif", Panne::DossierLectureSeule, ".ldif", false, true, false},
+    {"DossierLectureSeule_ParClasse", Panne::DossierLectureSeule, ".ldif", true, true, false},
+    {"DossierImmuable_VCard", Panne::DossierImmuable, ".vcf", false, true, false},
+    // A disk that fills up while the book, the cards or the class books are written.
+    {"DisquePlein_Ldif", Panne::DisquePlein, ".ldif", false, true, true},
+    {"DisquePlein_VCard", Panne::DisquePlein, ".vcf", false, true, true},
+    {"DisquePlein_ParClasse", Panne::DisquePlein, ".ldif", true, true, true},
+    {"DisquePlein_ParClasseVCard", Panne::DisquePlein, ".vcf", true, true, true},
+    // Recognised, then gone.
+    {"SourceDisparue", Panne::SourceDisparue, ".ldif", false, true, false},
+    // The cards' folder cannot be made.
+    {"VCardsEstUnFichier", Panne::VCardsEstUnFichier, ".vcf", false, true, true},
+    {"VCardsEstUnFichier_ParClasse", Panne::VCardsEstUnFichier, ".vcf", true, true, true},
+    // A book that may not be moved nor written, backup asked.
+    {"CarnetImmuable_Ldif", Panne::CarnetImmuable, ".ldif", false, true, false},
+    {"CarnetImmuable_ParClasse", Panne::CarnetImmuable, ".vcf", true, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panne, Fiabilite, ::testing::ValuesIn(CasDePanne),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+} // namespace
+} // namespace onde
