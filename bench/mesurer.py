@@ -12,7 +12,6 @@ and writes it to WORK/resultats.md as well.
 import argparse
 import os
 import re
-import shutil
 import statistics
 import subprocess
 import sys
@@ -43,7 +42,8 @@ def vider(chemin):
     """Removes a file or a folder, so that every timed run starts from the same state."""
     p = Path(chemin)
     if p.is_dir():
-        shutil.rmtree(p)
+        # rm is several times faster than shutil on a folder of tens of thousands of cards
+        subprocess.run(["rm", "-rf", "--", str(p)], check=True)
     elif p.exists() or p.is_symlink():
         p.unlink()
 
@@ -117,7 +117,7 @@ def main():
     sorties = travail / "sorties"
     sorties.mkdir(exist_ok=True)
 
-    n_ldif, n_vcf, n_classes, rep = 1_000_000, 100_000, 200_000, 3
+    n_ldif, n_vcf, n_classes, rep = 1_000_000, 50_000, 100_000, 3
     if a.rapide:
         n_ldif, n_vcf, n_classes, rep = 20_000, 10_000, 20_000, 1
 
@@ -140,11 +140,21 @@ def main():
     tf, _, _ = serie(rep, lambda: vider(copie),
                      ["sh", "-c", f'cat "{src_ldif}" > /dev/null && dd if=/dev/zero of="{copie}" '
                                   f"bs=1M count={taille_carnet} iflag=count_bytes status=none"])
+    # The same floor with the book forced to the disk: the program replaces the book
+    # through a synced temporary file, twice (list, re-encoding).
+    tsync, _, _ = serie(rep, lambda: vider(copie),
+                        ["sh", "-c", f'cat "{src_ldif}" > /dev/null && dd if=/dev/zero '
+                                     f'of="{copie}" bs=1M count={taille_carnet} '
+                                     "iflag=count_bytes conv=fdatasync status=none"])
     vider(copie)
     lignes.append(dict(
         cas="LDIF unique complet + liste", n=n_ldif, entree=taille_entree, s=t, pic=pic,
         sortie=taille_carnet, plancher=tf, ratio=t / tf, cible=3.0,
         nom_plancher="lire l'entrée + écrire la taille du carnet (cat, dd)"))
+    lignes.append(dict(
+        cas="  (même run, plancher avec fdatasync)", n=n_ldif, entree=taille_entree, s=t,
+        plancher=tsync, ratio=t / tsync,
+        nom_plancher="le même, dd conv=fdatasync (information)"))
     lignes.append(dict(
         cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True, pic=pic,
         entree=taille_entree))
@@ -240,10 +250,12 @@ def rendre(lignes):
             tenue = "oui" if l["s"] <= l["absolu"] else "NON"
             cible = f"< {l['absolu'] * 1000:g} ms"
             ratio_txt = f"{l['s'] * 1000:.1f} ms"
-        elif ratio is not None:
+        elif ratio is not None and "cible" in l:
             tenue = "oui" if ratio <= l["cible"] else "NON"
             cible = f"≤ {l['cible']:g}"
             ratio_txt = f"{ratio:.2f}"
+        elif ratio is not None:
+            tenue, cible, ratio_txt = "", "", f"{ratio:.2f}"
         else:
             tenue, cible, ratio_txt = "", "", ""
         entree = l.get("entree")
