@@ -2,9 +2,12 @@
 // that the benchmark can time "up and painted" from outside without any hook in the
 // program. Loaded only when asked for:
 //     QT_PLUGIN_PATH=<build>/bench/plugins QT_QPA_GENERIC_PLUGINS=premierepeinture convertisseur
+// With ONDE_CAPTURE=file.png it also saves what was painted.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -18,11 +21,17 @@ public:
         if (!m_vu && evenement->type() == QEvent::Paint && objet->isWidgetType() &&
             static_cast<QWidget*>(objet)->isWindow()) {
             m_vu = true;
+            QPointer<QWidget> fenetre = static_cast<QWidget*>(objet);
             // Queued: it runs once the whole window has been painted and flushed.
             // _exit, so that nothing of the program's own ending (settings) runs.
             QMetaObject::invokeMethod(
                 this,
-                [] {
+                [fenetre] {
+                    // ONDE_CAPTURE=file.png keeps what was painted, to check the timing
+                    // stops on the main window
+                    const QString capture = qEnvironmentVariable("ONDE_CAPTURE");
+                    if (!capture.isEmpty() && fenetre)
+                        fenetre->grab().save(capture);
                     std::fflush(stdout);
                     _exit(0);
                 },
