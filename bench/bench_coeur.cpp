@@ -153,6 +153,32 @@ void BM_EncoderUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_EncoderUtf8);
 
+// How the distribution list and the re-encoding write a book back: line by line.
+void BM_TexteEncodeParLigne(benchmark::State& state) {
+    const TParent contact = ContactType();
+    QByteArray livre;
+    {
+        // one LDIF entry of the book, repeated
+        const QString entree =
+            QStringLiteral("dn: cn=%1 +mail=%2\r\nobjectclass: top\r\n"
+                           "givenName: %3\r\nmozillaHomeStreet: %4\r\n\r\n")
+                .arg(contact.patronyme, contact.mél, contact.prénom, contact.adresse);
+        for (int i = 0; i < 2000; ++i)
+            EncoderAnsi(entree, livre);
+    }
+    const Lignes lignes = Lignes::DepuisOctets(livre);
+    const Encodage encodage = state.range(0) == 0 ? Encodage::Utf8 : Encodage::Ansi;
+    for (auto _ : state) {
+        TexteEncode texte(encodage);
+        for (qsizetype i = 0; i < lignes.size(); ++i)
+            texte.ajouterLigne(lignes[i]);
+        benchmark::DoNotOptimize(texte.octets().data());
+    }
+    state.SetBytesProcessed(state.iterations() * livre.size());
+    state.SetLabel(encodage == Encodage::Utf8 ? "UTF-8" : "ANSI");
+}
+BENCHMARK(BM_TexteEncodeParLigne)->DenseRange(0, 1);
+
 void BM_DecoderAnsi(benchmark::State& state) {
     const QByteArray octets = EncoderAnsi(TexteExtraction(4000));
     for (auto _ : state) {
