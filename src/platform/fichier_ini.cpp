@@ -308,4 +308,21 @@ bool DossierInscriptible(const QString& dossier) {
     return essai.open();
 }
 
+bool DossierSysteme(const QString& dossier) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(dossier);
+    return false;
+#else
+    QString chemin = QFileInfo(dossier).canonicalFilePath();
+    if (chemin.isEmpty())
+        chemin = QDir::cleanPath(QDir(dossier).absolutePath());
+    for (const QLatin1String racine : {QLatin1String("/usr"), QLatin1String("/bin"),
+                                       QLatin1String("/sbin")}) {
+        if (chemin == racine || chemin.startsWith(racine + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+#endif
+}
+
 } // namespace onde

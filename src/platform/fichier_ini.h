@@ -86,4 +86,9 @@ QString CheminFichierIni(const QString& executable, bool dossierInscriptible,
 // root, to an immutable folder or to a read-only mount.
 bool DossierInscriptible(const QString& dossier);
 
+// Is `dossier` one of the system's program folders (under /usr, /bin or /sbin off
+// Windows)? A program installed there keeps its settings in the user's folder even
+// when it runs as root, who could write beside it.
+bool DossierSysteme(const QString& dossier);
+
 } // namespace onde

@@ -41,8 +41,9 @@ std::unique_ptr<FichierIni> TConvertisseur::OpenIniFileInstance() const {
     // them beside itself.
     const QString executable = QCoreApplication::applicationFilePath();
     const QString utilisateur = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const bool aCote =
-        utilisateur.isEmpty() || onde::DossierInscriptible(QFileInfo(executable).path());
+    const QString dossier = QFileInfo(executable).path();
+    const bool aCote = utilisateur.isEmpty() ||
+                       (!onde::DossierSysteme(dossier) && onde::DossierInscriptible(dossier));
     return std::make_unique<FichierIni>(onde::CheminFichierIni(executable, aCote, utilisateur));
 }
 

@@ -306,6 +306,14 @@ TEST(CheminFichierIni, BesideTheExecutableOrInTheUsersFolder) {
         QStringLiteral("/home/léa/.config/convertisseur/conv.ertisseur.ini"));
 }
 
+TEST(DossierSysteme, InstalledFoldersOnly) {
+    EXPECT_TRUE(onde::DossierSysteme(QStringLiteral("/usr/bin")));
+    EXPECT_TRUE(onde::DossierSysteme(QStringLiteral("/usr/local/bin")));
+    EXPECT_FALSE(onde::DossierSysteme(QStringLiteral("/usrlocal/bin")));
+    EXPECT_FALSE(onde::DossierSysteme(QStringLiteral("/home/ecole/convertisseur")));
+    EXPECT_FALSE(onde::DossierSysteme(QDir::tempPath()));
+}
+
 TEST_F(FichierIniTest, DossierInscriptibleEssaieVraiment) {
     EXPECT_TRUE(onde::DossierInscriptible(dossier.path()));
     EXPECT_FALSE(onde::DossierInscriptible(chemin(QStringLiteral("absent"))));
