@@ -402,5 +402,73 @@ const CasPanne CasDePanne[] = {
 INSTANTIATE_TEST_SUITE_P(Panne, Fiabilite, ::testing::ValuesIn(CasDePanne),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// --- The extraction goes away at other moments -----------------------------------------
+
+// Deletes the source as soon as the run shows its busy caption, that is once the source
+// has been read.
+class HoteQuiSupprime : public HoteEnregistreur {
+public:
+    explicit HoteQuiSupprime(QString source) : m_source(std::move(source)) {}
+    void DefinirLegendeBouton(const QString& l) override {
+        HoteEnregistreur::DefinirLegendeBouton(l);
+        if (l == QString::fromUtf16(LegendeTraitementEnCours))
+            supprimee = QFile::remove(m_source);
+    }
+    bool supprimee = false;
+
+private:
+    QString m_source;
+};
+
+class SourceSupprimee : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(racine.isValid());
+        p.source = racine.filePath(QStringLiteral("extraction.csv"));
+        EcrireOctets(p.source, Repartis(4));
+        p.outDir = racine.filePath(QStringLiteral("carnets"));
+        QDir().mkpath(p.outDir);
+        p.carnet_par_classe = GetParam();
+        p.destination =
+            p.carnet_par_classe ? p.outDir : QDir(p.outDir).filePath(QStringLiteral("carnet.ldif"));
+        p.extension = QStringLiteral(".ldif");
+        p.encodage = Encodage::Utf8;
+    }
+
+    QTemporaryDir racine;
+    ParametresRun p;
+};
+
+// Recognised when chosen, deleted before the run: the run does not recognise it and
+// writes nothing.
+TEST_P(SourceSupprimee, AvantLeRun_NonReconnueEtRienEcrit) {
+    QString separateur;
+    ASSERT_EQ(TypeFichier(p.source, separateur), ElevesRepartis);
+    ASSERT_TRUE(QFile::remove(p.source));
+    HoteEnregistreur hote;
+    EXPECT_EQ(LancerConversion(p, hote, Moment).issue, IssueRun::NonReconnue);
+    EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
+    EXPECT_TRUE(QDir(p.outDir).isEmpty());
+    EXPECT_TRUE(hote.actif);
+}
+
+// Deleted once read: the run goes on from what it read, to the end.
+TEST_P(SourceSupprimee, PendantLeRun_LeRunVaAuBout) {
+    HoteQuiSupprime hote(p.source);
+    const BilanRun bilan = LancerConversion(p, hote, Moment);
+    ASSERT_TRUE(hote.supprimee);
+    EXPECT_EQ(bilan.issue, IssueRun::Terminee);
+    EXPECT_EQ(bilan.contactsTrouvés, 8);
+    qsizetype entrees = 0;
+    for (const QString& nom : QDir(p.outDir).entryList(QDir::Files))
+        entrees += Octets(QDir(p.outDir).filePath(nom)).count("objectclass: top");
+    EXPECT_EQ(entrees, 8);
+    EXPECT_EQ(QDir(p.outDir).entryList(QDir::Files).size(), p.carnet_par_classe ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panne, SourceSupprimee, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ParClasse" : "CarnetUnique");
+});
+
 } // namespace
 } // namespace onde
