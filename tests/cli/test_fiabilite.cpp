@@ -3,6 +3,7 @@
 // memory, read by the parent when the child ends.
 
 #include "conversion/outils_run.h"
+#include "conversion/test_fiabilite_outils.h"
 #include "platform/disque_plein.h"
 
 #include "extraction/entetes.h"
@@ -19,18 +20,9 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ONDE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ONDE_ASAN 1
-#endif
 #endif
 
 namespace onde {
@@ -38,8 +30,7 @@ namespace {
 
 using test_run::EcrireOctets;
 using test_run::Octets;
-
-constexpr qint64 Mo = 1024 * 1024;
+using namespace fiabilite;
 
 struct Sortie {
     int code = -1;
@@ -88,22 +79,6 @@ Sortie Executer(const QStringList& arguments, const QString& dossier) {
 }
 #endif
 
-QByteArray Entete(int type) {
-    QByteArray octets;
-    EncoderAnsi(EntetesConnues()[size_t(type)], octets);
-    return octets + "\r\n";
-}
-
-QByteArray Responsables(int n) {
-    QByteArray octets = Entete(ExtractionResponsables);
-    for (int i = 0; i < n; ++i) {
-        const QByteArray k = QByteArray::number(i);
-        octets += "MME;GIRARD;GIRARD;Emma" + k + ";4 rue Haute;38000;GRENOBLE;FRANCE;emma" + k +
-                  "@exemple.fr;;;;0612345678;;;GIRARD;Tom;05/06/2018;CE1;;;;;;;;;;\r\n";
-    }
-    return octets;
-}
-
 // --- Faults ----------------------------------------------------------------------------
 
 enum class Panne { DossierLectureSeule, DisquePlein };
@@ -145,23 +120,15 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
     EcrireOctets(carnet, "ancien carnet\r\n");
     EcrireOctets(autre, "un autre carnet\r\n");
 
-    const QByteArray dossierNatif = QFile::encodeName(dossier);
-    bool monte = false;
+    std::unique_ptr<DossierLectureSeule> lectureSeule;
     if (cas.panne == Panne::DossierLectureSeule) {
-        if (::mount(dossierNatif.constData(), dossierNatif.constData(), nullptr, MS_BIND,
-                    nullptr) != 0)
+        lectureSeule = std::make_unique<DossierLectureSeule>(dossier);
+        if (!lectureSeule->ok())
             GTEST_SKIP() << "montage en lecture seule refusé (il faut être root)";
-        monte = true;
-        if (::mount(nullptr, dossierNatif.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                    nullptr) != 0) {
-            ::umount2(dossierNatif.constData(), MNT_DETACH);
-            GTEST_SKIP() << "remontage en lecture seule refusé";
-        }
     }
 
     const Sortie r = Executer(cas.options + QStringList{source, carnet}, racine.path());
-    if (monte)
-        ::umount2(dossierNatif.constData(), MNT_DETACH);
+    lectureSeule.reset();
 
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.sortie, QString());
@@ -222,7 +189,7 @@ TEST_P(GrandFichier, IssueClaireEtMemoireBornee) {
     {
         QFile f(source);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Entete(cas.type));
+        f.write(EnteteAnsi(cas.type));
         const qint64 parBloc = std::max<qint64>(1, 4 * Mo / cas.motif.size());
         for (qint64 fait = 0; fait < cas.fois; fait += parBloc)
             f.write(cas.motif.repeated(std::min(parBloc, cas.fois - fait)));

@@ -5,6 +5,7 @@
 
 #include "outils_run.h"
 #include "platform/disque_plein.h"
+#include "test_fiabilite_outils.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -26,9 +27,6 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -37,6 +35,7 @@ namespace onde {
 namespace {
 
 using namespace test_run;
+using namespace fiabilite;
 
 const QString Echec = QStringLiteral("Erreur à l'encodage du fichier ");
 
@@ -71,102 +70,7 @@ QStringList FichiersRestesOuverts(const std::map<int, QString>& avant,
     return restes;
 }
 
-// Every file and folder under `dossier`, with the bytes of the files.
-std::map<QString, QByteArray> Arbre(const QString& dossier) {
-    std::map<QString, QByteArray> arbre;
-    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString chemin = it.next();
-        arbre[QDir(dossier).relativeFilePath(chemin)] =
-            it.fileInfo().isFile() ? Octets(chemin) : QByteArray("<dossier>");
-    }
-    return arbre;
-}
-
-// A folder made read-only by a read-only bind mount of itself.
-class DossierLectureSeule {
-public:
-    explicit DossierLectureSeule(const QString& dossier) : m_dossier(QFile::encodeName(dossier)) {
-#ifdef Q_OS_LINUX
-        if (::mount(m_dossier.constData(), m_dossier.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return;
-        m_monte = true;
-        m_ok = ::mount(nullptr, m_dossier.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                       nullptr) == 0;
-#endif
-    }
-    ~DossierLectureSeule() {
-#ifdef Q_OS_LINUX
-        if (m_monte)
-            ::umount2(m_dossier.constData(), MNT_DETACH);
-#endif
-    }
-    bool ok() const {
-        return m_ok;
-    }
-
-private:
-    QByteArray m_dossier;
-    bool m_monte = false;
-    bool m_ok = false;
-};
-
-// A file or folder made immutable (chattr +i): not even root may change it.
-class Immuable {
-public:
-    explicit Immuable(const QString& chemin) : m_chemin(QFile::encodeName(chemin)) {
-        m_ok = Changer(true);
-    }
-    ~Immuable() {
-        if (m_ok)
-            Changer(false);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool Changer(bool immuable) {
-#ifdef Q_OS_LINUX
-        const int fd = ::open(m_chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int drapeaux = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &drapeaux) == 0;
-        if (ok) {
-            drapeaux = immuable ? (drapeaux | FS_IMMUTABLE_FL) : (drapeaux & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &drapeaux) == 0;
-        }
-        ::close(fd);
-        return ok;
-#else
-        Q_UNUSED(immuable);
-        return false;
-#endif
-    }
-
-    QByteArray m_chemin;
-    bool m_ok = false;
-};
-
 // --- Extractions made for the tests ----------------------------------------------------
-
-QByteArray EnteteAnsi(int type) {
-    QByteArray octets;
-    EncoderAnsi(EntetesConnues()[size_t(type)], octets);
-    return octets + "\r\n";
-}
-
-// `n` responsables, each with an e-mail.
-QByteArray Responsables(int n) {
-    QByteArray octets = EnteteAnsi(ExtractionResponsables);
-    for (int i = 0; i < n; ++i) {
-        const QByteArray k = QByteArray::number(i);
-        octets += "M.;MARTIN;MARTIN;Paul" + k + ";1 rue des Lilas;69001;LYON;FRANCE;paul" + k +
-                  "@exemple.fr;;0401020304;;0601020304;;;MARTIN;L\xe9o" + k +
-                  ";01/02/2019;CP;;;;;;;;;;;\r\n";
-    }
-    return octets;
-}
 
 // `n` distributed pupils, alternately in CP and CE1, each with two responsables.
 QByteArray Repartis(int n) {

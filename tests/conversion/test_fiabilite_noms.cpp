@@ -4,6 +4,7 @@
 // system refuses fails the run with its one message and loses nothing already written.
 
 #include "outils_run.h"
+#include "test_fiabilite_outils.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -26,6 +27,7 @@ namespace onde {
 namespace {
 
 using namespace test_run;
+using namespace fiabilite;
 
 // Marks every name that tries to leave the output folder, so that an escape is easy to
 // find in the folders around it.
@@ -136,19 +138,6 @@ protected:
     QTemporaryDir racine;
     QString ancienCourant;
 };
-
-// Every entry under `dossier`, with the bytes of the files.
-std::map<QString, QByteArray> Arbre(const QString& dossier) {
-    std::map<QString, QByteArray> arbre;
-    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString chemin = it.next();
-        arbre[QDir(dossier).relativeFilePath(chemin)] =
-            it.fileInfo().isFile() ? Octets(chemin) : QByteArray("<dossier>");
-    }
-    return arbre;
-}
 
 // The names in `dossier` that carry the escape mark.
 QStringList Evades(const QString& dossier) {

@@ -4,6 +4,7 @@
 // process so that its peak memory can be read on its own.
 
 #include "outils_run.h"
+#include "test_fiabilite_outils.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -24,29 +25,16 @@
 #include <unistd.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ONDE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ONDE_ASAN 1
-#endif
-#endif
-
 namespace onde {
 namespace {
 
 using namespace test_run;
-
-constexpr qint64 Mo = 1024 * 1024;
+using namespace fiabilite;
 
 QByteArray Ansi(const QString& texte) {
     QByteArray octets;
     EncoderAnsi(texte, octets);
     return octets;
-}
-
-QByteArray Entete(int type) {
-    return Ansi(EntetesConnues()[size_t(type)]) + "\r\n";
 }
 
 QByteArray Utf16Le(const QString& texte) {
@@ -103,14 +91,14 @@ const CasVolume CasVolumes[] = {
     // A 100 MB data line: a title that is neither "M." nor "MME", so no contact.
     {"LigneDe100MoDonnee",
      [](QFile& f) {
-         f.write(Entete(ExtractionResponsables));
+         f.write(EnteteAnsi(ExtractionResponsables));
          Repeter(f, "x", 100 * Mo);
      },
      ".ldif", Issue::AucunContact, ""},
     // The same as one field of a distributed pupil's row, too short for its kind.
     {"LigneDe100MoRangeeCourte",
      [](QFile& f) {
-         f.write(Entete(ElevesRepartis));
+         f.write(EnteteAnsi(ElevesRepartis));
          Repeter(f, "x", 100 * Mo);
      },
      ".ldif", Issue::EchecRun, ""},
@@ -119,7 +107,7 @@ const CasVolume CasVolumes[] = {
     // hence the larger factor: this bound only keeps it from growing worse.
     {"LigneDeSeparateurs",
      [](QFile& f) {
-         f.write(Entete(ElevesRepartis));
+         f.write(EnteteAnsi(ElevesRepartis));
          Repeter(f, ";", 16 * Mo);
      },
      ".ldif", Issue::Terminee, "Traitement terminé.\n\n2 contacts trouvés : \n0 fiche(s)", 40},
@@ -150,14 +138,14 @@ const CasVolume CasVolumes[] = {
     // card's file name has them replaced.
     {"NulDansLEntete",
      [](QFile& f) {
-         QByteArray entete = Entete(ExtractionResponsables);
+         QByteArray entete = EnteteAnsi(ExtractionResponsables);
          entete.insert(10, '\0');
          f.write(entete);
      },
      ".ldif", Issue::NonReconnue, ""},
     {"NulsDansLesNoms",
      [](QFile& f) {
-         f.write(Entete(ExtractionResponsables));
+         f.write(EnteteAnsi(ExtractionResponsables));
          QByteArray ligne = Ansi(LigneResponsable);
          ligne.replace("MOREL;Julie", QByteArray("MO\0REL;Ju\0\0lie", 15));
          f.write(ligne + "\r\n");
@@ -171,14 +159,14 @@ const CasVolume CasVolumes[] = {
     // A million empty lines, after the header or before it.
     {"MillionDeLignesVidesApresLEntete",
      [](QFile& f) {
-         f.write(Entete(ElevesNonRepartis));
+         f.write(EnteteAnsi(ElevesNonRepartis));
          Repeter(f, "\r\n", 1000000);
      },
      ".ldif", Issue::AucunContact, ""},
     {"MillionDeLignesVidesAvantLEntete",
      [](QFile& f) {
          Repeter(f, "\n", 1000000);
-         f.write(Entete(ExtractionResponsables));
+         f.write(EnteteAnsi(ExtractionResponsables));
      },
      ".ldif", Issue::NonReconnue, ""},
 };
