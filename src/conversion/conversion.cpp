@@ -150,7 +150,7 @@ void Conversion::CarnetUnique(bool avecSuites) {
     while (i < n) {
         const QStringView ligne = m_lignes[i];
         if (!ligne.isEmpty()) {
-            Rangee champs = DecouperLigne(ligne, sep);
+            Rangee champs = DecouperLigne(m_lignes, i, sep);
             TraiterLigne(m_type, m_carnet, champs, *this);
             // Not-distributed pupils: a line without separator holds one more value of the
             // record's last field. Only one such line follows a record.

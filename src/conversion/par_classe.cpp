@@ -136,7 +136,7 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
             const QStringView ligne = lignes[i];
             if (ligne.isEmpty())
                 continue;
-            const Rangee champs = DecouperLigne(ligne, séparateur);
+            const Rangee champs = DecouperLigne(lignes, i, séparateur);
             const QStringView valeur = champs.at(IndexClasse);
             if (classeLue && valeur == classe)
                 continue;
@@ -215,7 +215,7 @@ void BrancheParClasse(Conversion& run) {
         const QStringView ligne = lignes[i];
         if (ligne.isEmpty())
             continue;
-        const Rangee champs = DecouperLigne(ligne, séparateur);
+        const Rangee champs = DecouperLigne(lignes, i, séparateur);
         if (champs.size() <= IndexClasse)
             continue;
         const QStringView classe = champs[IndexClasse];

@@ -2,46 +2,132 @@
 
 #include "platform/erreur.h"
 
+#include <limits>
+
 namespace onde {
 
 QStringView Rangee::at(qsizetype i) const {
     if (i < 0 || i >= size())
         throw ErreurIndex(i);
-    return m_champs[size_t(i)];
+    return (*this)[i];
 }
 
 void Rangee::RemplacerDernier(QString valeur) {
-    if (m_champs.empty())
+    if (m_debuts.empty())
         return;
     m_dernier = std::move(valeur);
-    m_champs.back() = m_dernier;
+    m_dernierRemplace = true;
 }
 
-Rangee Rangee::Depuis(QString texte, std::vector<QStringView> champs) {
-    Rangee rangee;
-    rangee.m_texte = std::move(texte); // the characters stay where the views point
-    rangee.m_champs = std::move(champs);
-    return rangee;
+// Builds rows; the only place that knows how a row stores its fields.
+class DecoupeurRangee {
+public:
+    // A row over [base, base + longueur) of `texte`, fields starting at `debuts`, each
+    // field ending `ecart` characters before the next one starts.
+    static Rangee Construire(QString texte, qsizetype base, qsizetype longueur,
+                             std::vector<qint32> debuts, qint32 ecart) {
+        Rangee rangee;
+        rangee.m_texte = std::move(texte);
+        rangee.m_base = base;
+        rangee.m_longueur = longueur;
+        rangee.m_debuts = std::move(debuts);
+        rangee.m_ecart = ecart;
+        return rangee;
+    }
+};
+
+namespace {
+
+void VerifierLongueur(qsizetype longueur) {
+    // Field starts are kept on 32 bits.
+    if (longueur > std::numeric_limits<qint32>::max())
+        throw Erreur(QStringLiteral("Ligne trop longue pour être traitée (%1 caractères)")
+                         .arg(longueur));
 }
+
+// Cuts [base, base + longueur) of `texte` at every separator; no field at all for an
+// empty text.
+Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView separateur) {
+    VerifierLongueur(longueur);
+    std::vector<qint32> debuts;
+    if (longueur == 0)
+        return DecoupeurRangee::Construire(QString(), 0, 0, std::move(debuts), 0);
+    const QStringView ligne = QStringView(texte).mid(base, longueur);
+    if (separateur.isEmpty()) {
+        debuts.push_back(0);
+        return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts),
+                                           0);
+    }
+    // counted first so that the table is allocated once, at its size
+    debuts.reserve(size_t(ligne.count(separateur)) + 1);
+    debuts.push_back(0);
+    qsizetype debut = 0;
+    for (;;) {
+        const qsizetype trouve = ligne.indexOf(separateur, debut);
+        if (trouve < 0)
+            break;
+        debut = trouve + separateur.size();
+        debuts.push_back(qint32(debut));
+    }
+    return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts),
+                                       qint32(separateur.size()));
+}
+
+// An even number of double quotes: a separator between an opening and a closing quote
+// belongs to the value. Quotes are dropped; fields are cut in the de-quoted text, where
+// one field ends where the next begins.
+Rangee CouperEntreGuillemets(QStringView ligne, QStringView separateur) {
+    VerifierLongueur(ligne.size());
+    QString texte;
+    texte.reserve(ligne.size());
+    std::vector<qint32> debuts;
+    debuts.push_back(0);
+    bool dedans = false;
+    for (qsizetype i = 0; i < ligne.size();) {
+        const QChar c = ligne[i];
+        if (c == u'"') {
+            dedans = !dedans;
+            ++i;
+        } else if (!dedans && !separateur.isEmpty() && ligne.mid(i).startsWith(separateur)) {
+            debuts.push_back(qint32(texte.size()));
+            i += separateur.size();
+        } else {
+            texte.append(c);
+            ++i;
+        }
+    }
+    if (texte.isEmpty() && debuts.size() == 1)
+        return Rangee(); // nothing but quotes
+    debuts.shrink_to_fit();
+    const qsizetype longueur = texte.size();
+    return DecoupeurRangee::Construire(std::move(texte), 0, longueur, std::move(debuts), 0);
+}
+
+Rangee DecouperAvecGuillemets(QStringView ligne, QStringView separateur, qsizetype guillemets) {
+    if (guillemets % 2 == 0)
+        return CouperEntreGuillemets(ligne, separateur);
+    // an unmatched quote leaves no sure way to pair them: plain rule
+    QString texte = SansGuillemets(ligne);
+    const qsizetype longueur = texte.size();
+    return Couper(std::move(texte), 0, longueur, separateur);
+}
+
+} // namespace
 
 Rangee Rangee::DeValeurs(const std::vector<QString>& valeurs) {
     qsizetype total = 0;
     for (const QString& v : valeurs)
         total += v.size();
+    VerifierLongueur(total);
     QString texte;
     texte.reserve(total);
-    std::vector<qsizetype> debuts;
+    std::vector<qint32> debuts;
     debuts.reserve(valeurs.size());
     for (const QString& v : valeurs) {
-        debuts.push_back(texte.size());
+        debuts.push_back(qint32(texte.size()));
         texte.append(v);
     }
-    std::vector<QStringView> champs;
-    champs.reserve(valeurs.size());
-    const QStringView tout = texte;
-    for (size_t i = 0; i < valeurs.size(); ++i)
-        champs.push_back(tout.mid(debuts[i], valeurs[i].size()));
-    return Depuis(std::move(texte), std::move(champs));
+    return DecoupeurRangee::Construire(std::move(texte), 0, total, std::move(debuts), 0);
 }
 
 QString SansGuillemets(QStringView ligne) {
@@ -53,81 +139,13 @@ QString SansGuillemets(QStringView ligne) {
     return resultat;
 }
 
-namespace {
-
-// Cuts `texte` at every separator; no field at all for an empty text.
-std::vector<QStringView> Couper(QStringView texte, QStringView separateur) {
-    std::vector<QStringView> champs;
-    if (texte.isEmpty())
-        return champs;
-    if (separateur.isEmpty()) {
-        champs.push_back(texte);
-        return champs;
-    }
-    qsizetype debut = 0;
-    for (;;) {
-        const qsizetype trouve = texte.indexOf(separateur, debut);
-        if (trouve < 0) {
-            champs.push_back(texte.mid(debut));
-            return champs;
-        }
-        champs.push_back(texte.mid(debut, trouve - debut));
-        debut = trouve + separateur.size();
-    }
-}
-
-// An even number of double quotes: a separator between an opening and a closing quote
-// belongs to the value. Quotes are dropped; field bounds are kept as offsets into the
-// de-quoted text, which does not move once built.
-Rangee CouperEntreGuillemets(QStringView ligne, QStringView separateur) {
-    QString texte;
-    texte.reserve(ligne.size());
-    std::vector<qsizetype> bornes; // start of each field, then the end of the text
-    bornes.push_back(0);
-    bool dedans = false;
-    for (qsizetype i = 0; i < ligne.size();) {
-        const QChar c = ligne[i];
-        if (c == u'"') {
-            dedans = !dedans;
-            ++i;
-        } else if (!dedans && !separateur.isEmpty() && ligne.mid(i).startsWith(separateur)) {
-            bornes.push_back(texte.size());
-            i += separateur.size();
-        } else {
-            texte.append(c);
-            ++i;
-        }
-    }
-    if (texte.isEmpty() && bornes.size() == 1)
-        return Rangee(); // nothing but quotes
-    std::vector<QStringView> champs;
-    champs.reserve(bornes.size());
-    const QStringView tout = texte;
-    for (size_t k = 0; k < bornes.size(); ++k) {
-        const qsizetype fin = k + 1 < bornes.size() ? bornes[k + 1] : texte.size();
-        champs.push_back(tout.mid(bornes[k], fin - bornes[k]));
-    }
-    return Rangee::Depuis(std::move(texte), std::move(champs));
-}
-
-Rangee DecouperAvecGuillemets(QStringView ligne, QStringView separateur, qsizetype guillemets) {
-    if (guillemets % 2 == 0)
-        return CouperEntreGuillemets(ligne, separateur);
-    // an unmatched quote leaves no sure way to pair them: plain rule
-    QString texte = SansGuillemets(ligne);
-    std::vector<QStringView> champs = Couper(texte, separateur);
-    return Rangee::Depuis(std::move(texte), std::move(champs));
-}
-
-} // namespace
-
 Rangee DecouperLigne(QStringView ligne, QStringView separateur) {
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
         return DecouperAvecGuillemets(ligne, separateur, guillemets);
     QString texte = ligne.toString();
-    std::vector<QStringView> champs = Couper(texte, separateur);
-    return Rangee::Depuis(std::move(texte), std::move(champs));
+    const qsizetype longueur = texte.size();
+    return Couper(std::move(texte), 0, longueur, separateur);
 }
 
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) {
@@ -136,8 +154,9 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) 
     if (guillemets > 0)
         return DecouperAvecGuillemets(ligne, separateur, guillemets);
     // shares the loaded text: no character is copied
-    std::vector<QStringView> champs = Couper(ligne, separateur);
-    return Rangee::Depuis(lignes.texte(), std::move(champs));
+    const QString& texte = lignes.texte();
+    const qsizetype base = ligne.data() - QStringView(texte).data();
+    return Couper(texte, base, ligne.size(), separateur);
 }
 
 } // namespace onde

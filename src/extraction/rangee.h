@@ -8,7 +8,9 @@
 
 namespace onde {
 
-// The fields of one data line. The fields are views into a text the row owns.
+// The fields of one data line, as views into the line's text, which the row owns or
+// shares with the loaded file. Only one 32-bit start per field is kept, so that a
+// pathological line (nothing but separators) costs a few bytes per field.
 class Rangee {
 public:
     Rangee() = default;
@@ -17,10 +19,17 @@ public:
     Rangee(Rangee&&) = default;
     Rangee& operator=(Rangee&&) = default;
 
-    qsizetype size() const { return qsizetype(m_champs.size()); }
-    bool empty() const { return m_champs.empty(); }
+    qsizetype size() const { return qsizetype(m_debuts.size()); }
+    bool empty() const { return m_debuts.empty(); }
     // No bounds check.
-    QStringView operator[](qsizetype i) const { return m_champs[size_t(i)]; }
+    QStringView operator[](qsizetype i) const {
+        const size_t k = size_t(i);
+        if (m_dernierRemplace && k + 1 == m_debuts.size())
+            return m_dernier;
+        const qsizetype debut = m_debuts[k];
+        const qsizetype fin = k + 1 < m_debuts.size() ? m_debuts[k + 1] - m_ecart : m_longueur;
+        return QStringView(m_texte).mid(m_base + debut, fin - debut);
+    }
     // Raises ErreurIndex when the row has no field `i`.
     QStringView at(qsizetype i) const;
 
@@ -28,15 +37,19 @@ public:
     // Does nothing on a row with no field.
     void RemplacerDernier(QString valeur);
 
-    // Builds a row from a text it takes over and views into it.
-    static Rangee Depuis(QString texte, std::vector<QStringView> champs);
     // A row of the given values (tests, tools).
     static Rangee DeValeurs(const std::vector<QString>& valeurs);
 
 private:
-    QString m_texte;
+    friend class DecoupeurRangee;
+
+    QString m_texte;         // holds the line at [m_base, m_base + m_longueur)
+    qsizetype m_base = 0;
+    qsizetype m_longueur = 0;
+    std::vector<qint32> m_debuts; // start of each field, relative to m_base
+    qint32 m_ecart = 0;           // characters between a field's end and the next start
     QString m_dernier;
-    std::vector<QStringView> m_champs;
+    bool m_dernierRemplace = false;
 };
 
 // Every double quote removed, wherever it stands.

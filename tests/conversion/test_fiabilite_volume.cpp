@@ -102,15 +102,14 @@ const CasVolume CasVolumes[] = {
          Repeter(f, "x", 100 * Mo);
      },
      ".ldif", Issue::EchecRun, ""},
-    // A data line of separators only: a field for every byte, each an empty contact
-    // field. The row holds one 16-byte view per field (36 times the file was measured),
-    // hence the larger factor: this bound only keeps it from growing worse.
+    // A data line of separators only: a field for every byte. The row keeps 4 bytes per
+    // field and shares the loaded text, so the usual bound holds.
     {"LigneDeSeparateurs",
      [](QFile& f) {
          f.write(EnteteAnsi(ElevesRepartis));
          Repeter(f, ";", 16 * Mo);
      },
-     ".ldif", Issue::Terminee, "Traitement terminé.\n\n2 contacts trouvés : \n0 fiche(s)", 40},
+     ".ldif", Issue::Terminee, "Traitement terminé.\n\n2 contacts trouvés : \n0 fiche(s)"},
     // A byte-order mark and nothing else: the file holds no line.
     {"BomUtf8Seul", [](QFile& f) { f.write("\xef\xbb\xbf"); }, ".ldif", Issue::EchecLecture,
      "Index de liste hors limites (0)"},
