@@ -82,12 +82,17 @@ QString DecoderAnsi(QByteArrayView octets) {
 }
 
 void EncoderAnsi(QStringView texte, QByteArray& sortie) {
-    sortie.reserve(sortie.size() + texte.size());
+    // Every UTF-16 unit, or surrogate pair, gives exactly one byte: room for all of them,
+    // then the bytes are written in place.
+    const qsizetype debut = sortie.size();
+    sortie.resize(debut + texte.size());
+    char* o = sortie.data() + debut;
+    const char16_t* d = texte.utf16();
     for (qsizetype i = 0; i < texte.size();) {
-        const char16_t u = texte[i].unicode();
+        const char16_t u = d[i];
         if (u < 0x80) {
             // the common case first: plain ASCII
-            sortie.append(char(u));
+            *o++ = char(u);
             ++i;
             continue;
         }
@@ -97,8 +102,9 @@ void EncoderAnsi(QStringView texte, QByteArray& sortie) {
             c = Substitut(c, [](char32_t x) { return OctetAnsi(x) >= 0; });
             octet = OctetAnsi(c);
         }
-        sortie.append(octet < 0 ? '?' : char(octet));
+        *o++ = octet < 0 ? '?' : char(octet);
     }
+    sortie.resize(o - sortie.constData());
 }
 
 #else
@@ -163,7 +169,20 @@ QByteArray EncoderAnsi(QStringView texte) {
 }
 
 void EncoderUtf8(QStringView texte, QByteArray& sortie) {
-    sortie.append(texte.toUtf8());
+    // Most lines are plain ASCII: copied in place, with no temporary. Any other text goes
+    // through Qt's own encoder.
+    const qsizetype debut = sortie.size();
+    sortie.resize(debut + texte.size());
+    char* o = sortie.data() + debut;
+    const char16_t* d = texte.utf16();
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (d[i] >= 0x80) {
+            sortie.resize(debut);
+            sortie.append(texte.toUtf8());
+            return;
+        }
+        o[i] = char(d[i]);
+    }
 }
 
 } // namespace onde

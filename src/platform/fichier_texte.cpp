@@ -17,6 +17,14 @@ void Encoder(Encodage encodage, QStringView texte, QByteArray& sortie) {
         EncoderAnsi(texte, sortie);
 }
 
+// CR LF, written in place.
+void AjouterFinDeLigne(QByteArray& sortie) {
+    const qsizetype n = sortie.size();
+    sortie.resize(n + 2);
+    sortie.data()[n] = '\r';
+    sortie.data()[n + 1] = '\n';
+}
+
 } // namespace
 
 FichierTexte::FichierTexte(const QString& chemin, Encodage encodage) {
@@ -59,7 +67,7 @@ void FichierTexte::ecrireLigne(std::initializer_list<QStringView> morceaux) {
     }
     for (QStringView morceau : morceaux)
         Encoder(m_encodage, morceau, m_tampon);
-    m_tampon.append("\r\n", 2);
+    AjouterFinDeLigne(m_tampon);
     if (m_tampon.size() >= TailleTampon)
         vider();
 }
@@ -69,7 +77,8 @@ void FichierTexte::vider() {
         return;
     const qint64 ecrits = m_fichier.write(m_tampon);
     const bool reussi = ecrits == m_tampon.size();
-    m_tampon.clear();
+    // emptied, not freed: the buffer is filled again at once
+    m_tampon.resize(0);
     if (!reussi) {
         m_fichier.close();
         throw ErreurFichier::Ecriture(m_chemin);
@@ -96,7 +105,7 @@ TexteEncode::TexteEncode(Encodage encodage, bool bom) : m_encodage(encodage) {
 
 void TexteEncode::ajouterLigne(QStringView ligne) {
     Encoder(m_encodage, ligne, m_octets);
-    m_octets.append("\r\n", 2);
+    AjouterFinDeLigne(m_octets);
 }
 
 void EnregistrerFichier(const QString& chemin, const QByteArray& contenu) {

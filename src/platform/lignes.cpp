@@ -62,6 +62,29 @@ QString Decoder(QByteArrayView octets) {
     return DecoderAnsi(octets);
 }
 
+// The place of the first CR or LF from `i` on, or `n` when there is none.
+qsizetype FinDeLigne(const char16_t* d, qsizetype i, qsizetype n) {
+    // Four units at a time: the test is true exactly when one of them is below 0x0E,
+    // which both line ends are; only then are the four looked at one by one.
+    constexpr quint64 Un = 0x0001000100010001ULL;
+    constexpr quint64 Hauts = 0x8000800080008000ULL;
+    for (;;) {
+        while (i + 4 <= n) {
+            quint64 x;
+            std::memcpy(&x, d + i, sizeof x);
+            if (((x - Un * 0x0E) & ~x & Hauts) != 0)
+                break;
+            i += 4;
+        }
+        const qsizetype fin = qMin(i + 4, n);
+        for (; i < fin; ++i)
+            if (d[i] == u'\r' || d[i] == u'\n')
+                return i;
+        if (i >= n)
+            return n;
+    }
+}
+
 // Walks the lines of `texte` by the rule: a line ends at CR or LF; then one CR, then one
 // LF, are consumed. `f(debut, longueur)` is called once per line.
 template <typename F> void ParcourirLignes(QStringView texte, F f) {
@@ -70,8 +93,7 @@ template <typename F> void ParcourirLignes(QStringView texte, F f) {
     qsizetype i = 0;
     while (i < n) {
         const qsizetype debut = i;
-        while (i < n && d[i] != u'\r' && d[i] != u'\n')
-            ++i;
+        i = FinDeLigne(d, i, n);
         f(debut, i - debut);
         if (i < n && d[i] == u'\r')
             ++i;
