@@ -3,37 +3,51 @@
 #include "platform/fichier_texte.h"
 #include "platform/lignes.h"
 
-#include <vector>
-
 namespace onde {
 
 void EcrireListeDiffusion(const QString& nomFichier, const QString& nomListe) {
-    const Lignes lignes = ChargerLignes(nomFichier);
-
+    // The book is read twice, a block of lines at a time, so that a large one is never
+    // held whole in memory: once for the members, once to copy it behind the list.
     // A member is an entry's first line with an "@" anywhere on it: an "@" in the name
     // counts as well as one in the address.
-    std::vector<QString> membres;
-    for (qsizetype i = 0; i < lignes.size(); ++i) {
-        const QStringView ligne = lignes[i];
-        if (ligne.startsWith(u"dn:") && ligne.contains(u'@'))
-            membres.push_back(
-                ligne.toString().replace(QStringLiteral("dn:"), QStringLiteral("member:")));
+    TexteEncode membres(Encodage::Utf8, false);
+    bool aucunMembre = true;
+    {
+        LecteurLignes lecteur(nomFichier);
+        Lignes bloc;
+        while (lecteur.suivant(bloc)) {
+            for (qsizetype i = 0; i < bloc.size(); ++i) {
+                const QStringView ligne = bloc[i];
+                if (ligne.startsWith(u"dn:") && ligne.contains(u'@')) {
+                    membres.ajouterLigne(
+                        ligne.toString().replace(QStringLiteral("dn:"), QStringLiteral("member:")));
+                    aucunMembre = false;
+                }
+            }
+        }
     }
-    if (membres.empty())
+    if (aucunMembre)
         return; // the book stays as it is, byte for byte
 
-    TexteEncode texte(Encodage::Utf8, true);
-    texte.ajouterLigne(QStringLiteral("dn: cn=") + nomListe);
-    texte.ajouterLigne(u"objectclass: top");
-    texte.ajouterLigne(u"objectclass: groupOfNames");
-    texte.ajouterLigne(QStringLiteral("cn: ") + nomListe);
-    for (const QString& membre : membres)
-        texte.ajouterLigne(membre);
-    texte.ajouterLigne(QStringView());
-    for (qsizetype i = 0; i < lignes.size(); ++i)
-        texte.ajouterLigne(lignes[i]);
+    TexteEncode tete(Encodage::Utf8, true);
+    tete.ajouterLigne(QStringLiteral("dn: cn=") + nomListe);
+    tete.ajouterLigne(u"objectclass: top");
+    tete.ajouterLigne(u"objectclass: groupOfNames");
+    tete.ajouterLigne(QStringLiteral("cn: ") + nomListe);
 
-    EnregistrerFichier(nomFichier, texte.octets());
+    LecteurLignes lecteur(nomFichier);
+    FichierRemplace sortie(nomFichier);
+    sortie.ecrire(tete.octets());
+    sortie.ecrire(membres.octets());
+    sortie.ecrire("\r\n");
+    Lignes bloc;
+    while (lecteur.suivant(bloc)) {
+        TexteEncode texte(Encodage::Utf8, false);
+        for (qsizetype i = 0; i < bloc.size(); ++i)
+            texte.ajouterLigne(bloc[i]);
+        sortie.ecrire(texte.octets());
+    }
+    sortie.valider();
 }
 
 } // namespace onde

@@ -167,6 +167,8 @@ void Conversion::CarnetUnique(bool avecSuites) {
         ++i;
     }
     m_carnet.fermer();
+    // Nothing reads the source any more: free it before the book is read back.
+    m_lignes = Lignes();
 }
 
 QString Conversion::DossierVCards() {

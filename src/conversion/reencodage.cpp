@@ -12,15 +12,22 @@ void doEncodage(const QString& NomFic, Encodage Encodage) {
     if (!QFileInfo::exists(NomFic))
         return;
     try {
-        const Lignes lignes = ChargerLignes(NomFic);
+        // A block of lines at a time: a large book is never held whole in memory.
+        LecteurLignes lecteur(NomFic);
         // An encoding left unset means the ANSI code page.
-        TexteEncode texte(
-            Encodage == onde::Encodage::Utf8 ? onde::Encodage::Utf8 : onde::Encodage::Ansi, false);
-        for (qsizetype i = 0; i < lignes.size(); ++i)
-            texte.ajouterLigne(lignes[i]);
+        const onde::Encodage cible =
+            Encodage == onde::Encodage::Utf8 ? onde::Encodage::Utf8 : onde::Encodage::Ansi;
         try {
             // Through a temporary file and a rename: a failure leaves the book whole.
-            EnregistrerFichier(NomFic, texte.octets());
+            FichierRemplace sortie(NomFic);
+            Lignes bloc;
+            while (lecteur.suivant(bloc)) {
+                TexteEncode texte(cible, false);
+                for (qsizetype i = 0; i < bloc.size(); ++i)
+                    texte.ajouterLigne(bloc[i]);
+                sortie.ecrire(texte.octets());
+            }
+            sortie.valider();
         } catch (...) {
             throw Erreur(QStringLiteral("Erreur à l'encodage du fichier ") + NomFic);
         }

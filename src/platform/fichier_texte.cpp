@@ -126,4 +126,33 @@ void EnregistrerFichier(const QString& chemin, const QByteArray& contenu) {
         throw ErreurFichier::Ecriture(chemin);
 }
 
+FichierRemplace::FichierRemplace(const QString& chemin) : m_fichier(chemin), m_chemin(chemin) {
+    // Unbuffered, with our own buffer: a write that fails is seen when it is made, while
+    // a failure of Qt's buffer at commit() could go unnoticed.
+    if (!m_fichier.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ErreurFichier::Creation(chemin);
+}
+
+void FichierRemplace::ecrire(QByteArrayView octets) {
+    m_tampon.append(octets);
+    if (m_tampon.size() >= TailleTampon)
+        vider();
+}
+
+void FichierRemplace::vider() {
+    if (m_tampon.isEmpty())
+        return;
+    if (m_fichier.write(m_tampon) != m_tampon.size()) {
+        m_fichier.cancelWriting();
+        throw ErreurFichier::Ecriture(m_chemin);
+    }
+    m_tampon.resize(0);
+}
+
+void FichierRemplace::valider() {
+    vider();
+    if (!m_fichier.commit())
+        throw ErreurFichier::Ecriture(m_chemin);
+}
+
 } // namespace onde

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
@@ -66,5 +67,23 @@ private:
 // and a rename, so that a failure leaves the previous file whole.
 // Raises ErreurFichier on failure.
 void EnregistrerFichier(const QString& chemin, const QByteArray& contenu);
+
+// The same, written piece by piece: the file is replaced only by valider(); until then,
+// and whenever a failure is raised, it stays as it was.
+class FichierRemplace {
+public:
+    // Raises ErreurFichier when the temporary file cannot be created.
+    explicit FichierRemplace(const QString& chemin);
+    // Raise ErreurFichier on failure.
+    void ecrire(QByteArrayView octets);
+    void valider();
+
+private:
+    void vider();
+
+    QSaveFile m_fichier;
+    QString m_chemin;
+    QByteArray m_tampon;
+};
 
 } // namespace onde

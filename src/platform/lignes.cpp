@@ -133,11 +133,34 @@ Lignes ChargerLignes(const QString& chemin) {
     QFile fichier(chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         throw ErreurFichier::Ouverture(chemin);
-    QByteArray octets = fichier.readAll();
-    if (fichier.error() != QFileDevice::NoError)
+    // pieces small enough for the allocator to reuse the same memory for each of them
+    constexpr qsizetype Morceau = 64 * 1024;
+    QByteArray octets(Morceau, Qt::Uninitialized);
+    qint64 lus = fichier.read(octets.data(), Morceau);
+    if (lus < 0)
         throw ErreurFichier::Lecture(chemin);
+    octets.resize(lus);
+    qsizetype longueurMarque = 0;
+    QString texte;
+    if (MarqueDe(octets, longueurMarque) == Marque::Aucune) {
+        // The common case, an ANSI file, is decoded a piece at a time straight into its
+        // text: the bytes and the text are never both held whole.
+        texte.reserve(qMax(fichier.size(), qint64(octets.size())));
+        while (!octets.isEmpty()) {
+            texte.append(DecoderAnsi(octets));
+            octets.resize(Morceau);
+            lus = fichier.read(octets.data(), Morceau);
+            if (lus < 0)
+                throw ErreurFichier::Lecture(chemin);
+            octets.resize(lus);
+        }
+    } else {
+        octets.append(fichier.readAll());
+        if (fichier.error() != QFileDevice::NoError)
+            throw ErreurFichier::Lecture(chemin);
+        texte = Decoder(octets);
+    }
     fichier.close();
-    QString texte = Decoder(octets);
     // the bytes are no longer needed: free them before the lines are cut
     octets = QByteArray();
     return Lignes::DepuisTexte(std::move(texte));
@@ -175,6 +198,96 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
         }
         // grow geometrically so that a long first line costs linear time
         morceau = octets.size();
+    }
+}
+
+LecteurLignes::LecteurLignes(const QString& chemin, qsizetype tailleMorceau)
+    : m_fichier(chemin), m_chemin(chemin), m_tailleMorceau(qMax(tailleMorceau, qsizetype(3))) {
+    if (!m_fichier.open(QIODevice::ReadOnly))
+        throw ErreurFichier::Ouverture(chemin);
+}
+
+bool LecteurLignes::lireMorceau() {
+    const qsizetype avant = m_tampon.size();
+    m_tampon.resize(avant + m_tailleMorceau);
+    const qint64 lus = m_fichier.read(m_tampon.data() + avant, m_tailleMorceau);
+    if (lus < 0)
+        throw ErreurFichier::Lecture(m_chemin);
+    m_tampon.resize(avant + qsizetype(lus));
+    m_fin = lus == 0;
+    // closed as soon as it is read through, so that it can be replaced at once
+    if (m_fin)
+        m_fichier.close();
+    return !m_fin;
+}
+
+bool LecteurLignes::suivant(Lignes& bloc) {
+    if (m_codage == Codage::Inconnu) {
+        while (m_tampon.size() < 3 && lireMorceau()) {
+        }
+        qsizetype longueurMarque = 0;
+        switch (MarqueDe(m_tampon, longueurMarque)) {
+        case Marque::Utf16Le:
+        case Marque::Utf16Be:
+            // never cut: a line end is two bytes there
+            while (lireMorceau()) {
+            }
+            bloc = Lignes::DepuisOctets(m_tampon);
+            m_tampon = QByteArray();
+            m_codage = Codage::Ansi;
+            return true;
+        case Marque::Utf8:
+            m_tampon.remove(0, longueurMarque);
+            m_codage = Codage::Utf8;
+            break;
+        case Marque::Aucune:
+            m_codage = Codage::Ansi;
+            break;
+        }
+    }
+    for (;;) {
+        if (m_tampon.isEmpty() && m_fin)
+            return false;
+        qsizetype coupe = m_tampon.size();
+        if (!m_fin) {
+            // Cut after the last line end whose bytes are all here: a CR that ends what
+            // was read may be the first half of a CR LF.
+            const char* d = m_tampon.constData();
+            qsizetype i = m_tampon.size() - 1;
+            if (i >= 0 && d[i] == '\r')
+                --i;
+            while (i >= 0 && d[i] != '\r' && d[i] != '\n')
+                --i;
+            if (i < 0) {
+                lireMorceau();
+                continue;
+            }
+            coupe = i + 1;
+        }
+        // CR and LF never stand inside a UTF-8 character, so each block decodes as it
+        // would within the whole text.
+        const QByteArrayView octets(m_tampon.constData(), coupe);
+        QString texte;
+        if (m_codage == Codage::Ansi) {
+            texte = DecoderAnsi(octets);
+        } else if (m_premierBloc) {
+            texte = QString::fromUtf8(octets);
+        } else {
+            // fromUtf8 drops a mark at the start of what it is given; within the whole
+            // text that character stays
+            qsizetype debut = 0;
+            while (octets.sliced(debut).startsWith(BomUtf8)) {
+                texte += QChar(0xFEFF);
+                debut += 3;
+            }
+            texte += QString::fromUtf8(octets.sliced(debut));
+        }
+        m_premierBloc = false;
+        m_tampon.remove(0, coupe);
+        bloc = Lignes::DepuisTexte(std::move(texte));
+        if (bloc.empty() && !(m_tampon.isEmpty() && m_fin))
+            continue;
+        return true;
     }
 }
 
