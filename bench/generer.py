@@ -14,40 +14,24 @@ pupils have a second responsable on a continuation line.
 """
 
 import argparse
+import os
+import re
 import random
 import sys
 
-# The three header lines, exactly as the program knows them.
-ENTETES = {
-    "responsables": (
-        "Civilité Responsable;Nom usage responsable;Nom responsable;Prénom responsable;"
-        "Adresse responsable;CP responsable;Commune responsable;Pays;Courriel;"
-        "Communication adresses;Téléphone domicile;Téléphone travail;Téléphone portable;PCS;"
-        "Nom d'usage élève;Nom de famille élève;Prénom élève;Date de Naissance élève;"
-        "Classes élèves;Nom d'usage élève;Nom de famille élève;Prénom élève;"
-        "Date de Naissance élève;Classes élèves;Nom d'usage élève;Nom de famille élève;"
-        "Prénom élève;Date de Naissance élève;Classes élèves;"
-    ),
-    "repartis": (
-        "Nom élève;Prénom élève;Niveau;Cycle;Regroupement;Classe;Date inscription;"
-        "Nom d'usage;Deuxième prénom;Troisième prénom;Date naissance;Commune naissance;"
-        "Dépt naissance;Pays naissance;Sexe;Adresse;CP;Commune;Pays;Adresse;CP;Commune;Pays;"
-        "Etat;Nom famille Responsable 0;Prenom Responsable 0;Adresse Responsable 0;"
-        "Localite Responsable 0;Telephone Responsable 0;Courriel Responsable 0;"
-        "Nom famille Responsable 1;Prenom Responsable 1;Adresse Responsable 1;"
-        "Localite Responsable 1;Telephone Responsable 1;Courriel Responsable 1;"
-        "Nom famille Responsable 2;Prenom Responsable 2;Adresse Responsable 2;"
-        "Localite Responsable 2;Telephone Responsable 2;Courriel Responsable 2;"
-        "Intitule Organisme 0;Adresse Organisme 0;Localite Organisme 0;"
-        "Telephone Organisme 0;"
-    ),
-    "nonrepartis": (
-        "Nom de famille élève;Prénom élève;Niveau;Cycle;Date inscription;Nom d'usage élève;"
-        "Deuxième prénom;Troisième prénom;Date naissance;Commune naissance;Dépt naissance;"
-        "Pays naissance;Sexe;Adresse;CP;Commune;Pays;Adresse;CP;Commune;Pays;Etat;"
-        "Responsable(s);"
-    ),
-}
+# The three header lines, read from the program's own table so that they can never
+# drift from what it recognises.
+def _lire_entetes():
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src",
+                          "extraction", "entetes.cpp")
+    with open(source, encoding="utf-8") as f:
+        table = f.read().split("static const TableEntetes table = {", 1)[1]
+    blocs = table.split("QStringLiteral(")[1:4]
+    textes = ["".join(re.findall(r'"((?:[^"\\]|\\.)*)"', b.split("),", 1)[0])) for b in blocs]
+    return dict(zip(("responsables", "repartis", "nonrepartis"), textes))
+
+
+ENTETES = _lire_entetes()
 
 PART_MEL = 0.85
 LOT = 20000  # rows made and written at a time, to keep memory flat
