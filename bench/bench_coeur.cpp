@@ -45,7 +45,7 @@ const QString Separateur = QStringLiteral(";");
 // Takes every record and keeps only a count, so that the mapping alone is measured.
 class PuitsNul : public PuitsContacts {
 public:
-    void EnregistrerContact(const TParent& contact, FichierTexte&) override {
+    void EnregistrerContact(const TParent& contact) override {
         benchmark::DoNotOptimize(contact.mél.size());
         ++nombre;
     }
@@ -56,10 +56,9 @@ TParent ContactType() {
     Rangee r = DecouperLigne(Lignes3[0], Separateur);
     struct Garde : PuitsContacts {
         TParent c;
-        void EnregistrerContact(const TParent& contact, FichierTexte&) override { c = contact; }
+        void EnregistrerContact(const TParent& contact) override { c = contact; }
     } garde;
-    FichierTexte aucun;
-    TraiterLigne(ExtractionResponsables, aucun, r, garde);
+    TraiterLigne(TypeExtraction::ExtractionResponsables, r, garde);
     return garde.c;
 }
 
@@ -88,15 +87,16 @@ void BM_DecouperLigne(benchmark::State& state) {
 BENCHMARK(BM_DecouperLigne)->DenseRange(0, 2);
 
 void BM_TraiterLigne(benchmark::State& state) {
-    const int type = int(state.range(0));
+    const auto type = TypeExtraction(state.range(0));
     const Rangee r = DecouperLigne(Lignes3[size_t(type)], Separateur);
     PuitsNul puits;
-    FichierTexte aucun;
     for (auto _ : state)
-        TraiterLigne(type, aucun, r, puits);
+        TraiterLigne(type, r, puits);
     state.counters["contacts/s"] =
         benchmark::Counter(double(puits.nombre), benchmark::Counter::kIsRate);
-    state.SetLabel(type == 0 ? "responsables" : type == 1 ? "repartis" : "non repartis");
+    state.SetLabel(state.range(0) == 0   ? "responsables"
+                   : state.range(0) == 1 ? "repartis"
+                                         : "non repartis");
 }
 BENCHMARK(BM_TraiterLigne)->DenseRange(0, 2);
 
@@ -104,7 +104,7 @@ BENCHMARK(BM_TraiterLigne)->DenseRange(0, 2);
 void BM_EcrireFicheLDIF(benchmark::State& state) {
     const TParent contact = ContactType();
     OptionsFiche options;
-    options.typeCarnet = int(state.range(0)); // 0 complete, 1 minimal
+    options.taille = state.range(0) == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
     const bool horlogeFixe = state.range(1) != 0;
     const QDateTime fixe(QDate(2026, 12, 14), QTime(8, 0));
     const Horloge horloge = horlogeFixe ? Horloge([&] { return fixe; }) : Horloge(HeureLocale);
@@ -120,7 +120,7 @@ BENCHMARK(BM_EcrireFicheLDIF)->ArgsProduct({{0, 1}, {0, 1}});
 void BM_EcrireFicheVCF(benchmark::State& state) {
     const TParent contact = ContactType();
     OptionsFiche options;
-    options.typeCarnet = int(state.range(0));
+    options.taille = state.range(0) == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
     FichierTexte carnet(QStringLiteral("/dev/null"));
     for (auto _ : state)
         EcrireFicheVCF(carnet, contact, options);

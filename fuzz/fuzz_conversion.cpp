@@ -73,36 +73,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     }
 
     onde::ParametresRun p;
+    onde::EtatRun etat;
     p.source = source;
-    p.carnet_par_classe = options & 0x01;
+    p.parClasse = options & 0x01;
     const QString sortie = dossier.filePath(QStringLiteral("sortie"));
     QDir().mkpath(sortie);
-    p.destination = p.carnet_par_classe
+    p.destination = p.parClasse
                         ? sortie
                         : QDir(sortie).filePath(vcf ? QStringLiteral("carnet.vcf")
                                                     : QStringLiteral("carnet.ldif"));
-    p.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
+    etat.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
     p.encodage = (options & 0x40) ? onde::Encodage::Ansi : onde::Encodage::Utf8;
     // No output folder: the run takes the current folder, here the run's own.
-    p.outDir = (options & 0x80) ? QString() : sortie;
-    if (p.outDir.isEmpty())
+    etat.outDir = (options & 0x80) ? QString() : sortie;
+    if (etat.outDir.isEmpty())
         QDir::setCurrent(sortie);
-    p.contact_sans_mél = options & 0x02;
+    p.garderSansMél = options & 0x02;
     p.copie = options & 0x04;
-    if (p.copie && !p.carnet_par_classe) {
+    if (p.copie && !p.parClasse) {
         // a book to back up
         QFile ancien(p.destination);
         if (ancien.open(QIODevice::WriteOnly))
             ancien.write("ancien\r\n");
     }
-    p.liste_diffusion = !vcf && (options & 0x08);
+    p.listeDiffusion = !vcf && (options & 0x08);
     p.fiche.nomEnfant = options & 0x10;
-    p.fiche.typeCarnet = (options & 0x20) ? 0 : 1;
+    p.fiche.taille = (options & 0x20) ? onde::TailleCarnet::Complet : onde::TailleCarnet::Minimal;
 
     HoteMuet hote;
     const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };
     try {
-        onde::LancerConversion(p, hote, horloge);
+        onde::LancerConversion(p, etat, hote, horloge);
     } catch (const onde::Erreur&) {
         // a failed run reports its one message; that is a valid outcome
     }

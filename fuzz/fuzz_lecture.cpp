@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     }
     (void)total;
     if (!lignes.empty()) {
-        QString separateur = QStringLiteral("?");
-        const int type = onde::TypePremiereLigne(lignes[0], separateur);
+        const onde::Reconnaissance r = onde::TypePremiereLigne(lignes[0]);
+        const int type = int(r.type);
         if (type < -1 || type > 2)
             __builtin_trap();
-        if (type == -1 && separateur != QStringLiteral("?"))
-            __builtin_trap(); // written on success only
-        if (type >= 0 && separateur != QStringLiteral(";") && separateur != QStringLiteral(","))
+        if (type == -1 && !r.séparateur.isEmpty())
+            __builtin_trap(); // a separator only with a known kind
+        if (type >= 0 && r.séparateur != QStringLiteral(";") && r.séparateur != QStringLiteral(","))
             __builtin_trap();
     }
     return 0;

@@ -12,7 +12,7 @@
 namespace {
 class PuitsNul : public onde::PuitsContacts {
 public:
-    void EnregistrerContact(const onde::TParent& contact, onde::FichierTexte&) override {
+    void EnregistrerContact(const onde::TParent& contact) override {
         taille += contact.patronyme.size() + contact.enfants.size() + contact.mél.size();
         ++contacts;
     }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     if (taille < 1)
         return 0;
     // First byte: the kind (0 to 2) and the separator.
-    const int type = donnees[0] % 3;
+    const auto type = onde::TypeExtraction(donnees[0] % 3);
     const QString separateur = (donnees[0] & 0x80) ? QStringLiteral(",") : QStringLiteral(";");
     const QString ligne = onde::DecoderAnsi(
         QByteArrayView(reinterpret_cast<const char*>(donnees + 1), qsizetype(taille - 1)));
@@ -50,16 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     }
 
     PuitsNul puits;
-    onde::FichierTexte carnet; // never written: the mapping only hands it on
     try {
-        onde::TraiterLigne(type, carnet, rangee, puits);
+        onde::TraiterLigne(type, rangee, puits);
         // at most two records per row
         if (puits.contacts > 2)
             __builtin_trap();
         if (rangee.size() > 0) {
             // a continuation line of the not-distributed kind
             rangee.RemplacerDernier(QStringLiteral("suite"));
-            onde::TraiterLigne(type, carnet, rangee, puits);
+            onde::TraiterLigne(type, rangee, puits);
         }
     } catch (const onde::Erreur&) {
         // the expected outcome of a short or malformed row

@@ -1,8 +1,14 @@
 #include "books/options.h"
 
+#include "platform/texte.h"
+
 #include <limits>
 
 namespace onde {
+
+FormatCarnet FormatDeExtension(QStringView extension) {
+    return MinusculesAscii(extension) == u".ldif" ? FormatCarnet::Ldif : FormatCarnet::VCard;
+}
 
 QDateTime HeureLocale() {
     // Asking the system for the local time stats the zone file each time (microseconds,

@@ -5,6 +5,7 @@
 #include "conversion/parametres.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
+#include "platform/texte.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -79,13 +80,12 @@ QString TexteOptionRefusee(const QCommandLineParser& analyseur, const QStringLis
     return QStringLiteral("Ligne de commande invalide.");
 }
 
-bool MemeFichier(const QString& a, const QString& b) {
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.absoluteFilePath().compare(fb.absoluteFilePath(), Qt::CaseInsensitive) == 0)
-        return true;
-    const QString ca = fa.canonicalFilePath();
-    return !ca.isEmpty() && ca == fb.canonicalFilePath();
+// The path as the file system knows it, so that two ways of writing one file compare
+// equal: through a link, with ".." or relative to the current folder.
+QString CheminResolu(const QString& chemin) {
+    const QFileInfo info(chemin);
+    const QString canonique = info.canonicalFilePath();
+    return QDir::toNativeSeparators(canonique.isEmpty() ? info.absoluteFilePath() : canonique);
 }
 
 } // namespace
@@ -167,12 +167,13 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     }
 
     ParametresRun p;
+    EtatRun etat;
     // The format choice, as the window's format buttons make it.
-    p.extension = QStringLiteral(".ldif");
+    etat.extension = QStringLiteral(".ldif");
     if (analyseur.isSet(optFormat)) {
         const QString format = analyseur.value(optFormat).toLower();
         if (format == QLatin1String("vcf"))
-            p.extension = QStringLiteral(".vcf");
+            etat.extension = QStringLiteral(".vcf");
         else if (format != QLatin1String("ldif"))
             return ErreurUsage(erreurs,
                                QStringLiteral("Format inconnu : « %1 » (ldif ou vcf attendu).")
@@ -195,23 +196,23 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
 
     p.source = positionnels[0];
     p.destination = positionnels[1];
-    p.carnet_par_classe = analyseur.isSet(optParClasse);
-    p.contact_sans_mél = analyseur.isSet(optSansMel);
+    p.parClasse = analyseur.isSet(optParClasse);
+    p.garderSansMél = analyseur.isSet(optSansMel);
     p.copie = analyseur.isSet(optCopie);
-    p.liste_diffusion = analyseur.isSet(optListe);
+    p.listeDiffusion = analyseur.isSet(optListe);
     p.fiche.nomEnfant = analyseur.isSet(optNomEnfant);
-    p.fiche.typeCarnet = analyseur.isSet(optComplet) ? 0 : 1;
+    p.fiche.taille = analyseur.isSet(optComplet) ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
     if (p.destination.isEmpty())
         return ErreurUsage(erreurs, QStringLiteral("La destination est vide."));
 
     const QFileInfo destination(p.destination);
-    if (!p.carnet_par_classe) {
+    if (!p.parClasse) {
         // Taken as if confirmed in the window's book dialog: its extension may choose
         // the format.
         const QString ext = MinusculesAscii(PartieExtension(p.destination));
         if (!ext.isEmpty())
-            p.extension = ext;
+            etat.extension = ext;
         if (destination.isDir())
             return ErreurUsage(
                 erreurs,
@@ -225,7 +226,8 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
                                .arg(Natif(p.destination)));
     }
 
-    if (p.liste_diffusion && p.extension == QLatin1String(".vcf"))
+    // A list heads LDIF books only: any other extension makes vCard books.
+    if (p.listeDiffusion && FormatDeExtension(etat.extension) != FormatCarnet::Ldif)
         return ErreurUsage(erreurs, QStringLiteral("L'option --liste ne vaut que pour un carnet "
                                                    "LDIF, pas pour un carnet vcf."));
 
@@ -238,21 +240,18 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
             erreurs,
             QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.").arg(Natif(p.source)));
 
-    if (!p.carnet_par_classe && MemeFichier(p.source, p.destination))
-        return ErreurUsage(erreurs, QStringLiteral("Le carnet généré ne peut pas avoir le même "
-                                                   "nom ET le même emplacement que l'extraction "
-                                                   "à traiter !\nChangez le nom du carnet ou son "
-                                                   "dossier d'enregistrement !"));
+    if (!p.parClasse && FichiersIdentiques(CheminResolu(p.destination), CheminResolu(p.source)))
+        return ErreurUsage(erreurs, MessageCarnetEgalExtraction());
 
     if (analyseur.isSet(optDossier)) {
         const QString dossier = analyseur.value(optDossier);
-        p.outDir = dossier.isEmpty() ? QString() : Natif(QFileInfo(dossier).absoluteFilePath());
+        etat.outDir = dossier.isEmpty() ? QString() : Natif(QFileInfo(dossier).absoluteFilePath());
     } else {
-        p.outDir = Natif(p.carnet_par_classe ? destination.absoluteFilePath()
-                                             : destination.absolutePath());
+        etat.outDir =
+            Natif(p.parClasse ? destination.absoluteFilePath() : destination.absolutePath());
     }
 
-    if (p.carnet_par_classe && !destination.exists() && !QDir().mkpath(p.destination)) {
+    if (p.parClasse && !destination.exists() && !QDir().mkpath(p.destination)) {
         Ecrire(
             erreurs,
             TexteBoiteErreur(
@@ -263,7 +262,7 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     HoteLigneCommande hote(sortie, erreurs);
     BilanRun bilan;
     try {
-        bilan = LancerConversion(p, hote);
+        bilan = LancerConversion(p, etat, hote);
     } catch (const Erreur& e) {
         Ecrire(erreurs, TexteBoiteErreur(e.message()));
         return SortieEchec;

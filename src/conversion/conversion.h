@@ -36,45 +36,60 @@ QString MessageEchecRun(const QString& source);
 // The caption the run button shows while a run is under way.
 inline constexpr char16_t LegendeTraitementEnCours[] = u"Traitement en cours...";
 
+// Would the book `unCarnet` replace the extraction `source`? True when the book has no
+// folder part and equals the source's file-name part exactly, or when both texts are
+// equal once upper-cased by the user's locale. The window, the command line and the
+// per-class books all ask this one question.
+bool FichiersIdentiques(const QString& unCarnet, const QString& source);
+// What the user is told when they would.
+QString MessageCarnetEgalExtraction();
+
+// The run's contact sink, told which book the rows handed to it next belong to.
+class PuitsRun : public PuitsContacts {
+public:
+    virtual void DesignerCarnet(FichierTexte& carnet) = 0;
+};
+
 // One conversion run, from recognition to the summary. The window's run button and
 // the command line both drive it.
-class Conversion : public PuitsContacts {
+class Conversion : private PuitsRun {
 public:
-    Conversion(ParametresRun& parametres, HoteRun& hote, Horloge horloge = HeureLocale);
+    Conversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,
+               Horloge horloge = HeureLocale);
 
-    // Raises Erreur("Erreur à l'encodage du fichier " + source) for any failure of the
-    // guarded steps; a failure of recognition itself goes up unchanged.
+    // Raises Erreur("Erreur à l'encodage du fichier " + source) for any failure once the
+    // run is under way; a failure of recognition itself goes up unchanged.
     // In per-class mode the destination names a folder, so it does not set `extension`.
     BilanRun Executer();
 
-    // The contact sink: counts, filters, writes the entry (and the card of a vCard run).
-    void EnregistrerContact(const TParent& contact, FichierTexte& carnet) override;
-
-    // What the per-class branch uses of the run.
-    ParametresRun& parametres() { return m_p; }
-    const Lignes& lignes() const { return m_lignes; }
-    int type() const { return m_type; }
-    const Horloge& horloge() const { return m_horloge; }
-
 private:
+    void EnregistrerContact(const TParent& contact) override;
+    void DesignerCarnet(FichierTexte& carnet) override;
+
+    // Writes every contact of the source and returns once the books are closed, listed
+    // and in their final encoding.
+    void Ecrire();
     void CarnetUnique(bool avecSuites);
     QString DossierVCards();
 
-    ParametresRun& m_p;
+    const ParametresRun& m_p;
+    EtatRun& m_etat;
     HoteRun& m_hote;
     Horloge m_horloge;
     Lignes m_lignes;
-    int m_type = -1;
+    TypeExtraction m_type = TypeExtraction::ExtractionInconnue;
+    FormatCarnet m_format = FormatCarnet::Ldif;
     qint32 m_trouvés = 0;
     qint32 m_sansMél = 0;
     FichierTexte m_carnet;
+    FichierTexte* m_carnetCourant = nullptr;
     // Looked at once per run: the folders do not move under a run.
     bool m_outDirVerifie = false;
     bool m_vcardsPret = false;
 };
 
-// Convenience: one run with the given values.
-BilanRun LancerConversion(ParametresRun& parametres, HoteRun& hote,
+// One run with the given values.
+BilanRun LancerConversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,
                           const Horloge& horloge = HeureLocale);
 
 } // namespace onde

@@ -4,6 +4,7 @@
 #include "conversion/conversion.h"
 #include "conversion/reencodage.h"
 #include "conversion/sauvegarde.h"
+#include "extraction/colonnes.h"
 #include "extraction/contact.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
@@ -21,7 +22,7 @@ namespace onde {
 
 namespace {
 
-constexpr qsizetype IndexClasse = 5;
+constexpr qsizetype IndexClasse = ColonnesRepartis::Classe;
 
 // The book names, kept in the user's locale order without regard to case.
 class NomsTries {
@@ -63,7 +64,7 @@ private:
 TNewObject::TNewObject(const QString& AName, const QString& outDir) {
     const QString dossier = PartieDossier(AName);
     if (!outDir.isEmpty() && outDir != dossier)
-        FName = outDir + QLatin1Char('/') + PartieNom(AName);
+        FName = JoindreChemin(outDir, PartieNom(AName));
     else
         FName = AName;
     const qsizetype point = AName.indexOf(QLatin1Char('.'));
@@ -73,13 +74,6 @@ TNewObject::TNewObject(const QString& AName, const QString& outDir) {
     } catch (const Erreur&) {
         throw Erreur(QStringLiteral("Erreur à la création du carnet"));
     }
-}
-
-bool FichiersIdentiques(const QString& unCarnet, const QString& source) {
-    if (PartieDossier(unCarnet).isEmpty() && unCarnet == PartieNom(source))
-        return true;
-    const QLocale locale;
-    return locale.toUpper(unCarnet) == locale.toUpper(source);
 }
 
 QString NomCarnetClasse(QStringView classe, const QString& extension, const QString& source) {
@@ -117,12 +111,6 @@ QString NomListeClasse(QStringView NomSimple) {
     return nom;
 }
 
-QString CheminCarnet(const QString& outDir, const QString& nom) {
-    if (outDir.isEmpty())
-        return nom;
-    return outDir + QLatin1Char('/') + nom;
-}
-
 QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QString& extension,
                            const QString& séparateur) {
     NomsTries liste;
@@ -158,10 +146,10 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
     return liste.noms();
 }
 
-QStringList QuellesClasses(int type_extraction, const QString& NomFic, const QString& extension,
-                           const QString& séparateur) {
-    if (!QFileInfo::exists(NomFic) ||
-        (type_extraction != ElevesRepartis && type_extraction != ElevesNonRepartis))
+QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic,
+                           const QString& extension, const QString& séparateur) {
+    if (!QFileInfo::exists(NomFic) || (type_extraction != TypeExtraction::ElevesRepartis &&
+                                       type_extraction != TypeExtraction::ElevesNonRepartis))
         return {};
     Lignes lignes;
     try {
@@ -184,12 +172,10 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
     return carnets;
 }
 
-void BrancheParClasse(Conversion& run) {
-    ParametresRun& p = run.parametres();
-    const QString source = p.source;
-    const QString extension = p.extension;
-    const QString séparateur = p.séparateur;
-    const Lignes& lignes = run.lignes();
+void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const ParametresRun& parametres,
+                      const QString& extension, const QString& séparateur, QString outDir,
+                      const Horloge& horloge, PuitsRun& puits) {
+    const QString& source = parametres.source;
 
     // The run has just loaded the source: list the classes from those same lines, so
     // that every row finds the book listed for it.
@@ -201,11 +187,11 @@ void BrancheParClasse(Conversion& run) {
     // backup was asked for.
     for (const QString& nom : noms) {
         if (!FichiersIdentiques(nom, source))
-            SauvegarderCarnet(CheminCarnet(p.outDir, nom), p.copie, run.horloge());
+            SauvegarderCarnet(JoindreChemin(outDir, nom), parametres.copie, horloge);
     }
 
     // Owned here: a failure further on closes every book on its way up.
-    std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(noms, source, p.outDir);
+    std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(noms, source, outDir);
 
     QHash<QString, qsizetype> livres; // class value as read -> place of its book
     QString classePrecedente;
@@ -236,7 +222,8 @@ void BrancheParClasse(Conversion& run) {
         }
         if (livre < 0)
             continue;
-        TraiterLigne(run.type(), carnets[size_t(livre)]->Fichier, champs, run);
+        puits.DesignerCarnet(carnets[size_t(livre)]->Fichier);
+        TraiterLigne(type, champs, puits);
     }
 
     for (std::unique_ptr<TNewObject>& carnet : carnets) {
@@ -244,10 +231,10 @@ void BrancheParClasse(Conversion& run) {
         const QString nomSimple = carnet->NomSimple;
         carnet->Fichier.fermer();
         carnet.reset();
-        if (p.liste_diffusion)
+        if (parametres.listeDiffusion)
             EcrireListeDiffusion(fName, NomListeClasse(nomSimple));
         // Mail clients read books as UTF-8: the same final encoding as a single book.
-        doEncodage(fName, p.encodage);
+        doEncodage(fName, parametres.encodage);
     }
 }
 

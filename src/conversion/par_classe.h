@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/options.h"
 #include "platform/fichier_texte.h"
 
 #include <QString>
@@ -10,8 +11,10 @@
 
 namespace onde {
 
-class Conversion;
 class Lignes;
+class PuitsRun;
+struct ParametresRun;
+enum class TypeExtraction : int;
 
 // One open per-class book; owns and closes its file.
 class TNewObject {
@@ -30,11 +33,6 @@ public:
     QString NomSimple; // the name given at creation, cut before its first "."
 };
 
-// Is the book name `unCarnet` the source file itself? True when it has no folder part
-// and equals the source's file-name part exactly, or when it equals the whole source
-// path once both are upper-cased by the user's locale.
-bool FichiersIdentiques(const QString& unCarnet, const QString& source);
-
 // The book name of a class value: the value made safe as a file name, then
 // `extension`, with "Carnet_" in front when that name is the source file itself.
 QString NomCarnetClasse(QStringView classe, const QString& extension, const QString& source);
@@ -44,16 +42,12 @@ QString NomCarnetClasse(QStringView classe, const QString& extension, const QStr
 // drops a list whose name holds them.
 QString NomListeClasse(QStringView NomSimple);
 
-// Where a book named `nom` is opened: `outDir` + "/" + `nom`, or `nom` alone when
-// `outDir` is empty.
-QString CheminCarnet(const QString& outDir, const QString& nom);
-
 // The sorted book names of a distributed-pupils extraction (one per class value):
 // the user's locale order without regard to case; a name equal to an earlier one
 // without regard to case is dropped, the first spelling stays.
 // Empty when `NomFic` does not exist or the kind is neither 1 nor 2.
 // Raises Erreur("Un problème est survenu à la création du carnet : " + last name).
-QStringList QuellesClasses(int type_extraction, const QString& NomFic, const QString& extension,
+QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic, const QString& extension,
                            const QString& séparateur);
 // The same on lines already loaded (line 0 is the header); `source` is the path used
 // by FichiersIdentiques.
@@ -65,9 +59,13 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
 std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDesCarnets,
                                                      const QString& source, const QString& outDir);
 
-// Step 7 of a run for a distributed-pupils extraction with one book per class:
-// backups, books, rows to the book of their class, then each book closed, given its
-// distribution list when asked for, and re-encoded in the run's encoding.
-void BrancheParClasse(Conversion& run);
+// The books of a distributed-pupils extraction with one book per class, written from the
+// run's loaded lines: backups, books, each row handed to `puits` after its class's book
+// is designated, then each book closed, given its distribution list when asked for, and
+// re-encoded in the run's encoding. The books go to `outDir` as it stands when the branch
+// starts (the current folder when it is empty).
+void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const ParametresRun& parametres,
+                      const QString& extension, const QString& séparateur, QString outDir,
+                      const Horloge& horloge, PuitsRun& puits);
 
 } // namespace onde

@@ -7,20 +7,26 @@
 
 namespace onde {
 
-// The window values a run reads. `extension`, `séparateur` and `outDir` are written
-// by the run and the caller keeps the new values.
+// What the user chose for a run; the run only reads it.
 struct ParametresRun {
-    QString source;      // FSource
-    QString destination; // FSortie: the book, or the folder in per-class mode
-    QString extension;   // ".ldif" or ".vcf"
+    QString source;      // the extraction
+    QString destination; // the book; in per-class mode, the books' folder
+    // Final encoding of the books; left unset, the ANSI code page.
     Encodage encodage = Encodage::NonDefini;
-    QString séparateur;
-    QString outDir;
-    bool contact_sans_mél = false;      // keep contacts without e-mail
-    bool copie = false;                 // chkCopie: backup of an existing book
-    bool carnet_par_classe = false;     // Chk_carnet_par_classe
-    bool liste_diffusion = false;       // Chk_ListeDiff
-    OptionsFiche fiche;                 // chkPatronymeEnfant and Type_Carnet
+    bool garderSansMél = false;  // contacts without e-mail are written too
+    bool copie = false;          // an existing book is first moved to a backup name
+    bool parClasse = false;      // one book per class (pupils distributed in classes)
+    bool listeDiffusion = false; // a distribution list at the head of each book
+    OptionsFiche fiche;
+};
+
+// The three values a run reads and writes back; the caller keeps what the run leaves
+// in them, also after a failed run.
+struct EtatRun {
+    QString extension;  // ".ldif" or ".vcf"; a single book's destination may change it
+    QString séparateur; // set by the recognition at the start of the run
+    QString outDir;     // folder of the cards and of the per-class books; a run that writes
+                        // a contact sets it to the current folder when it names no folder
 };
 
 } // namespace onde

@@ -11,26 +11,22 @@ namespace onde {
 void doEncodage(const QString& NomFic, Encodage Encodage) {
     if (!QFileInfo::exists(NomFic))
         return;
+    // An encoding left unset means the ANSI code page.
+    const onde::Encodage cible =
+        Encodage == onde::Encodage::Utf8 ? onde::Encodage::Utf8 : onde::Encodage::Ansi;
     try {
-        // A block of lines at a time: a large book is never held whole in memory.
+        // A block of lines at a time, so that a large book is never held whole in memory,
+        // through a temporary file and a rename, so that a failure leaves the book whole.
         LecteurLignes lecteur(NomFic);
-        // An encoding left unset means the ANSI code page.
-        const onde::Encodage cible =
-            Encodage == onde::Encodage::Utf8 ? onde::Encodage::Utf8 : onde::Encodage::Ansi;
-        try {
-            // Through a temporary file and a rename: a failure leaves the book whole.
-            FichierRemplace sortie(NomFic);
-            Lignes bloc;
-            while (lecteur.suivant(bloc)) {
-                TexteEncode texte(cible, false);
-                for (qsizetype i = 0; i < bloc.size(); ++i)
-                    texte.ajouterLigne(bloc[i]);
-                sortie.ecrire(texte.octets());
-            }
-            sortie.valider();
-        } catch (...) {
-            throw Erreur(QStringLiteral("Erreur à l'encodage du fichier ") + NomFic);
+        FichierRemplace sortie(NomFic);
+        Lignes bloc;
+        while (lecteur.suivant(bloc)) {
+            TexteEncode texte(cible, false);
+            for (qsizetype i = 0; i < bloc.size(); ++i)
+                texte.ajouterLigne(bloc[i]);
+            sortie.ecrire(texte.octets());
         }
+        sortie.valider();
     } catch (...) {
         throw Erreur(QStringLiteral("Erreur lors du traitement du fichier ") + NomFic);
     }

@@ -8,22 +8,9 @@
 
 namespace onde {
 
-namespace {
-
-QString DeuxChiffres(int valeur) {
-    return QStringLiteral("%1").arg(valeur, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 QString Horodatage(const Horloge& horloge) {
     // One reading of the clock, so that date and time belong to the same moment.
-    const QDateTime maintenant = horloge();
-    const QDate jour = maintenant.date();
-    const QTime heure = maintenant.time();
-    return QLatin1Char('_') + QString::number(jour.year()) + DeuxChiffres(jour.month()) +
-           DeuxChiffres(jour.day()) + QLatin1Char('_') + DeuxChiffres(heure.hour()) +
-           DeuxChiffres(heure.minute()) + DeuxChiffres(heure.second());
+    return horloge().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
 }
 
 QString SauvegarderCarnet(const QString& nom, bool copie, const Horloge& horloge) {

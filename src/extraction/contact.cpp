@@ -1,7 +1,8 @@
 #include "extraction/contact.h"
 
-#include "extraction/entetes.h"
+#include "extraction/colonnes.h"
 #include "platform/erreur.h"
+#include "platform/texte.h"
 
 #include <initializer_list>
 
@@ -20,18 +21,15 @@ QString Joindre(std::initializer_list<QStringView> morceaux) {
     return texte;
 }
 
-bool MemeTexteSansCasse(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-void Responsables(const Rangee& champs, FichierTexte& carnet, PuitsContacts& puits) {
+void Responsables(const Rangee& champs, PuitsContacts& puits) {
+    using C = ColonnesResponsables;
     // Title filter: only "M." and "MME", in any letter case, make a contact.
-    const QStringView civilite = champs.at(0);
+    const QStringView civilite = champs.at(C::Civilite);
     if (!MemeTexteSansCasse(civilite, u"M.") && !MemeTexteSansCasse(civilite, u"MME"))
         return;
 
-    const QStringView nomUsage = champs.at(1);
-    const QStringView nom = champs.at(2);
+    const QStringView nomUsage = champs.at(C::NomUsage);
+    const QStringView nom = champs.at(C::Nom);
     QString partieNom;
     if (!nom.isEmpty()) {
         partieNom = nom.toString();
@@ -40,60 +38,64 @@ void Responsables(const Rangee& champs, FichierTexte& carnet, PuitsContacts& pui
     } else {
         partieNom = nomUsage.toString();
     }
-    const QStringView prenom = champs.at(3);
+    const QStringView prenom = champs.at(C::Prenom);
 
     TParent contact;
     contact.patronyme = Joindre({partieNom, u" ", prenom, u" ", u"(", civilite, u")"});
     contact.civilité = civilite.toString();
     contact.nom = nom.toString();
     contact.prénom = prenom.toString();
-    contact.adresse = champs.at(4).toString();
-    contact.code_postal = champs.at(5).toString();
-    contact.commune = champs.at(6).toString();
-    contact.pays = champs.at(7).toString();
-    contact.mél = champs.at(8).toString();
-    contact.téléphone_maison = champs.at(10).toString();
-    contact.téléphone_travail = champs.at(11).toString();
-    contact.téléphone_portable = champs.at(12).toString();
-    contact.enfants = ListeEnfants(ExtractionResponsables, champs);
-    puits.EnregistrerContact(contact, carnet);
+    contact.adresse = champs.at(C::Adresse).toString();
+    contact.code_postal = champs.at(C::CodePostal).toString();
+    contact.commune = champs.at(C::Commune).toString();
+    contact.pays = champs.at(C::Pays).toString();
+    contact.mél = champs.at(C::Courriel).toString();
+    contact.téléphone_maison = champs.at(C::TelephoneDomicile).toString();
+    contact.téléphone_travail = champs.at(C::TelephoneTravail).toString();
+    contact.téléphone_portable = champs.at(C::TelephonePortable).toString();
+    contact.enfants = ListeEnfants(TypeExtraction::ExtractionResponsables, champs);
+    puits.EnregistrerContact(contact);
 }
 
-// Contact of one responsable of a distributed pupil, whose six columns start at `p`.
+// Contact of one responsable of a distributed pupil, whose group starts at `p`.
 void ResponsableRepartis(const Rangee& champs, qsizetype p, const QString& enfants,
                          TParent& contact) {
-    const QStringView nom = champs.at(p);
-    const QStringView prenom = champs.at(p + 1);
-    const QStringView localite = champs.at(p + 3);
+    using C = ColonnesRepartis;
+    const QStringView nom = champs.at(p + C::NomFamille);
+    const QStringView prenom = champs.at(p + C::Prenom);
+    const QStringView localite = champs.at(p + C::Localite);
     contact.patronyme = Joindre({nom, u" ", prenom});
     contact.civilité.clear();
     contact.nom = nom.toString();
     contact.prénom = prenom.toString();
     contact.enfants = enfants;
-    contact.mél = champs.at(p + 5).toString();
+    contact.mél = champs.at(p + C::Courriel).toString();
     contact.téléphone_travail.clear();
-    contact.téléphone_portable = champs.at(p + 4).toString();
+    contact.téléphone_portable = champs.at(p + C::Telephone).toString();
     contact.téléphone_maison.clear();
-    contact.adresse = champs.at(p + 2).toString();
+    contact.adresse = champs.at(p + C::Adresse).toString();
     // "Localite": the postcode in five characters, a blank, the town
     contact.commune = localite.mid(6).toString();
     contact.code_postal = localite.left(5).toString();
     contact.pays.clear();
 }
 
-void Repartis(const Rangee& champs, FichierTexte& carnet, PuitsContacts& puits) {
+void Repartis(const Rangee& champs, PuitsContacts& puits) {
+    using C = ColonnesRepartis;
     TParent contact;
-    const QString enfants = Joindre({champs.at(0), u" ", champs.at(1), u" (", champs.at(5), u")"});
-    ResponsableRepartis(champs, 24, enfants, contact);
-    puits.EnregistrerContact(contact, carnet);
-    if (champs.size() > 30) {
-        ResponsableRepartis(champs, 30, enfants, contact);
-        puits.EnregistrerContact(contact, carnet);
+    const QString enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve),
+                                     u" (", champs.at(C::Classe), u")"});
+    ResponsableRepartis(champs, C::Responsable0, enfants, contact);
+    puits.EnregistrerContact(contact);
+    if (champs.size() > C::Responsable1) {
+        ResponsableRepartis(champs, C::Responsable1, enfants, contact);
+        puits.EnregistrerContact(contact);
     }
 }
 
 void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
-    const QStringView responsables = champs.at(22);
+    using C = ColonnesNonRepartis;
+    const QStringView responsables = champs.at(C::Responsables);
     std::vector<QStringView> jetons;
     if (!responsables.isEmpty()) {
         qsizetype debut = 0;
@@ -113,7 +115,8 @@ void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
     contact.patronyme = Joindre({jetons[0], u" ", jetons[1]});
     contact.nom = jetons[0].toString();
     contact.prénom = jetons[1].toString();
-    contact.enfants = Joindre({champs.at(0), u" ", champs.at(1), u" (", champs.at(2), u")"});
+    contact.enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
+                               champs.at(C::Niveau), u")"});
     const QStringView dernier = jetons.back();
     if (dernier.contains(u'@')) {
         contact.mél = dernier.toString();
@@ -123,13 +126,13 @@ void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
     } else if (EstEntier64(dernier)) {
         contact.téléphone_portable = dernier.toString();
     }
-    contact.adresse = champs.at(13).toString();
-    contact.code_postal = champs.at(14).toString();
-    contact.commune = champs.at(15).toString();
-    contact.pays = champs.at(16).toString();
+    contact.adresse = champs.at(C::Adresse).toString();
+    contact.code_postal = champs.at(C::CodePostal).toString();
+    contact.commune = champs.at(C::Commune).toString();
+    contact.pays = champs.at(C::Pays).toString();
 }
 
-void NonRepartis(const Rangee& champs, FichierTexte& carnet, PuitsContacts& puits) {
+void NonRepartis(const Rangee& champs, PuitsContacts& puits) {
     TParent contact;
     try {
         NonRepartisSansGarde(champs, contact);
@@ -138,94 +141,60 @@ void NonRepartis(const Rangee& champs, FichierTexte& carnet, PuitsContacts& puit
             "Erreur lors du tritement du fichoer des non-répartis pour l'annnée N+1"));
     }
     // outside the guard: what the sink raises is its own failure, not the row's
-    puits.EnregistrerContact(contact, carnet);
-}
-
-int ValeurHexa(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
+    puits.EnregistrerContact(contact);
 }
 
 } // namespace
 
-QString ListeEnfants(int type, const Rangee& champs) {
-    if (type != ExtractionResponsables)
+QString ListeEnfants(TypeExtraction type, const Rangee& champs) {
+    using C = ColonnesResponsables;
+    if (type != TypeExtraction::ExtractionResponsables)
         return QString();
     QString texte;
-    qsizetype p = 14;
+    qsizetype p = C::PremierEnfant;
     for (;;) {
-        if (p > 14)
+        if (p > C::PremierEnfant)
             texte.append(u" * ");
-        texte.append(champs.at(p + 1));
+        texte.append(champs.at(p + C::EnfantNom));
         texte.append(u' ');
-        texte.append(champs.at(p + 2));
+        texte.append(champs.at(p + C::EnfantPrenom));
         texte.append(u" (");
-        texte.append(champs.at(p + 4));
+        texte.append(champs.at(p + C::EnfantClasse));
         texte.append(u')');
         // the next group only when the row holds all five of its fields
-        if (champs.size() < p + 10)
+        if (champs.size() < p + 2 * C::TailleGroupeEnfant)
             break;
-        p += 5;
+        p += C::TailleGroupeEnfant;
     }
     return texte;
 }
 
-void TraiterLigne(int type, FichierTexte& carnet, const Rangee& champs, PuitsContacts& puits) {
+void TraiterLigne(TypeExtraction type, const Rangee& champs, PuitsContacts& puits) {
     switch (type) {
-    case ExtractionResponsables:
-        Responsables(champs, carnet, puits);
+    case TypeExtraction::ExtractionResponsables:
+        Responsables(champs, puits);
         break;
-    case ElevesRepartis:
-        Repartis(champs, carnet, puits);
+    case TypeExtraction::ElevesRepartis:
+        Repartis(champs, puits);
         break;
-    case ElevesNonRepartis:
-        NonRepartis(champs, carnet, puits);
+    case TypeExtraction::ElevesNonRepartis:
+        NonRepartis(champs, puits);
         break;
-    default:
+    case TypeExtraction::ExtractionInconnue:
         break;
     }
 }
 
 bool EstEntier64(QStringView jeton) {
-    qsizetype i = 0;
-    while (i < jeton.size() && jeton[i] == u' ')
-        ++i;
-    bool negatif = false;
-    if (i < jeton.size() && (jeton[i] == u'+' || jeton[i] == u'-')) {
-        negatif = jeton[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < jeton.size() && (jeton[i] == u'$' || jeton[i] == u'x' || jeton[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < jeton.size() && jeton[i] == u'0' &&
-               (jeton[i + 1] == u'x' || jeton[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= jeton.size())
+    qsizetype blancs = 0;
+    while (blancs < jeton.size() && jeton[blancs] == u' ')
+        ++blancs;
+    const std::optional<EntierLu> lu = LireEntier(jeton.sliced(blancs), true);
+    if (!lu)
         return false;
-    // Decimal: the signed range. Hexadecimal: any 64-bit pattern, as the conversion of the
-    // run-time library reads it.
-    const quint64 limite =
-        base == 16 ? ~quint64(0) : (negatif ? quint64(1) << 63 : (quint64(1) << 63) - 1);
-    quint64 valeur = 0;
-    for (; i < jeton.size(); ++i) {
-        const int chiffre = ValeurHexa(jeton[i]);
-        if (chiffre < 0 || chiffre >= base)
-            return false;
-        if (valeur > (limite - quint64(chiffre)) / quint64(base))
-            return false;
-        valeur = valeur * quint64(base) + quint64(chiffre);
-    }
-    return true;
+    // Decimal: the signed range. Hexadecimal: any 64-bit pattern.
+    constexpr quint64 Max = quint64(1) << 63;
+    return lu->hexadecimal || lu->valeurAbsolue <= (lu->negatif ? Max : Max - 1);
 }
 
 } // namespace onde

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "extraction/entetes.h"
 #include "extraction/rangee.h"
 
 #include <QString>
 
 namespace onde {
-
-class FichierTexte;
 
 // The contact record: thirteen texts, an empty text meaning absent.
 struct TParent {
@@ -25,25 +24,28 @@ struct TParent {
     QString pays;
 };
 
-// Where the mapping hands each record, with the book of its row.
+// Where the mapping hands each record. The sink knows the book of the row it is handed,
+// since the run designates it before handing the row over.
 class PuitsContacts {
 public:
     virtual ~PuitsContacts() = default;
-    virtual void EnregistrerContact(const TParent& contact, FichierTexte& carnet) = 0;
+    virtual void EnregistrerContact(const TParent& contact) = 0;
 };
 
 // The children text of a responsables row; empty for any other kind.
 // Raises ErreurIndex on a row too short for its first group.
-QString ListeEnfants(int type, const Rangee& champs);
+QString ListeEnfants(TypeExtraction type, const Rangee& champs);
 
-// Makes zero, one or two records from one row and hands each to `puits` with `carnet`.
-// Codes 0 and 1 raise ErreurIndex on a missing field (records already handed on stay
-// handed on); code 2 raises Erreur("Erreur lors du tritement du fichoer des
-// non-répartis pour l'annnée N+1") instead of any failure. Any other kind: nothing.
-void TraiterLigne(int type, FichierTexte& carnet, const Rangee& champs, PuitsContacts& puits);
+// Makes zero, one or two records from one row and hands each to `puits`.
+// Responsables and distributed pupils raise ErreurIndex on a missing field (records
+// already handed on stay handed on); pupils not distributed raise
+// Erreur("Erreur lors du tritement du fichoer des non-répartis pour l'annnée N+1")
+// instead of any failure. An unknown kind gives nothing.
+void TraiterLigne(TypeExtraction type, const Rangee& champs, PuitsContacts& puits);
 
 // Whole-token conversion to a signed 64-bit integer: optional leading blanks, an
-// optional sign, decimal digits, or hexadecimal digits behind "$", "x" or "0x".
+// optional sign, decimal digits, or hexadecimal digits behind "$", "x" or "0x" (any
+// 64-bit pattern, as the run-time library reads it).
 bool EstEntier64(QStringView jeton);
 
 } // namespace onde

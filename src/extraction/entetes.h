@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <optional>
 
 namespace onde {
 
 // Extraction kinds: the code of a known kind is the place of its header line.
-enum TypeExtraction : int {
+enum class TypeExtraction : int {
     ExtractionInconnue = -1,
     ExtractionResponsables = 0,
     ElevesRepartis = 1,
@@ -19,23 +20,29 @@ using TableEntetes = std::array<QString, 3>;
 // The three known header lines, in the order of the codes 0, 1, 2.
 const TableEntetes& EntetesConnues();
 
-// Whole-text lookup without regard to letter case; on a hit stores `separateur`
-// into `unSéparateur` and returns the index, else -1.
-int CompareEntete(QStringView candidat, const TableEntetes& table, QStringView separateur,
-                  QString& unSéparateur);
+// What recognition found: the kind, and the separator of a recognised extraction
+// (empty when the kind is ExtractionInconnue).
+struct Reconnaissance {
+    TypeExtraction type = TypeExtraction::ExtractionInconnue;
+    QString séparateur;
+    bool reconnue() const { return type != TypeExtraction::ExtractionInconnue; }
+};
+
+// Whole-text lookup without regard to letter case: the index of the equal header.
+std::optional<int> CompareEntete(QStringView candidat, const TableEntetes& table);
 
 // Matches a first line (quotes already removed) against `table` with one separator:
 // exact lookup, then with the separator appended, then case-sensitive containment.
-int IndexEntete(QStringView separateur, QStringView ligne, const TableEntetes& table,
-                QString& unSéparateur);
+std::optional<int> IndexEntete(QStringView separateur, QStringView ligne,
+                               const TableEntetes& table);
 
 // Recognition of a first line as read (quotes not yet removed): semicolon attempt,
-// then comma attempt. `unSéparateur` is written on success only.
-int TypePremiereLigne(QStringView premiereLigne, QString& unSéparateur);
+// then comma attempt.
+Reconnaissance TypePremiereLigne(QStringView premiereLigne);
 
-// Recognition of an extraction file. -1 when no file exists at `nomFichier`.
-// Raises ErreurFichier when the file cannot be read, and ErreurIndex(0)
+// Recognition of an extraction file; ExtractionInconnue when no file exists at
+// `nomFichier`. Raises ErreurFichier when the file cannot be read, and ErreurIndex(0)
 // ("Index de liste hors limites (0)") when it holds no line at all.
-int TypeFichier(const QString& nomFichier, QString& unSéparateur);
+Reconnaissance TypeFichier(const QString& nomFichier);
 
 } // namespace onde

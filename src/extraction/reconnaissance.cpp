@@ -2,6 +2,7 @@
 #include "extraction/rangee.h"
 #include "platform/erreur.h"
 #include "platform/lignes.h"
+#include "platform/texte.h"
 
 #include <QFileInfo>
 
@@ -21,59 +22,54 @@ const TableEntetes& EntetesVirgule() {
 
 } // namespace
 
-int CompareEntete(QStringView candidat, const TableEntetes& table, QStringView separateur,
-                  QString& unSéparateur) {
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (candidat.compare(table[i], Qt::CaseInsensitive) == 0) {
-            unSéparateur = separateur.toString();
+std::optional<int> CompareEntete(QStringView candidat, const TableEntetes& table) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (MemeTexteSansCasse(candidat, table[i]))
             return int(i);
-        }
-    }
-    return -1;
+    return std::nullopt;
 }
 
-int IndexEntete(QStringView separateur, QStringView ligne, const TableEntetes& table,
-                QString& unSéparateur) {
+std::optional<int> IndexEntete(QStringView separateur, QStringView ligne,
+                               const TableEntetes& table) {
     if (separateur.isEmpty() || !ligne.contains(separateur))
-        return -1;
-    int resultat = CompareEntete(ligne, table, separateur, unSéparateur);
-    if (resultat == -1 && !ligne.endsWith(separateur)) {
+        return std::nullopt;
+    if (const auto exacte = CompareEntete(ligne, table))
+        return exacte;
+    if (!ligne.endsWith(separateur)) {
         QString complete;
         complete.reserve(ligne.size() + separateur.size());
         complete.append(ligne).append(separateur);
-        resultat = CompareEntete(complete, table, separateur, unSéparateur);
+        if (const auto completee = CompareEntete(complete, table))
+            return completee;
     }
-    if (resultat == -1) {
-        // a first line that reproduces only part of a header: the lowest code wins
-        for (size_t i = 0; i < table.size(); ++i) {
-            if (table[i].contains(ligne, Qt::CaseSensitive)) {
-                unSéparateur = separateur.toString();
-                return int(i);
-            }
-        }
-    }
-    return resultat;
+    // a first line that reproduces only part of a header: the lowest code wins
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].contains(ligne, Qt::CaseSensitive))
+            return int(i);
+    return std::nullopt;
 }
 
-int TypePremiereLigne(QStringView premiereLigne, QString& unSéparateur) {
+Reconnaissance TypePremiereLigne(QStringView premiereLigne) {
     if (premiereLigne.isEmpty())
-        return ExtractionInconnue;
+        return {};
     const QString ligne = SansGuillemets(premiereLigne);
-    int resultat = IndexEntete(u";", ligne, EntetesConnues(), unSéparateur);
-    if (resultat == -1)
-        resultat = IndexEntete(u",", ligne, EntetesVirgule(), unSéparateur);
-    return resultat;
+    for (const auto& [separateur, table] :
+         {std::pair{u";", &EntetesConnues()}, std::pair{u",", &EntetesVirgule()}}) {
+        if (const auto index = IndexEntete(separateur, ligne, *table))
+            return {TypeExtraction(*index), QString::fromUtf16(separateur)};
+    }
+    return {};
 }
 
-int TypeFichier(const QString& nomFichier, QString& unSéparateur) {
+Reconnaissance TypeFichier(const QString& nomFichier) {
     const QFileInfo info(nomFichier);
     if (nomFichier.isEmpty() || !info.exists() || info.isDir())
-        return ExtractionInconnue;
+        return {};
     // only the first line counts: a large extraction is not read whole for it
     const std::optional<QString> premiere = ChargerPremiereLigne(nomFichier);
     if (!premiere)
         throw ErreurIndex(0);
-    return TypePremiereLigne(*premiere, unSéparateur);
+    return TypePremiereLigne(*premiere);
 }
 
 } // namespace onde

@@ -51,14 +51,6 @@ QString ChangerExtension(QStringView chemin, QStringView extension) {
     return Concatener(base, extension);
 }
 
-QString MinusculesAscii(QStringView texte) {
-    QString resultat = texte.toString();
-    for (QChar& c : resultat)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return resultat;
-}
-
 QString NomDeFichierSur(QStringView nom) {
     QString resultat = nom.toString();
     for (QChar& c : resultat) {
@@ -70,13 +62,10 @@ QString NomDeFichierSur(QStringView nom) {
     return resultat;
 }
 
-QString JoindreChemin(QStringView dossier, QStringView nom) {
+QString JoindreChemin(const QString& dossier, const QString& nom) {
     if (dossier.isEmpty())
-        return nom.toString();
-    if (EstSeparateurDossier(dossier.back()) || dossier.back() == QDir::separator())
-        return Concatener(dossier, nom);
-    const QChar separateur = QDir::separator();
-    return Concatener(dossier, QStringView(&separateur, 1), nom);
+        return nom;
+    return QDir::toNativeSeparators(QDir(dossier).filePath(nom));
 }
 
 } // namespace onde

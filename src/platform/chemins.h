@@ -20,14 +20,12 @@ QString PartieExtension(QStringView chemin);
 // Replaces the extension part with `extension`, or appends it when there is none.
 QString ChangerExtension(QStringView chemin, QStringView extension);
 
-// Lowers only the ASCII letters A to Z.
-QString MinusculesAscii(QStringView texte);
-
 // A text made safe as one file name: each of < > : " / \ | ? * and each character
 // below U+0020 becomes "_".
 QString NomDeFichierSur(QStringView nom);
 
-// Joins a folder and a name with the native separator.
-QString JoindreChemin(QStringView dossier, QStringView nom);
+// The one way the program joins a folder and a name: with the native separator, and
+// the name alone when the folder is empty (it then resolves against the current folder).
+QString JoindreChemin(const QString& dossier, const QString& nom);
 
 } // namespace onde

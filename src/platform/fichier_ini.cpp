@@ -1,12 +1,15 @@
 #include "platform/fichier_ini.h"
 
+#include "platform/chemins.h"
 #include "platform/encodage.h"
 #include "platform/erreur.h"
+#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
+#include "platform/texte.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <limits>
@@ -52,10 +55,6 @@ qsizetype PositionEgal(QStringView ligne) {
     return egal;
 }
 
-bool MemeNom(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // Quotes keep the spaces at the ends of a value, and a value already between quotes,
 // from being lost on the next read.
 QString ValeurEcrite(QStringView valeur) {
@@ -69,44 +68,11 @@ QString ValeurEcrite(QStringView valeur) {
 }
 
 std::optional<int> Entier(QStringView texte) {
-    QStringView t = texte.trimmed();
-    bool negatif = false;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        negatif = t.front() == u'-';
-        t = t.mid(1);
-    }
-    int base = 10;
-    if (t.startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        t = t.mid(2);
-    } else if (t.startsWith(u'$')) {
-        base = 16;
-        t = t.mid(1);
-    }
-    if (t.isEmpty())
+    const std::optional<EntierLu> lu = LireEntier(texte.trimmed());
+    const quint64 limite = quint64(std::numeric_limits<int>::max()) + (lu && lu->negatif ? 1 : 0);
+    if (!lu || lu->valeurAbsolue > limite)
         return std::nullopt;
-    constexpr qint64 limite = qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 valeur = 0;
-    for (const QChar c : t) {
-        const char16_t u = c.unicode();
-        int v = 99;
-        if (u >= u'0' && u <= u'9')
-            v = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            v = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            v = u - u'A' + 10;
-        if (v >= base)
-            return std::nullopt;
-        valeur = valeur * base + v;
-        if (valeur > limite)
-            return std::nullopt;
-    }
-    if (negatif)
-        valeur = -valeur;
-    if (valeur > std::numeric_limits<int>::max() || valeur < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return int(valeur);
+    return int(lu->negatif ? -qint64(lu->valeurAbsolue) : qint64(lu->valeurAbsolue));
 }
 
 } // namespace
@@ -135,35 +101,24 @@ FichierIni::FichierIni(QString chemin) : m_chemin(std::move(chemin)) {
         texte = DecoderAnsi(octets);
 
     // The first line end found is the one written back.
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (texte[i] == u'\n') {
+    const qsizetype fin = FinDeLigne(texte);
+    if (fin < texte.size()) {
+        if (texte[fin] == u'\n')
             m_finDeLigne = QStringLiteral("\n");
-            break;
-        }
-        if (texte[i] == u'\r') {
-            m_finDeLigne = i + 1 < texte.size() && texte[i + 1] == u'\n' ? QStringLiteral("\r\n")
-                                                                         : QStringLiteral("\r");
-            break;
-        }
+        else
+            m_finDeLigne = fin + 1 < texte.size() && texte[fin + 1] == u'\n'
+                               ? QStringLiteral("\r\n")
+                               : QStringLiteral("\r");
     }
-    qsizetype debut = 0;
-    while (debut < texte.size()) {
-        qsizetype fin = debut;
-        while (fin < texte.size() && texte[fin] != u'\r' && texte[fin] != u'\n')
-            ++fin;
-        m_lignes.append(texte.mid(debut, fin - debut));
-        if (fin < texte.size() && texte[fin] == u'\r')
-            ++fin;
-        if (fin < texte.size() && texte[fin] == u'\n')
-            ++fin;
-        debut = fin;
-    }
+    PourChaqueLigne(texte, [&](qsizetype debut, qsizetype longueur) {
+        m_lignes.append(texte.mid(debut, longueur));
+    });
 }
 
 qsizetype FichierIni::ligneSection(QStringView section) const {
     for (qsizetype i = 0; i < m_lignes.size(); ++i) {
         const auto nom = NomSection(m_lignes[i]);
-        if (nom && MemeNom(*nom, section))
+        if (nom && MemeTexteSansCasse(*nom, section))
             return i;
     }
     return -1;
@@ -175,7 +130,7 @@ qsizetype FichierIni::ligneCle(qsizetype entete, QStringView cle) const {
         if (NomSection(ligne))
             break;
         const qsizetype egal = PositionEgal(ligne);
-        if (egal >= 0 && MemeNom(QStringView(ligne).left(egal).trimmed(), cle))
+        if (egal >= 0 && MemeTexteSansCasse(QStringView(ligne).left(egal).trimmed(), cle))
             return i;
     }
     return -1;
@@ -281,16 +236,11 @@ void FichierIni::enregistrer() const {
     // A file that could not be read must not be replaced by what little we know of it.
     if (m_illisible)
         throw echec();
-    const QByteArray octets = contenu();
-    QSaveFile fichier(m_chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw echec();
-    if (fichier.write(octets) != octets.size()) {
-        fichier.cancelWriting();
+    try {
+        EnregistrerFichier(m_chemin, contenu());
+    } catch (const ErreurFichier&) {
         throw echec();
     }
-    if (!fichier.commit())
-        throw echec();
 }
 
 QString CheminFichierIni(const QString& executable, bool dossierInscriptible,
@@ -300,11 +250,11 @@ QString CheminFichierIni(const QString& executable, bool dossierInscriptible,
     if (!info.suffix().isEmpty())
         nom.chop(info.suffix().size() + 1);
     nom += QStringLiteral(".ini");
-    return QDir(dossierInscriptible ? info.path() : dossierUtilisateur).filePath(nom);
+    return JoindreChemin(dossierInscriptible ? info.path() : dossierUtilisateur, nom);
 }
 
 bool DossierInscriptible(const QString& dossier) {
-    QTemporaryFile essai(QDir(dossier).filePath(QStringLiteral(".essai-XXXXXX")));
+    QTemporaryFile essai(JoindreChemin(dossier, QStringLiteral(".essai-XXXXXX")));
     return essai.open();
 }
 

@@ -4,11 +4,16 @@
 
 #include <QSaveFile>
 
+#include <atomic>
+
 namespace onde {
 
 namespace {
 
 constexpr qsizetype TailleTampon = 64 * 1024;
+
+// Bytes left before a simulated full disk; negative when no failure is simulated.
+std::atomic<qint64> g_octetsPermis{-1};
 
 void Encoder(Encodage encodage, QStringView texte, QByteArray& sortie) {
     if (encodage == Encodage::Utf8)
@@ -35,7 +40,7 @@ FichierTexte::~FichierTexte() {
     if (m_fichier.isOpen()) {
         // no exception may leave a destructor: a caller who cares calls fermer()
         if (!m_tampon.isEmpty())
-            m_fichier.write(m_tampon);
+            EcrireTout(m_fichier, m_tampon);
         m_fichier.close();
     }
 }
@@ -75,8 +80,7 @@ void FichierTexte::ecrireLigne(std::initializer_list<QStringView> morceaux) {
 void FichierTexte::vider() {
     if (m_tampon.isEmpty())
         return;
-    const qint64 ecrits = m_fichier.write(m_tampon);
-    const bool reussi = ecrits == m_tampon.size();
+    const bool reussi = EcrireTout(m_fichier, m_tampon);
     // emptied, not freed: the buffer is filled again at once
     m_tampon.resize(0);
     if (!reussi) {
@@ -108,24 +112,6 @@ void TexteEncode::ajouterLigne(QStringView ligne) {
     AjouterFinDeLigne(m_octets);
 }
 
-void EnregistrerFichier(const QString& chemin, const QByteArray& contenu) {
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw ErreurFichier::Creation(chemin);
-    if (fichier.write(contenu) != contenu.size()) {
-        fichier.cancelWriting();
-        throw ErreurFichier::Ecriture(chemin);
-    }
-    // A short content stays in the device's buffer, and commit() does not see a failure
-    // of the flush it does on closing: it would put an empty file in place of the book.
-    if (!fichier.flush()) {
-        fichier.cancelWriting();
-        throw ErreurFichier::Ecriture(chemin);
-    }
-    if (!fichier.commit())
-        throw ErreurFichier::Ecriture(chemin);
-}
-
 FichierRemplace::FichierRemplace(const QString& chemin) : m_fichier(chemin), m_chemin(chemin) {
     // Unbuffered, with our own buffer: a write that fails is seen when it is made, while
     // a failure of Qt's buffer at commit() could go unnoticed.
@@ -142,7 +128,7 @@ void FichierRemplace::ecrire(QByteArrayView octets) {
 void FichierRemplace::vider() {
     if (m_tampon.isEmpty())
         return;
-    if (m_fichier.write(m_tampon) != m_tampon.size()) {
+    if (!EcrireTout(m_fichier, m_tampon)) {
         m_fichier.cancelWriting();
         throw ErreurFichier::Ecriture(m_chemin);
     }
@@ -153,6 +139,34 @@ void FichierRemplace::valider() {
     vider();
     if (!m_fichier.commit())
         throw ErreurFichier::Ecriture(m_chemin);
+}
+
+void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
+    FichierRemplace fichier(chemin);
+    fichier.ecrire(contenu);
+    fichier.valider();
+}
+
+bool EcrireTout(QFileDevice& fichier, QByteArrayView octets) {
+    qint64 permis = g_octetsPermis.load();
+    while (permis >= 0) {
+        const qint64 ecrits = qMin(permis, qint64(octets.size()));
+        if (!g_octetsPermis.compare_exchange_weak(permis, permis - ecrits))
+            continue;
+        // what fits still lands on the disk, as it would on a real one
+        if (ecrits > 0 && fichier.write(octets.data(), ecrits) != ecrits)
+            return false;
+        return ecrits == octets.size();
+    }
+    return fichier.write(octets.data(), octets.size()) == octets.size();
+}
+
+PanneEcriture::PanneEcriture(qint64 octetsPermis) {
+    g_octetsPermis.store(qMax(octetsPermis, qint64(0)));
+}
+
+PanneEcriture::~PanneEcriture() {
+    g_octetsPermis.store(-1);
 }
 
 } // namespace onde

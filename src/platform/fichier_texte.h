@@ -63,13 +63,9 @@ private:
     QByteArray m_octets;
 };
 
-// Replaces the whole file with `contenu` through a temporary file in the same folder
-// and a rename, so that a failure leaves the previous file whole.
-// Raises ErreurFichier on failure.
-void EnregistrerFichier(const QString& chemin, const QByteArray& contenu);
-
-// The same, written piece by piece: the file is replaced only by valider(); until then,
-// and whenever a failure is raised, it stays as it was.
+// The one way the program replaces a file: written piece by piece into a temporary file
+// in the same folder, which valider() renames over the file. Until then, and whenever a
+// failure is raised, the file stays as it was.
 class FichierRemplace {
 public:
     // Raises ErreurFichier when the temporary file cannot be created.
@@ -84,6 +80,23 @@ private:
     QSaveFile m_fichier;
     QString m_chemin;
     QByteArray m_tampon;
+};
+
+// Replaces the whole file with `contenu` (FichierRemplace in one piece).
+// Raises ErreurFichier on failure.
+void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
+
+// Every byte the program writes to a file goes through here: false when the write fails.
+bool EcrireTout(QFileDevice& fichier, QByteArrayView octets);
+
+// For tests: while it lives, the disk "fills up" after `octetsPermis` more bytes, and every
+// write through EcrireTout fails from there on, as on a full disk. Needs no root.
+class PanneEcriture {
+public:
+    explicit PanneEcriture(qint64 octetsPermis);
+    ~PanneEcriture();
+    PanneEcriture(const PanneEcriture&) = delete;
+    PanneEcriture& operator=(const PanneEcriture&) = delete;
 };
 
 } // namespace onde

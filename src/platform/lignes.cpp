@@ -4,6 +4,7 @@
 #include "platform/erreur.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -31,39 +32,20 @@ Marque MarqueDe(QByteArrayView octets, qsizetype& longueur) {
     return Marque::Aucune;
 }
 
-QString DecoderUtf16(QByteArrayView octets, bool grandBoutiste) {
-    const qsizetype n = octets.size() / 2;
-    // a lone last byte is a broken character, not a silent loss
-    const bool reste = octets.size() % 2 != 0;
-    QString texte(n + (reste ? 1 : 0), Qt::Uninitialized);
-    char16_t* sortie = reinterpret_cast<char16_t*>(texte.data());
-    const auto* o = reinterpret_cast<const unsigned char*>(octets.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned a = o[2 * i], b = o[2 * i + 1];
-        sortie[i] = char16_t(grandBoutiste ? (a << 8 | b) : (b << 8 | a));
-    }
-    if (reste)
-        sortie[n] = QChar::ReplacementCharacter;
-    return texte;
+// A mark already taken off, a further one is a character of the text.
+QString DecoderUnicode(QStringConverter::Encoding codage, QByteArrayView octets) {
+    QStringDecoder decodeur(codage, QStringDecoder::Flag::Stateless |
+                                        QStringDecoder::Flag::ConvertInitialBom);
+    // a lone last byte of UTF-16 comes out as U+FFFD: a broken character, not a silent loss
+    return decodeur.decode(octets);
 }
 
-QString Decoder(QByteArrayView octets) {
-    qsizetype longueurMarque = 0;
-    switch (MarqueDe(octets, longueurMarque)) {
-    case Marque::Utf8:
-        return QString::fromUtf8(octets.sliced(longueurMarque));
-    case Marque::Utf16Le:
-        return DecoderUtf16(octets.sliced(longueurMarque), false);
-    case Marque::Utf16Be:
-        return DecoderUtf16(octets.sliced(longueurMarque), true);
-    case Marque::Aucune:
-        break;
-    }
-    return DecoderAnsi(octets);
-}
+} // namespace
 
-// The place of the first CR or LF from `i` on, or `n` when there is none.
-qsizetype FinDeLigne(const char16_t* d, qsizetype i, qsizetype n) {
+qsizetype FinDeLigne(QStringView texte, qsizetype depuis) {
+    const char16_t* d = texte.utf16();
+    const qsizetype n = texte.size();
+    qsizetype i = depuis;
     // Four units at a time: the test is true exactly when one of them is below 0x0E,
     // which both line ends are; only then are the four looked at one by one.
     constexpr quint64 Un = 0x0001000100010001ULL;
@@ -85,32 +67,28 @@ qsizetype FinDeLigne(const char16_t* d, qsizetype i, qsizetype n) {
     }
 }
 
-// Walks the lines of `texte` by the rule: a line ends at CR or LF; then one CR, then one
-// LF, are consumed. `f(debut, longueur)` is called once per line.
-template <typename F> void ParcourirLignes(QStringView texte, F f) {
-    const char16_t* d = texte.utf16();
-    const qsizetype n = texte.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype debut = i;
-        i = FinDeLigne(d, i, n);
-        f(debut, i - debut);
-        if (i < n && d[i] == u'\r')
-            ++i;
-        if (i < n && d[i] == u'\n')
-            ++i;
+QString DecoderTexte(QByteArrayView octets) {
+    qsizetype longueurMarque = 0;
+    switch (MarqueDe(octets, longueurMarque)) {
+    case Marque::Utf8:
+        return DecoderUnicode(QStringConverter::Utf8, octets.sliced(longueurMarque));
+    case Marque::Utf16Le:
+        return DecoderUnicode(QStringConverter::Utf16LE, octets.sliced(longueurMarque));
+    case Marque::Utf16Be:
+        return DecoderUnicode(QStringConverter::Utf16BE, octets.sliced(longueurMarque));
+    case Marque::Aucune:
+        break;
     }
+    return DecoderAnsi(octets);
 }
-
-} // namespace
 
 Lignes Lignes::DepuisTexte(QString texte) {
     Lignes lignes;
     qsizetype nombre = 0;
-    ParcourirLignes(texte, [&](qsizetype, qsizetype) { ++nombre; });
+    PourChaqueLigne(texte, [&](qsizetype, qsizetype) { ++nombre; });
     // counted first so that the table holds exactly one entry per line
     lignes.m_bornes.reserve(size_t(nombre));
-    ParcourirLignes(texte, [&](qsizetype debut, qsizetype longueur) {
+    PourChaqueLigne(texte, [&](qsizetype debut, qsizetype longueur) {
         lignes.m_bornes.push_back({debut, longueur});
     });
     lignes.m_texte = std::move(texte);
@@ -120,7 +98,7 @@ Lignes Lignes::DepuisTexte(QString texte) {
 }
 
 Lignes Lignes::DepuisOctets(QByteArrayView octets) {
-    return DepuisTexte(Decoder(octets));
+    return DepuisTexte(DecoderTexte(octets));
 }
 
 QStringView Lignes::at(qsizetype i) const {
@@ -158,7 +136,7 @@ Lignes ChargerLignes(const QString& chemin) {
         octets.append(fichier.readAll());
         if (fichier.error() != QFileDevice::NoError)
             throw ErreurFichier::Lecture(chemin);
-        texte = Decoder(octets);
+        texte = DecoderTexte(octets);
     }
     fichier.close();
     // the bytes are no longer needed: free them before the lines are cut
@@ -182,7 +160,7 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
         const bool fin = lus == 0 || fichier.atEnd();
         // A cut inside a character only spoils what follows the cut, and CR and LF never
         // stand inside another character: a line end found here is a true one.
-        const QString texte = Decoder(octets);
+        const QString texte = DecoderTexte(octets);
         const qsizetype finLigne = [&] {
             for (qsizetype i = 0; i < texte.size(); ++i)
                 if (texte[i] == u'\r' || texte[i] == u'\n')
@@ -267,22 +245,9 @@ bool LecteurLignes::suivant(Lignes& bloc) {
         // CR and LF never stand inside a UTF-8 character, so each block decodes as it
         // would within the whole text.
         const QByteArrayView octets(m_tampon.constData(), coupe);
-        QString texte;
-        if (m_codage == Codage::Ansi) {
-            texte = DecoderAnsi(octets);
-        } else if (m_premierBloc) {
-            texte = QString::fromUtf8(octets);
-        } else {
-            // fromUtf8 drops a mark at the start of what it is given; within the whole
-            // text that character stays
-            qsizetype debut = 0;
-            while (octets.sliced(debut).startsWith(BomUtf8)) {
-                texte += QChar(0xFEFF);
-                debut += 3;
-            }
-            texte += QString::fromUtf8(octets.sliced(debut));
-        }
-        m_premierBloc = false;
+        QString texte = m_codage == Codage::Ansi
+                            ? DecoderAnsi(octets)
+                            : DecoderUnicode(QStringConverter::Utf8, octets);
         m_tampon.remove(0, coupe);
         bloc = Lignes::DepuisTexte(std::move(texte));
         if (bloc.empty() && !(m_tampon.isEmpty() && m_fin))

@@ -10,19 +10,41 @@
 
 namespace onde {
 
+// The place of the first CR or LF of `texte` from `depuis` on; the text's size when there
+// is none.
+qsizetype FinDeLigne(QStringView texte, qsizetype depuis = 0);
+
+// Calls `f(debut, longueur)` for each line of `texte`: a line ends at CR, at LF or at
+// CR LF; after a line end one CR then one LF are consumed. A final line break gives no
+// empty last line; an empty text gives no line; an empty line inside the text stays.
+template <typename F> void PourChaqueLigne(QStringView texte, F&& f) {
+    const qsizetype n = texte.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype debut = i;
+        i = FinDeLigne(texte, i);
+        f(debut, i - debut);
+        if (i < n && texte[i] == u'\r')
+            ++i;
+        if (i < n && texte[i] == u'\n')
+            ++i;
+    }
+}
+
+// The text of `octets`: UTF-8, UTF-16 LE or UTF-16 BE by their byte-order mark (the mark
+// dropped, any further one kept as U+FEFF), else the ANSI code page.
+QString DecoderTexte(QByteArrayView octets);
+
 // A text loaded whole and cut into lines. The text is held once; a line is a view
 // into it, so cutting a large file allocates nothing per line.
 class Lignes {
 public:
     Lignes() = default;
 
-    // Cuts `texte` into lines: a line ends at CR, at LF or at CR LF; after a line end
-    // one CR then one LF are consumed. A final line break gives no empty last line;
-    // an empty text gives no line; an empty line inside the text stays.
+    // Cuts `texte` into lines (PourChaqueLigne).
     static Lignes DepuisTexte(QString texte);
 
-    // Decodes `octets` (UTF-8, UTF-16 LE or UTF-16 BE by their byte-order mark, the
-    // mark dropped; else the ANSI code page), then cuts into lines as above.
+    // DecoderTexte, then DepuisTexte.
     static Lignes DepuisOctets(QByteArrayView octets);
 
     qsizetype size() const { return qsizetype(m_bornes.size()); }
@@ -83,7 +105,6 @@ private:
     QByteArray m_tampon; // read, not yet handed out
     Codage m_codage = Codage::Inconnu;
     bool m_fin = false;
-    bool m_premierBloc = true;
 };
 
 } // namespace onde

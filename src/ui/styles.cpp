@@ -1,6 +1,7 @@
 #include "styles.h"
 
 #include "dialogues.h"
+#include "platform/texte.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -156,10 +157,6 @@ const StyleEmbarque Embarques[] = {
     {QStringLiteral("Windows10 Dark"), &TeintesSombre, FeuilleSombre},
 };
 
-bool MemeNom(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QStringList NomsDesStyles() {
@@ -174,7 +171,7 @@ QString StyleActif() {
 }
 
 bool AppliquerStyle(const QString& nom) {
-    if (MemeNom(nom, Systeme)) {
+    if (MemeTexteSansCasse(nom, Systeme)) {
         QStyle* style = QStyleFactory::create(Systeme);
         if (!style)
             style = QStyleFactory::create(QStringLiteral("Fusion"));
@@ -188,7 +185,7 @@ bool AppliquerStyle(const QString& nom) {
         return true;
     }
     for (const StyleEmbarque& embarque : Embarques) {
-        if (!MemeNom(nom, embarque.nom))
+        if (!MemeTexteSansCasse(nom, embarque.nom))
             continue;
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -6,6 +6,7 @@
 #include "identite.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
+#include "platform/texte.h"
 #include "styles.h"
 #include "version.h"
 
@@ -20,6 +21,13 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -72,10 +80,6 @@ const QString TexteSansFormat = QStringLiteral(
     "Il faut choisir un format de carnet pour continuer :\n- soit LDIF pour Thunderbird ou "
     "Convergence (Webmail)\n- soit VCF  pour Thunderbird, Convergence ou Outlook");
 
-const QString TexteMemeFichier = QStringLiteral(
-    "Le carnet généré ne peut pas avoir le même nom ET le même emplacement que l'extraction "
-    "à traiter !\nChangez le nom du carnet ou son dossier d'enregistrement !");
-
 // An error must not cross Qt's event loop: every handler runs through here, and what
 // escapes it goes to the default error box while the program carries on.
 template <typename Action> void Proteger(QWidget* fenetre, Action&& action) {
@@ -92,6 +96,10 @@ template <typename Action> void Proteger(QWidget* fenetre, Action&& action) {
 template <typename T> T* Nommer(T* controle, const char* nom) {
     controle->setObjectName(QString::fromUtf8(nom));
     return controle;
+}
+
+void Placer(QWidget* controle, int x, int y, int largeur, int hauteur) {
+    controle->setGeometry(x, y, largeur, hauteur);
 }
 
 void Couleur(QLabel* label, const QColor& couleur) {
@@ -117,38 +125,43 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     move(300, 100);
     setAcceptDrops(true);
 
-    const auto montrer = [](QWidget* controle, int x, int y, int l, int h) {
-        controle->setGeometry(x, y, l, h);
-        return controle;
-    };
+    CreerControles();
+    CreerOptions();
+    OrdonnerTabulation();
+    Connecter();
 
+    // The creation event.
+    Proteger(this, [this] { cbxStylesClick(); });
+}
+
+TConvertisseur::~TConvertisseur() = default;
+
+void TConvertisseur::CreerControles() {
     Label_source = Nommer(new QLabel(QStringLiteral("Extraction (.CSV)"), this), "Label_source");
-    montrer(Label_source, 11, 100, 200, 20);
-
-    OpenDialog = new DialogueOuvrir;
+    Placer(Label_source, 11, 100, 200, 20);
 
     FSource = Nommer(new QLineEdit(this), "FSource");
     FSource->setPlaceholderText(QStringLiteral("Fichier ONDE des responsables"));
     FSource->setToolTip(QStringLiteral("Définir le nom et l'emplacement de l'extraction..."));
     FSource->setReadOnly(true);
     FSource->setEnabled(false);
-    montrer(FSource, 11, 124, 451, 24);
+    Placer(FSource, 11, 124, 451, 24);
 
     Btn_lancer =
         Nommer(new QPushButton(QStringLiteral("Lancer le traitement"), this), "Btn_lancer");
     Btn_lancer->setToolTip(QStringLiteral(
         "Par défaut, le carnet est enregistré dans le même emplacement que l'extraction."));
     Btn_lancer->setEnabled(false);
-    montrer(Btn_lancer, 11, 409, 345, 69);
+    Placer(Btn_lancer, 11, 409, 345, 69);
 
     Btn_Quitter = Nommer(new QPushButton(QStringLiteral("Quitter"), this), "Btn_Quitter");
     Btn_Quitter->setToolTip(QStringLiteral("Quitter en sauvegardant les paramètres."));
     Btn_Quitter->setDefault(true);
-    montrer(Btn_Quitter, 389, 409, 160, 69);
+    Placer(Btn_Quitter, 389, 409, 160, 69);
 
     Label_sortie =
         Nommer(new QLabel(QStringLiteral("Carnet (.LDIF ou .VCF)"), this), "Label_sortie");
-    montrer(Label_sortie, 11, 176, 200, 20);
+    Placer(Label_sortie, 11, 176, 200, 20);
 
     FSortie = Nommer(new QLineEdit(this), "FSortie");
     FSortie->setPlaceholderText(QStringLiteral("Cliquer sur Définir... (extension  LDIF ou VCF)"));
@@ -156,28 +169,23 @@ TConvertisseur::TConvertisseur(QWidget* parent)
         QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence ; VCF pour tous"));
     FSortie->setReadOnly(true);
     FSortie->setEnabled(false);
-    montrer(FSortie, 11, 200, 451, 24);
+    Placer(FSortie, 11, 200, 451, 24);
 
-    contact_sans_mél =
-        Nommer(new QCheckBox(QStringLiteral("Garder les contacts sans courriel"), this),
-               "contact_sans_mél");
-
-    SaveDialog = new DialogueEnregistrer;
-    SaveDialog->Title = QStringLiteral("Nom et emplacement du carnet");
+    SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
 
     cbxStyles = Nommer(new QComboBox(this), "cbxStyles");
     cbxStyles->setFocusPolicy(Qt::ClickFocus);
-    montrer(cbxStyles, 386, 9, 157, 24);
+    Placer(cbxStyles, 386, 9, 157, 24);
 
     lblStyles = Nommer(new QLabel(QStringLiteral("Style :"), this), "lblStyles");
     lblStyles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    montrer(lblStyles, 326, 9, 54, 24);
+    Placer(lblStyles, 326, 9, 54, 24);
 
     StatusBar1 = Nommer(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     auto* texteStatut = Nommer(new QLabel(StatusBar1), "StatusBar1_texte");
     StatusBar1->addWidget(texteStatut, 1);
-    montrer(StatusBar1, 0, 507 - 22, 555, 22);
+    Placer(StatusBar1, 0, 507 - 22, 555, 22);
 
     imgAide = Nommer(new ImageCliquable(this), "imgAide");
     imgAide->setPixmap(QPixmap(QStringLiteral(":/ressources/aide.png"))
@@ -185,15 +193,50 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     imgAide->setAlignment(Qt::AlignCenter);
     imgAide->setToolTip(QStringLiteral("Informations et conseils"));
     imgAide->setCursor(Qt::WhatsThisCursor);
-    montrer(imgAide, 11, 6, 75, 75);
+    Placer(imgAide, 11, 6, 75, 75);
 
     BtnExport = Nommer(new QPushButton(QStringLiteral("Définir..."), this), "BtnExport");
     BtnExport->setToolTip(QStringLiteral("Définir le nom, le type et l'emplacement du carnet."));
-    montrer(BtnExport, 468, 200, 75, 24);
+    Placer(BtnExport, 468, 200, 75, 24);
 
     BtnImport = Nommer(new QPushButton(QStringLiteral("Ouvrir..."), this), "BtnImport");
     BtnImport->setToolTip(QStringLiteral("Choisir l'extraction..."));
-    montrer(BtnImport, 468, 124, 75, 24);
+    Placer(BtnImport, 468, 124, 75, 24);
+
+    Lbl_info_carnet =
+        Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
+               "Lbl_info_carnet");
+    Couleur(Lbl_info_carnet, CouleurSuivi);
+    Placer(Lbl_info_carnet, 245, 365, 552 - 245, 20);
+
+    Lbl_info_extraction =
+        Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
+    Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Couleur(Lbl_info_extraction, Qt::magenta);
+    Placer(Lbl_info_extraction, 3, 365, 217 - 3, 20);
+
+    Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
+    QFont fleche = Label1->font();
+    fleche.setPointSize(fleche.pointSize() + 6);
+    Label1->setFont(fleche);
+    Placer(Label1, 223, 355, 20, 32);
+
+    // Large captions on the two big buttons, wrapped by the button's own layout.
+    for (QPushButton* bouton : {Btn_lancer, Btn_Quitter}) {
+        QFont police = bouton->font();
+        police.setPointSize(police.pointSize() + 3);
+        police.setBold(true);
+        bouton->setFont(police);
+    }
+    // A focused push button takes Enter for itself; Btn_Quitter takes it otherwise.
+    for (QPushButton* bouton : {Btn_lancer, BtnExport, BtnImport})
+        bouton->setAutoDefault(true);
+}
+
+void TConvertisseur::CreerOptions() {
+    contact_sans_mél =
+        Nommer(new QCheckBox(QStringLiteral("Garder les contacts sans courriel"), this),
+               "contact_sans_mél");
 
     chkCopie = Nommer(new QCheckBox(QStringLiteral("Copie de secours des carnets (.bak)"), this),
                       "chkCopie");
@@ -204,25 +247,7 @@ TConvertisseur::TConvertisseur(QWidget* parent)
                         {QStringLiteral("Complet"), QStringLiteral("Minimal")}, this);
     Type_Carnet->setToolTip(QStringLiteral("Minimal : sans téléphones ni adresse postale."));
     Type_Carnet->SetItemIndex(1);
-    montrer(Type_Carnet, 11, 300, 180, 45);
-
-    Lbl_info_carnet =
-        Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
-               "Lbl_info_carnet");
-    Couleur(Lbl_info_carnet, CouleurSuivi);
-    montrer(Lbl_info_carnet, 245, 365, 552 - 245, 20);
-
-    Lbl_info_extraction =
-        Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
-    Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Couleur(Lbl_info_extraction, Qt::magenta);
-    montrer(Lbl_info_extraction, 3, 365, 217 - 3, 20);
-
-    Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
-    QFont fleche = Label1->font();
-    fleche.setPointSize(fleche.pointSize() + 6);
-    Label1->setFont(fleche);
-    montrer(Label1, 223, 355, 20, 32);
+    Placer(Type_Carnet, 11, 300, 180, 45);
 
     Chk_carnet_par_classe = Nommer(
         new QCheckBox(QStringLiteral("Un carnet par classe (liste d'élèves répartis)"), this),
@@ -234,7 +259,7 @@ TConvertisseur::TConvertisseur(QWidget* parent)
                                  {QStringLiteral("LDIF"), QStringLiteral("VCF")}, this);
     Extensions->setToolTip(QStringLiteral("LDIF : Thunderbird / VCF : Outlook"));
     Extensions->SetItemIndex(0);
-    montrer(Extensions, 11, 236, 180, 45);
+    Placer(Extensions, 11, 236, 180, 45);
 
     Chk_ListeDiff = Nommer(
         new QCheckBox(QStringLiteral("Ajouter une liste de diffusion par carnet LDIF"), this),
@@ -249,24 +274,15 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     chkPatronymeEnfant->setToolTip(
         QStringLiteral("Enregistrer le contact au nom de l'enfant à la place de celui du parent."));
 
-    montrer(chkCopie, 215, 239, 330, 20);
-    montrer(contact_sans_mél, 215, 259, 330, 20);
-    montrer(Chk_ListeDiff, 215, 279, 330, 20);
-    montrer(Chk_carnet_par_classe, 215, 299, 330, 20);
-    montrer(chkPatronymeEnfant, 215, 330, 330, 20);
+    Placer(chkCopie, 215, 239, 330, 20);
+    Placer(contact_sans_mél, 215, 259, 330, 20);
+    Placer(Chk_ListeDiff, 215, 279, 330, 20);
+    Placer(Chk_carnet_par_classe, 215, 299, 330, 20);
+    Placer(chkPatronymeEnfant, 215, 330, 330, 20);
+}
 
-    // Large captions on the two big buttons, wrapped by the button's own layout.
-    for (QPushButton* bouton : {Btn_lancer, Btn_Quitter}) {
-        QFont police = bouton->font();
-        police.setPointSize(police.pointSize() + 3);
-        police.setBold(true);
-        bouton->setFont(police);
-    }
-    // A focused push button takes Enter for itself; Btn_Quitter takes it otherwise.
-    for (QPushButton* bouton : {Btn_lancer, BtnExport, BtnImport})
-        bouton->setAutoDefault(true);
-
-    // Tab order; a radio group takes its place through its buttons.
+void TConvertisseur::OrdonnerTabulation() {
+    // A radio group takes its place through its buttons.
     QList<QWidget*> ordre;
     for (QWidget* controle : std::initializer_list<QWidget*>{
              FSource, BtnImport, FSortie, BtnExport, contact_sans_mél, chkCopie, Btn_lancer,
@@ -281,31 +297,21 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     }
     for (qsizetype i = 0; i + 1 < ordre.size(); ++i)
         setTabOrder(ordre[i], ordre[i + 1]);
-
-    connect(Btn_lancer, &QPushButton::clicked, this,
-            [this] { Proteger(this, [this] { Btn_lancerClick(); }); });
-    connect(Btn_Quitter, &QPushButton::clicked, this,
-            [this] { Proteger(this, [this] { Btn_QuitterClick(); }); });
-    connect(cbxStyles, &QComboBox::activated, this,
-            [this] { Proteger(this, [this] { cbxStylesChange(); }); });
-    connect(imgAide, &ImageCliquable::Click, this,
-            [this] { Proteger(this, [this] { imgAideClick(); }); });
-    connect(BtnExport, &QPushButton::clicked, this,
-            [this] { Proteger(this, [this] { BtnExportClick(); }); });
-    connect(BtnImport, &QPushButton::clicked, this,
-            [this] { Proteger(this, [this] { BtnImportClick(); }); });
-    connect(Extensions, &GroupeRadio::Click, this,
-            [this] { Proteger(this, [this] { ExtensionsClick(); }); });
-    connect(Chk_carnet_par_classe, &QCheckBox::clicked, this,
-            [this] { Proteger(this, [this] { Chk_carnet_par_classeClick(); }); });
-
-    // The creation event.
-    Proteger(this, [this] { cbxStylesClick(); });
 }
 
-TConvertisseur::~TConvertisseur() {
-    delete OpenDialog;
-    delete SaveDialog;
+void TConvertisseur::Connecter() {
+    const auto relier = [this](auto* emetteur, auto signal, void (TConvertisseur::*gestionnaire)()) {
+        connect(emetteur, signal, this,
+                [this, gestionnaire] { Proteger(this, [&] { (this->*gestionnaire)(); }); });
+    };
+    relier(Btn_lancer, &QPushButton::clicked, &TConvertisseur::Btn_lancerClick);
+    relier(Btn_Quitter, &QPushButton::clicked, &TConvertisseur::Btn_QuitterClick);
+    relier(cbxStyles, &QComboBox::activated, &TConvertisseur::cbxStylesChange);
+    relier(imgAide, &ImageCliquable::Click, &TConvertisseur::imgAideClick);
+    relier(BtnExport, &QPushButton::clicked, &TConvertisseur::BtnExportClick);
+    relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
+    relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
+    relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
 }
 
 void TConvertisseur::Demarrer() {
@@ -321,7 +327,7 @@ void TConvertisseur::Demarrer() {
         const QSignalBlocker bloque(cbxStyles);
         cbxStyles->setCurrentIndex(cbxStyles->findText(StyleActif()));
     }
-    nomManuel = false;
+    m_etat.nomManuel = false;
 }
 
 QString TConvertisseur::GetVersion() {
@@ -385,13 +391,13 @@ void TConvertisseur::closeEvent(QCloseEvent* evenement) {
 // Choosing the extraction
 
 void TConvertisseur::BtnImportClick() {
-    OpenDialog->Title = QStringLiteral("Ouvrir");
-    OpenDialog->InitialDir = inDir;
-    OpenDialog->Filter = QStringLiteral("Extraction ONDE (*.csv)|*.csv|Fichier TXT (*.txt)|*.txt");
-    OpenDialog->FilterIndex = 1;
-    if (!OpenDialog->Execute(this))
+    OpenDialog.Title = QStringLiteral("Ouvrir");
+    OpenDialog.InitialDir = m_etat.inDir;
+    OpenDialog.Filter = QStringLiteral("Extraction ONDE (*.csv)|*.csv|Fichier TXT (*.txt)|*.txt");
+    OpenDialog.FilterIndex = 1;
+    if (!OpenDialog.Execute(this))
         return;
-    ChoisirExtraction(OpenDialog->FileName);
+    ChoisirExtraction(OpenDialog.FileName);
 }
 
 void TConvertisseur::ChoisirExtraction(const QString& chemin) {
@@ -400,24 +406,25 @@ void TConvertisseur::ChoisirExtraction(const QString& chemin) {
     if (!dossier.isEmpty() && !QDir::setCurrent(dossier))
         throw ErreurFichier(QStringLiteral("Impossible d'ouvrir le dossier ") + dossier);
 
-    switch (TypeFichier(FSource->text(), séparateur)) {
-    case ExtractionInconnue:
+    const Reconnaissance reconnaissance = TypeFichier(FSource->text());
+    if (reconnaissance.reconnue())
+        m_etat.séparateur = reconnaissance.séparateur;
+    switch (reconnaissance.type) {
+    case TypeExtraction::ExtractionInconnue:
         Lbl_info_extraction->setText(QStringLiteral("Extraction de type inconnu !"));
         Dialogues::Boite(this, Dialogues::Genre::Avertissement, TexteInconnue);
         FSortie->clear();
         return;
-    case ExtractionResponsables:
+    case TypeExtraction::ExtractionResponsables:
         Lbl_info_extraction->setText(QStringLiteral("Extraction des responsables"));
         break;
-    case ElevesRepartis:
+    case TypeExtraction::ElevesRepartis:
         Chk_carnet_par_classe->setEnabled(true);
         Lbl_info_extraction->setText(QStringLiteral("Elèves répartis années N ou N+1"));
         break;
-    case ElevesNonRepartis:
+    case TypeExtraction::ElevesNonRepartis:
         Lbl_info_extraction->setText(QStringLiteral("Elèves non répartis, année N+1"));
         Type_Carnet->SetItemIndex(Type_Carnet->Count() - 1);
-        break;
-    default:
         break;
     }
     NameOut();
@@ -428,38 +435,38 @@ void TConvertisseur::ChoisirExtraction(const QString& chemin) {
 
 void TConvertisseur::BtnExportClick() {
     if (Chk_carnet_par_classe->isChecked()) {
-        if (outDir.isEmpty())
-            outDir = PartieDossier(FSortie->text());
+        if (m_etat.outDir.isEmpty())
+            m_etat.outDir = PartieDossier(FSortie->text());
         const QString dossier =
-            Dialogues::ChoisirDossier(this, outDir.isEmpty() ? QDir::currentPath() : outDir);
+            Dialogues::ChoisirDossier(this, m_etat.outDir.isEmpty() ? QDir::currentPath() : m_etat.outDir);
         if (dossier.isEmpty())
             return;
         if (!QDir().mkpath(dossier))
             throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") + dossier);
-        outDir = dossier;
+        m_etat.outDir = dossier;
         FSortie->setText(dossier);
         return;
     }
 
-    SaveDialog->Title = QStringLiteral("Nom et emplacement du carnet");
-    SaveDialog->InitialDir = outDir;
-    SaveDialog->Filter = QStringLiteral(
+    SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
+    SaveDialog.InitialDir = m_etat.outDir;
+    SaveDialog.Filter = QStringLiteral(
         "Carnet pour Thunderbird ou Convergence (*.ldif)|*.ldif|Carnet pour tous (*.vcf)|*.vcf");
-    SaveDialog->FilterIndex = Extensions->ItemIndex() + 1;
-    SaveDialog->DefaultExt = Extensions->ItemText(Extensions->ItemIndex());
-    if (!SaveDialog->Execute(this))
+    SaveDialog.FilterIndex = Extensions->ItemIndex() + 1;
+    SaveDialog.DefaultExt = Extensions->ItemText(Extensions->ItemIndex());
+    if (!SaveDialog.Execute(this))
         return;
 
-    nomManuel = true;
-    FSortie->setText(SaveDialog->FileName);
-    extension = MinusculesAscii(PartieExtension(SaveDialog->FileName));
+    m_etat.nomManuel = true;
+    FSortie->setText(SaveDialog.FileName);
+    m_etat.extension = MinusculesAscii(PartieExtension(SaveDialog.FileName));
     // vCard books are UTF-8 as well: the readers of .vcf files expect it.
-    if (extension == QStringLiteral(".ldif")) {
-        encodage = Encodage::Utf8;
+    if (m_etat.extension == QStringLiteral(".ldif")) {
+        m_etat.encodage = Encodage::Utf8;
         Extensions->SetItemIndex(0);
         Lbl_info_carnet->setText(QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence"));
-    } else if (extension == QStringLiteral(".vcf")) {
-        encodage = Encodage::Utf8;
+    } else if (m_etat.extension == QStringLiteral(".vcf")) {
+        m_etat.encodage = Encodage::Utf8;
         Extensions->SetItemIndex(1);
         Lbl_info_carnet->setText(QStringLiteral("Carnet VCF pour tous"));
     }
@@ -469,11 +476,11 @@ void TConvertisseur::BtnExportClick() {
 void TConvertisseur::ExtensionsClick() {
     switch (Extensions->ItemIndex()) {
     case 0:
-        extension = QStringLiteral(".ldif");
+        m_etat.extension = QStringLiteral(".ldif");
         Lbl_info_carnet->setText(QStringLiteral("Carnet(s) LDIF pour Thunderbird ou Convergence"));
         break;
     case 1:
-        extension = QStringLiteral(".vcf");
+        m_etat.extension = QStringLiteral(".vcf");
         Lbl_info_carnet->setText(QStringLiteral("Carnet(s) VCF pour toute application"));
         break;
     default:
@@ -496,17 +503,17 @@ void TConvertisseur::Chk_carnet_par_classeClick() {
 }
 
 void TConvertisseur::NameOut() {
-    if (extension.isEmpty())
-        extension = QStringLiteral(".ldif");
+    if (m_etat.extension.isEmpty())
+        m_etat.extension = QStringLiteral(".ldif");
     if (!Chk_carnet_par_classe->isChecked()) {
-        const QString& depart = nomManuel ? FSortie->text() : FSource->text();
-        FSortie->setText(ChangerExtension(PartieNom(depart), extension));
+        const QString& depart = m_etat.nomManuel ? FSortie->text() : FSource->text();
+        FSortie->setText(ChangerExtension(PartieNom(depart), m_etat.extension));
     }
-    if (extension == QStringLiteral(".ldif")) {
-        encodage = Encodage::Utf8;
+    if (m_etat.extension == QStringLiteral(".ldif")) {
+        m_etat.encodage = Encodage::Utf8;
         Chk_ListeDiff->setEnabled(true);
-    } else if (extension == QStringLiteral(".vcf")) {
-        encodage = Encodage::Utf8;
+    } else if (m_etat.extension == QStringLiteral(".vcf")) {
+        m_etat.encodage = Encodage::Utf8;
         Chk_ListeDiff->setChecked(false);
         Chk_ListeDiff->setEnabled(false);
     }
@@ -517,15 +524,14 @@ void TConvertisseur::SetBtn_Lancer() {
     if (source.isEmpty())
         return;
     if (Chk_carnet_par_classe->isChecked()) {
-        Btn_lancer->setEnabled(TypeFichier(source, séparateur) != ExtractionInconnue);
+        const Reconnaissance reconnaissance = TypeFichier(source);
+        if (reconnaissance.reconnue())
+            m_etat.séparateur = reconnaissance.séparateur;
+        Btn_lancer->setEnabled(reconnaissance.reconnue());
         return;
     }
-    const QString sortie = FSortie->text();
-    const QLocale locale;
-    const bool memeTexte = locale.toUpper(source) == locale.toUpper(sortie);
-    const bool memeNom = PartieDossier(sortie).isEmpty() && sortie == PartieNom(source);
-    if (memeTexte || memeNom) {
-        Message(TexteMemeFichier);
+    if (FichiersIdentiques(FSortie->text(), source)) {
+        Message(MessageCarnetEgalExtraction());
         Btn_lancer->setEnabled(false);
         return;
     }
@@ -538,28 +544,23 @@ void TConvertisseur::Btn_lancerClick() {
     ParametresRun p;
     p.source = FSource->text();
     p.destination = FSortie->text();
-    p.extension = extension;
-    p.encodage = encodage;
-    p.séparateur = séparateur;
-    p.outDir = outDir;
-    p.contact_sans_mél = contact_sans_mél->isChecked();
+    p.encodage = m_etat.encodage;
+    p.garderSansMél = contact_sans_mél->isChecked();
     p.copie = chkCopie->isChecked();
-    p.carnet_par_classe = Chk_carnet_par_classe->isChecked();
-    p.liste_diffusion = Chk_ListeDiff->isChecked();
+    p.parClasse = Chk_carnet_par_classe->isChecked();
+    p.listeDiffusion = Chk_ListeDiff->isChecked();
     p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
-    p.fiche.typeCarnet = Type_Carnet->ItemIndex();
+    // no size selected makes minimal entries
+    p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
-    // The run writes these three back, also when it fails.
-    struct Retour {
-        TConvertisseur& f;
-        ParametresRun& p;
-        ~Retour() {
-            f.extension = p.extension;
-            f.séparateur = p.séparateur;
-            f.outDir = p.outDir;
-        }
-    } retour{*this, p};
-    LancerConversion(p, *this);
+    EtatRun etat{m_etat.extension, m_etat.séparateur, m_etat.outDir};
+    // The run's changes to these three stay, also when it fails.
+    const auto garder = qScopeGuard([&] {
+        m_etat.extension = etat.extension;
+        m_etat.séparateur = etat.séparateur;
+        m_etat.outDir = etat.outDir;
+    });
+    LancerConversion(p, etat, *this);
 }
 
 void TConvertisseur::Message(const QString& texte) {

@@ -4,79 +4,58 @@
 #include "conversion/hote.h"
 #include "platform/encodage.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
 namespace onde {
 class FichierIni;
-}
+struct Reglages;
+} // namespace onde
 
-// The one window of the program. Every control is public under its own name (also its
-// objectName), so that the settings and the tests reach it as the handlers do.
+// The one window of the program. Its controls are its own: each carries its name as its
+// objectName, which is how the tests find them.
 class TConvertisseur : public QWidget, public onde::HoteRun {
     Q_OBJECT
 public:
+    // The state the window shares with the run and the settings.
+    struct Etat {
+        onde::Encodage encodage = onde::Encodage::NonDefini;
+        QString extension;
+        QString séparateur;
+        QString inDir;
+        QString outDir;
+        bool nomManuel = false;
+    };
+
     explicit TConvertisseur(QWidget* parent = nullptr);
     ~TConvertisseur() override;
 
-    // Controls, in the order of the form.
-    QLabel* Label_source;
-    onde::DialogueOuvrir* OpenDialog;
-    QLineEdit* FSource;
-    QPushButton* Btn_lancer;
-    QPushButton* Btn_Quitter;
-    QLabel* Label_sortie;
-    QLineEdit* FSortie;
-    QCheckBox* contact_sans_mél;
-    onde::DialogueEnregistrer* SaveDialog;
-    QComboBox* cbxStyles;
-    QLabel* lblStyles;
-    QStatusBar* StatusBar1;
-    onde::ImageCliquable* imgAide;
-    QPushButton* BtnExport;
-    QPushButton* BtnImport;
-    QCheckBox* chkCopie;
-    onde::GroupeRadio* Type_Carnet;
-    QLabel* Lbl_info_carnet;
-    QLabel* Lbl_info_extraction;
-    QLabel* Label1;
-    QCheckBox* Chk_carnet_par_classe;
-    onde::GroupeRadio* Extensions;
-    QCheckBox* Chk_ListeDiff;
-    QCheckBox* chkPatronymeEnfant;
+    const Etat& etat() const { return m_etat; }
 
-    // State shared with the run and the settings.
-    onde::Encodage encodage = onde::Encodage::NonDefini;
-    QString extension;
-    QString séparateur;
-    QString inDir;
-    QString outDir;
-    bool nomManuel = false;
+    // From the style to the settings, once the window exists.
+    void Demarrer();
 
-    // Settings file (tconvertisseur_ini.cpp).
+    // Settings file.
     void RestaureIniFile();
     void SauveIniFile();
     std::unique_ptr<onde::FichierIni> OpenIniFileInstance() const;
-    // Where the settings live; empty means beside the executable.
+    // Where the settings live; empty means the program's own place.
     static void DefinirCheminIni(const QString& chemin);
-    static QString cheminIni;
-
-    // Start-up steps 4 to 8, once the window exists.
-    void Demarrer();
 
     static QString GetVersion();
 
     // Choosing source and destination.
     void NameOut();
     void SetBtn_Lancer();
-    // Steps of BtnImportClick once a file is chosen; also used by a drop.
+    // What BtnImportClick does once a file is chosen; also a file dropped on the window.
     void ChoisirExtraction(const QString& chemin);
 
     // HoteRun
@@ -102,4 +81,42 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
     void dragEnterEvent(QDragEnterEvent* evenement) override;
     void dropEvent(QDropEvent* evenement) override;
+
+private:
+    void CreerControles();
+    void CreerOptions();
+    void OrdonnerTabulation();
+    void Connecter();
+    // The style list sized for the longest style name and kept at the right edge.
+    void PlacerListeStyles();
+    onde::Reglages ReglagesActuels() const;
+
+    // Controls, in the order of the form.
+    QLabel* Label_source = nullptr;
+    onde::DialogueOuvrir OpenDialog;
+    QLineEdit* FSource = nullptr;
+    QPushButton* Btn_lancer = nullptr;
+    QPushButton* Btn_Quitter = nullptr;
+    QLabel* Label_sortie = nullptr;
+    QLineEdit* FSortie = nullptr;
+    QCheckBox* contact_sans_mél = nullptr;
+    onde::DialogueEnregistrer SaveDialog;
+    QComboBox* cbxStyles = nullptr;
+    QLabel* lblStyles = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    onde::ImageCliquable* imgAide = nullptr;
+    QPushButton* BtnExport = nullptr;
+    QPushButton* BtnImport = nullptr;
+    QCheckBox* chkCopie = nullptr;
+    onde::GroupeRadio* Type_Carnet = nullptr;
+    QLabel* Lbl_info_carnet = nullptr;
+    QLabel* Lbl_info_extraction = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* Chk_carnet_par_classe = nullptr;
+    onde::GroupeRadio* Extensions = nullptr;
+    QCheckBox* Chk_ListeDiff = nullptr;
+    QCheckBox* chkPatronymeEnfant = nullptr;
+
+    Etat m_etat;
+    static QString s_cheminIni;
 };

@@ -3,12 +3,14 @@
 #include "books/ldif.h"
 #include "books/liste_diffusion.h"
 #include "books/vcard.h"
-#include "outils.h"
+#include "contacts_essai.h"
+#include "disques.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 
 using namespace onde;
@@ -24,13 +26,12 @@ struct CasEcrivain {
 class EcrivainSurDisquePlein : public testing::TestWithParam<CasEcrivain> {};
 
 TEST_P(EcrivainSurDisquePlein, Leve) {
-    PetitTmpfs disque;
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
+    QTemporaryDir dossier;
+    const PanneEcriture panne(64 * 1024);
     const std::vector<TParent> contacts = ContactsEssai();
     bool leve = false;
     try {
-        FichierTexte carnet(disque.dossier() + QStringLiteral("/carnet"), Encodage::Ansi);
+        FichierTexte carnet(dossier.filePath(QStringLiteral("carnet")), Encodage::Ansi);
         // far more than the 64 KiB of the disk
         for (int i = 0; i < 1000; ++i)
             GetParam().ecrire(carnet, contacts[size_t(i) % contacts.size()]);
@@ -39,18 +40,18 @@ TEST_P(EcrivainSurDisquePlein, Leve) {
         leve = true;
         EXPECT_FALSE(erreur.message().isEmpty());
     }
-    EXPECT_TRUE(leve) << "the full disk went unnoticed";
+    EXPECT_TRUE(leve) << "le disque plein est passé inaperçu";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ecrivains, EcrivainSurDisquePlein,
     testing::Values(CasEcrivain{"LDIF",
                                 [](FichierTexte& carnet, const TParent& contact) {
-                                    EcrireFicheLDIF(carnet, contact, OptionsFiche{false, 0});
+                                    EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
                                 }},
                     CasEcrivain{"VCF",
                                 [](FichierTexte& carnet, const TParent& contact) {
-                                    EcrireFicheVCF(carnet, contact, OptionsFiche{false, 0});
+                                    EcrireFicheVCF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
                                 }}),
     [](const testing::TestParamInfo<CasEcrivain>& info) { return std::string(info.param.nom); });
 
@@ -58,12 +59,13 @@ enum class Panne { Plein, LectureSeule };
 
 class ListeSurPlacePerdue : public testing::TestWithParam<Panne> {};
 
+// Only the real disk shows a read-only place; the full disk is the same path through it.
 TEST_P(ListeSurPlacePerdue, LeveEtGardeLeCarnet) {
-    PetitTmpfs disque;
+    PetitDisque disque;
     if (!disque.monte())
         GTEST_SKIP() << disque.raison().toStdString();
     const QString carnet = disque.dossier() + QStringLiteral("/carnet.ldif");
-    ASSERT_TRUE(QFile::copy(Donnee("liste_trois.ldif"), carnet));
+    ASSERT_TRUE(QFile::copy(DonneeLivres("liste_trois.ldif"), carnet));
     const QByteArray avant = LireOctets(carnet);
     if (GetParam() == Panne::Plein)
         disque.remplir();

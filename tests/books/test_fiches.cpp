@@ -2,7 +2,7 @@
 // compared whole with books written by hand from the entry and card layouts.
 #include "books/ldif.h"
 #include "books/vcard.h"
-#include "outils.h"
+#include "contacts_essai.h"
 #include "platform/fichier_texte.h"
 
 #include <QTemporaryDir>
@@ -25,7 +25,7 @@ struct CasCarnet {
     const char* nom;
     bool ldif;
     bool nomEnfant;
-    int typeCarnet; // 0 "Complet", 1 "Minimal", -1 no selection
+    TailleCarnet taille;
     const char* attendu;
 };
 
@@ -36,7 +36,7 @@ TEST_P(Fiches, EgaleLeCarnetAttendu) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("carnet"));
-    const OptionsFiche options{cas.nomEnfant, cas.typeCarnet};
+    const OptionsFiche options{cas.nomEnfant, cas.taille};
 
     FichierTexte carnet(chemin, Encodage::Ansi);
     const Horloge horloge = HorlogeQuiAvance();
@@ -48,24 +48,23 @@ TEST_P(Fiches, EgaleLeCarnetAttendu) {
     }
     carnet.fermer();
 
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), LireOctets(Donnee(cas.attendu))));
+    EXPECT_TRUE(MemesOctets(LireOctets(chemin), LireOctets(DonneeLivres(cas.attendu))));
 }
 
-// Only "Complet" makes a complete entry; "Minimal" and no selection do not.
+// The window's "no selection" reaches the writers as a minimal book (its own tests).
+constexpr TailleCarnet Complet = TailleCarnet::Complet;
+constexpr TailleCarnet Minimal = TailleCarnet::Minimal;
 INSTANTIATE_TEST_SUITE_P(
     Options, Fiches,
-    testing::Values(CasCarnet{"LdifParentMinimal", true, false, 1, "fiches_parent_minimal.ldif"},
-                    CasCarnet{"LdifParentComplet", true, false, 0, "fiches_parent_complet.ldif"},
-                    CasCarnet{"LdifEnfantMinimal", true, true, 1, "fiches_enfant_minimal.ldif"},
-                    CasCarnet{"LdifEnfantComplet", true, true, 0, "fiches_enfant_complet.ldif"},
-                    CasCarnet{"LdifParentSansChoix", true, false, -1, "fiches_parent_minimal.ldif"},
-                    CasCarnet{"LdifEnfantSansChoix", true, true, -1, "fiches_enfant_minimal.ldif"},
-                    CasCarnet{"VcfParentMinimal", false, false, 1, "fiches_parent_minimal.vcf"},
-                    CasCarnet{"VcfParentComplet", false, false, 0, "fiches_parent_complet.vcf"},
-                    CasCarnet{"VcfEnfantMinimal", false, true, 1, "fiches_enfant_minimal.vcf"},
-                    CasCarnet{"VcfEnfantComplet", false, true, 0, "fiches_enfant_complet.vcf"},
-                    CasCarnet{"VcfParentSansChoix", false, false, -1, "fiches_parent_minimal.vcf"},
-                    CasCarnet{"VcfEnfantSansChoix", false, true, -1, "fiches_enfant_minimal.vcf"}),
+    testing::Values(
+        CasCarnet{"LdifParentMinimal", true, false, Minimal, "fiches_parent_minimal.ldif"},
+        CasCarnet{"LdifParentComplet", true, false, Complet, "fiches_parent_complet.ldif"},
+        CasCarnet{"LdifEnfantMinimal", true, true, Minimal, "fiches_enfant_minimal.ldif"},
+        CasCarnet{"LdifEnfantComplet", true, true, Complet, "fiches_enfant_complet.ldif"},
+        CasCarnet{"VcfParentMinimal", false, false, Minimal, "fiches_parent_minimal.vcf"},
+        CasCarnet{"VcfParentComplet", false, false, Complet, "fiches_parent_complet.vcf"},
+        CasCarnet{"VcfEnfantMinimal", false, true, Minimal, "fiches_enfant_minimal.vcf"},
+        CasCarnet{"VcfEnfantComplet", false, true, Complet, "fiches_enfant_complet.vcf"}),
     [](const testing::TestParamInfo<CasCarnet>& info) { return std::string(info.param.nom); });
 
 } // namespace

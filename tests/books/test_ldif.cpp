@@ -1,6 +1,6 @@
 #include "books/ldif.h"
 
-#include "outils.h"
+#include "contacts_essai.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 

@@ -1,7 +1,7 @@
 #include "books/liste_diffusion.h"
 
 #include "books/ldif.h"
-#include "outils.h"
+#include "contacts_essai.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 
@@ -19,7 +19,7 @@ namespace {
 QString CopieDe(const QTemporaryDir& dossier, const char* nom) {
     const QString copie = dossier.filePath(QStringLiteral("carnet.ldif"));
     QFile::remove(copie);
-    EXPECT_TRUE(QFile::copy(Donnee(nom), copie));
+    EXPECT_TRUE(QFile::copy(DonneeLivres(nom), copie));
     QFile(copie).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return copie;
 }
@@ -41,7 +41,7 @@ TEST_P(ListeDiffusion, RecritLeCarnetAttendu) {
 
     EcrireListeDiffusion(carnet, QString::fromUtf8(cas.nomListe));
 
-    EXPECT_TRUE(MemesOctets(LireOctets(carnet), LireOctets(Donnee(cas.attendu))));
+    EXPECT_TRUE(MemesOctets(LireOctets(carnet), LireOctets(DonneeLivres(cas.attendu))));
     // the rewrite leaves nothing else behind
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("carnet.ldif")});
@@ -70,8 +70,8 @@ TEST_P(ListeSansMembre, CarnetIntact) {
     const QString carnet = dossier.filePath(QStringLiteral("carnet.ldif"));
     QByteArray avant;
     if (*GetParam()) {
-        QFile::copy(Donnee(GetParam()), carnet);
-        avant = LireOctets(Donnee(GetParam()));
+        QFile::copy(DonneeLivres(GetParam()), carnet);
+        avant = LireOctets(DonneeLivres(GetParam()));
     }
     {
         QFile fichier(carnet);
@@ -107,12 +107,12 @@ TEST(ListeDiffusion, ApresLesFichesEcrites) {
     {
         FichierTexte carnet(chemin, Encodage::Ansi);
         for (const TParent& contact : ContactsEssai())
-            EcrireFicheLDIF(carnet, contact, OptionsFiche{false, 1}, horloge);
+            EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Minimal}, horloge);
         carnet.fermer();
     }
     EcrireListeDiffusion(chemin, QStringLiteral("Responsables"));
     EXPECT_TRUE(
-        MemesOctets(LireOctets(chemin), LireOctets(Donnee("fiches_parent_minimal_liste.ldif"))));
+        MemesOctets(LireOctets(chemin), LireOctets(DonneeLivres("fiches_parent_minimal_liste.ldif"))));
 }
 
 TEST(ListeDiffusion, CarnetAbsent_Leve) {

@@ -1,6 +1,6 @@
 #include "books/vcard.h"
 
-#include "outils.h"
+#include "contacts_essai.h"
 #include "platform/fichier_texte.h"
 
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ TEST(CarteVCF, AdresseSeuleRognee) {
     contact.adresse = QStringLiteral("\x01\x1F \t1\true  !\r\n ");
     contact.commune = QStringLiteral(" \tVILLE ");
     FichierTexte carte(chemin, Encodage::Ansi);
-    EcrireFicheVCF(carte, contact, OptionsFiche{false, 0});
+    EcrireFicheVCF(carte, contact, OptionsFiche{false, TailleCarnet::Complet});
     carte.fermer();
     const QByteArray attendu = "BEGIN:VCARD\r\n"
                                "VERSION:4.0\r\n"

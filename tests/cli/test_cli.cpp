@@ -3,7 +3,7 @@
 
 #include "ligne_commande.h"
 
-#include "conversion/outils_run.h"
+#include "conversion/essai_conversion.h"
 
 #include "conversion/conversion.h"
 
@@ -20,8 +20,8 @@
 namespace onde {
 namespace {
 
-using test_run::Contenu;
-using test_run::Octets;
+using namespace essai;
+
 
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/");
 
@@ -118,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasUsage{"liste_destination_vcf",
                  {"--liste", "%SRC%", "%DOS%/a.VCF"},
                  "L'option --liste ne vaut que pour un carnet LDIF, pas pour un carnet vcf."},
+        // any extension but .ldif makes a vCard book, whatever --format says
+        CasUsage{"liste_en_vcf_autre_extension",
+                 {"--format=vcf", "--liste", "%SRC%", "%DOS%/x.txt"},
+                 "L'option --liste ne vaut que pour un carnet LDIF, pas pour un carnet vcf."},
+        CasUsage{"liste_autre_extension",
+                 {"--liste", "%SRC%", "%DOS%/x.txt"},
+                 "L'option --liste ne vaut que pour un carnet LDIF, pas pour un carnet vcf."},
         CasUsage{"option_inconnue",
                  {"--inconnue", "%SRC%", "%DOS%/a.ldif"},
                  "Option inconnue : --inconnue"},
@@ -185,10 +192,10 @@ TEST_P(ConversionVCard, CarnetUtf8EtFichesAnsi) {
     EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
     EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     EXPECT_EQ(r.erreurs, QString());
-    EXPECT_EQ(Octets(Chemin(QString::fromUtf8(c.carnet))),
-              Octets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
-    EXPECT_EQ(Contenu(Chemin(QString::fromUtf8(c.cartes)) + QStringLiteral("/VCards")),
-              Contenu(Donnees + QStringLiteral("cli/attendu/VCards")));
+    EXPECT_EQ(LireOctets(Chemin(QString::fromUtf8(c.carnet))),
+              LireOctets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
+    EXPECT_EQ(Arbre(Chemin(QString::fromUtf8(c.cartes)) + QStringLiteral("/VCards")),
+              Arbre(Donnees + QStringLiteral("cli/attendu/VCards")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,8 +216,8 @@ TEST_F(LigneCommande, LdifParDefaut) {
     const Resultat r = Executer({QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
-    EXPECT_EQ(SansHorodatage(Octets(Chemin(QStringLiteral("carnet.ldif")))),
-              SansHorodatage(Octets(
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(LireOctets(
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
 }
@@ -219,9 +226,9 @@ TEST_F(LigneCommande, OptionsJusquAuCarnet) {
     const Resultat r = Executer({QStringLiteral("--garder-sans-mel"), QStringLiteral("--liste"),
                                  QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(SansHorodatage(Octets(Chemin(QStringLiteral("carnet.ldif")))),
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(
-                  Octets(Donnees + QStringLiteral("conversion/attendu/responsables_liste.ldif"))));
+                  LireOctets(Donnees + QStringLiteral("conversion/attendu/responsables_liste.ldif"))));
 }
 
 TEST_F(LigneCommande, SauvegardeDemandee) {
@@ -236,7 +243,7 @@ TEST_F(LigneCommande, SauvegardeDemandee) {
     const QStringList sauvegardes =
         QDir(dossier.path()).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
     ASSERT_EQ(sauvegardes.size(), 1);
-    EXPECT_EQ(Octets(Chemin(sauvegardes[0])), QByteArray("ancien\r\n"));
+    EXPECT_EQ(LireOctets(Chemin(sauvegardes[0])), QByteArray("ancien\r\n"));
 }
 
 struct CasIssue {
@@ -348,10 +355,10 @@ TEST_F(LigneCommande, Executable_ConversionVCard) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     EXPECT_EQ(r.erreurs, QString());
-    EXPECT_EQ(Octets(Chemin(QStringLiteral("carnet.vcf"))),
-              Octets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
-    EXPECT_EQ(Contenu(Chemin(QStringLiteral("VCards"))),
-              Contenu(Donnees + QStringLiteral("cli/attendu/VCards")));
+    EXPECT_EQ(LireOctets(Chemin(QStringLiteral("carnet.vcf"))),
+              LireOctets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
+    EXPECT_EQ(Arbre(Chemin(QStringLiteral("VCards"))),
+              Arbre(Donnees + QStringLiteral("cli/attendu/VCards")));
 }
 
 TEST_F(LigneCommande, Executable_ExtractionInconnueEtVersion) {

@@ -2,9 +2,7 @@
 // the one message on stderr, the books left as they were, and the process's peak
 // memory, read by the parent when the child ends.
 
-#include "conversion/outils_run.h"
-#include "conversion/test_fiabilite_outils.h"
-#include "platform/disque_plein.h"
+#include "conversion/essai_conversion.h"
 
 #include "extraction/entetes.h"
 #include "platform/encodage.h"
@@ -28,9 +26,8 @@
 namespace onde {
 namespace {
 
-using test_run::EcrireOctets;
-using test_run::Octets;
-using namespace fiabilite;
+using namespace essai;
+
 
 struct Sortie {
     int code = -1;
@@ -71,8 +68,8 @@ Sortie Executer(const QStringList& arguments, const QString& dossier) {
         return r;
     r.code = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
     r.pic = qint64(usage.ru_maxrss) * 1024;
-    r.sortie = QString::fromUtf8(Octets(QFile::decodeName(sortie)));
-    r.erreurs = QString::fromUtf8(Octets(QFile::decodeName(erreurs)));
+    r.sortie = QString::fromUtf8(LireOctets(QFile::decodeName(sortie)));
+    r.erreurs = QString::fromUtf8(LireOctets(QFile::decodeName(erreurs)));
     QFile::remove(QFile::decodeName(sortie));
     QFile::remove(QFile::decodeName(erreurs));
     return r;
@@ -106,10 +103,10 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
     const QString source = racine.filePath(QStringLiteral("extraction.csv"));
     EcrireOctets(source, Responsables(1500));
 
-    std::unique_ptr<DisquePlein> disque;
+    std::unique_ptr<PetitDisque> disque;
     QString dossier = racine.filePath(QStringLiteral("carnets"));
     if (cas.panne == Panne::DisquePlein) {
-        disque = std::make_unique<DisquePlein>();
+        disque = std::make_unique<PetitDisque>();
         if (!disque->monte())
             GTEST_SKIP() << disque->raison().toStdString();
         dossier = disque->chemin(QStringLiteral("carnets"));
@@ -134,14 +131,14 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
     EXPECT_EQ(r.sortie, QString());
     EXPECT_EQ(r.erreurs,
               QStringLiteral("Erreur à l'encodage du fichier ") + source + QStringLiteral(".\n"));
-    EXPECT_EQ(Octets(autre), QByteArray("un autre carnet\r\n"));
+    EXPECT_EQ(LireOctets(autre), QByteArray("un autre carnet\r\n"));
     if (cas.sauvegarde) {
         const QStringList sauvegardes =
             QDir(dossier).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
         ASSERT_EQ(sauvegardes.size(), 1);
-        EXPECT_EQ(Octets(QDir(dossier).filePath(sauvegardes[0])), QByteArray("ancien carnet\r\n"));
+        EXPECT_EQ(LireOctets(QDir(dossier).filePath(sauvegardes[0])), QByteArray("ancien carnet\r\n"));
     } else {
-        EXPECT_EQ(Octets(carnet), QByteArray("ancien carnet\r\n"));
+        EXPECT_EQ(LireOctets(carnet), QByteArray("ancien carnet\r\n"));
     }
 #endif
 }
@@ -165,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CasGrand {
     const char* nom;
-    int type;         // the header's kind
+    TypeExtraction type; // the header's kind
     QByteArray motif; // repeated after the header
     qint64 fois;
     int code;
@@ -217,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
     Executable, GrandFichier,
     ::testing::Values(
         // One 100 MB data line without separator: a row too short for its kind.
-        CasGrand{"LigneDe100Mo", ElevesRepartis, "x", 100 * Mo, 1,
+        CasGrand{"LigneDe100Mo", TypeExtraction::ElevesRepartis, "x", 100 * Mo, 1,
                  "Erreur à l'encodage du fichier "},
         // A million empty lines: nothing to hand over.
-        CasGrand{"MillionDeLignesVides", ExtractionResponsables, "\r\n", 1000000, 3,
+        CasGrand{"MillionDeLignesVides", TypeExtraction::ExtractionResponsables, "\r\n", 1000000, 3,
                  "Traitement terminé.\nAucun contact"}),
     [](const auto& info) { return std::string(info.param.nom); });
 

@@ -3,15 +3,14 @@
 // read-only mounts or immutable files, full disks tiny tmpfs: root ignores permission
 // bits. A case the machine cannot set up is skipped with the reason.
 
-#include "outils_run.h"
-#include "platform/disque_plein.h"
-#include "test_fiabilite_outils.h"
+#include "essai_conversion.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
 #include "extraction/entetes.h"
 #include "platform/encodage.h"
 #include "platform/erreur.h"
+#include "platform/fichier_texte.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,8 +33,7 @@
 namespace onde {
 namespace {
 
-using namespace test_run;
-using namespace fiabilite;
+using namespace essai;
 
 const QString Echec = QStringLiteral("Erreur à l'encodage du fichier ");
 
@@ -74,7 +72,7 @@ QStringList FichiersRestesOuverts(const std::map<int, QString>& avant,
 
 // `n` distributed pupils, alternately in CP and CE1, each with two responsables.
 QByteArray Repartis(int n) {
-    QByteArray octets = EnteteAnsi(ElevesRepartis);
+    QByteArray octets = EnteteAnsi(TypeExtraction::ElevesRepartis);
     for (int i = 0; i < n; ++i) {
         const QByteArray k = QByteArray::number(i);
         octets += "BERNARD;Lou" + k + ";CP;C2;;" + (i % 2 ? "CE1" : "CP") +
@@ -146,24 +144,18 @@ protected:
 TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     const CasPanne& cas = GetParam();
 
-    // The destination: in the temporary folder, or on a tiny disk of its own.
-    std::unique_ptr<DisquePlein> disque;
-    QString dossier = racine.filePath(QStringLiteral("carnets"));
-    if (cas.panne == Panne::DisquePlein) {
-        disque = std::make_unique<DisquePlein>();
-        if (!disque->monte())
-            GTEST_SKIP() << disque->raison().toStdString();
-        dossier = disque->chemin(QStringLiteral("carnets"));
-    }
+    const QString dossier = racine.filePath(QStringLiteral("carnets"));
     Peupler(dossier, cas);
 
     ParametresRun p;
+
+    EtatRun etat;
     p.source = racine.filePath(QStringLiteral("source/extraction.csv"));
-    p.extension = QLatin1String(cas.extension);
+    etat.extension = QLatin1String(cas.extension);
     p.encodage = Encodage::Utf8;
-    p.outDir = dossier;
+    etat.outDir = dossier;
     p.destination = cas.parClasse ? dossier : carnet;
-    p.carnet_par_classe = cas.parClasse;
+    p.parClasse = cas.parClasse;
     p.copie = cas.copie;
     // Enough to fill 64 KiB many times over.
     EcrireOctets(p.source, cas.parClasse ? Repartis(600) : Responsables(1200));
@@ -228,7 +220,11 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     std::optional<QString> message;
     BilanRun bilan;
     try {
-        bilan = LancerConversion(p, hote, Moment);
+        // a disk that fills up after 64 KiB
+        std::optional<PanneEcriture> panne;
+        if (cas.panne == Panne::DisquePlein)
+            panne.emplace(64 * 1024);
+        bilan = LancerConversion(p, etat, hote, Moment);
     } catch (const Erreur& e) {
         message = e.message();
     }
@@ -330,44 +326,44 @@ protected:
         ASSERT_TRUE(racine.isValid());
         p.source = racine.filePath(QStringLiteral("extraction.csv"));
         EcrireOctets(p.source, Repartis(4));
-        p.outDir = racine.filePath(QStringLiteral("carnets"));
-        QDir().mkpath(p.outDir);
-        p.carnet_par_classe = GetParam();
+        etat.outDir = racine.filePath(QStringLiteral("carnets"));
+        QDir().mkpath(etat.outDir);
+        p.parClasse = GetParam();
         p.destination =
-            p.carnet_par_classe ? p.outDir : QDir(p.outDir).filePath(QStringLiteral("carnet.ldif"));
-        p.extension = QStringLiteral(".ldif");
+            p.parClasse ? etat.outDir : QDir(etat.outDir).filePath(QStringLiteral("carnet.ldif"));
+        etat.extension = QStringLiteral(".ldif");
         p.encodage = Encodage::Utf8;
     }
 
     QTemporaryDir racine;
     ParametresRun p;
+    EtatRun etat;
 };
 
 // Recognised when chosen, deleted before the run: the run does not recognise it and
 // writes nothing.
 TEST_P(SourceSupprimee, AvantLeRun_NonReconnueEtRienEcrit) {
-    QString separateur;
-    ASSERT_EQ(TypeFichier(p.source, separateur), ElevesRepartis);
+    ASSERT_EQ(TypeFichier(p.source).type, TypeExtraction::ElevesRepartis);
     ASSERT_TRUE(QFile::remove(p.source));
     HoteEnregistreur hote;
-    EXPECT_EQ(LancerConversion(p, hote, Moment).issue, IssueRun::NonReconnue);
+    EXPECT_EQ(LancerConversion(p, etat, hote, Moment).issue, IssueRun::NonReconnue);
     EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
-    EXPECT_TRUE(QDir(p.outDir).isEmpty());
+    EXPECT_TRUE(QDir(etat.outDir).isEmpty());
     EXPECT_TRUE(hote.actif);
 }
 
 // Deleted once read: the run goes on from what it read, to the end.
 TEST_P(SourceSupprimee, PendantLeRun_LeRunVaAuBout) {
     HoteQuiSupprime hote(p.source);
-    const BilanRun bilan = LancerConversion(p, hote, Moment);
+    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
     ASSERT_TRUE(hote.supprimee);
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     EXPECT_EQ(bilan.contactsTrouvés, 8);
     qsizetype entrees = 0;
-    for (const QString& nom : QDir(p.outDir).entryList(QDir::Files))
-        entrees += Octets(QDir(p.outDir).filePath(nom)).count("objectclass: top");
+    for (const QString& nom : QDir(etat.outDir).entryList(QDir::Files))
+        entrees += LireOctets(QDir(etat.outDir).filePath(nom)).count("objectclass: top");
     EXPECT_EQ(entrees, 8);
-    EXPECT_EQ(QDir(p.outDir).entryList(QDir::Files).size(), p.carnet_par_classe ? 2 : 1);
+    EXPECT_EQ(QDir(etat.outDir).entryList(QDir::Files).size(), p.parClasse ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panne, SourceSupprimee, ::testing::Bool(), [](const auto& info) {

@@ -3,8 +3,7 @@
 // writes only into its output folder and the VCards folder under it; a name the file
 // system refuses fails the run with its one message and loses nothing already written.
 
-#include "outils_run.h"
-#include "test_fiabilite_outils.h"
+#include "essai_conversion.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -26,8 +25,7 @@
 namespace onde {
 namespace {
 
-using namespace test_run;
-using namespace fiabilite;
+using namespace essai;
 
 // Marks every name that tries to leave the output folder, so that an escape is easy to
 // find in the folders around it.
@@ -115,7 +113,7 @@ protected:
     // Three distributed pupils: the hostile value is the surname of the first
     // responsable, the first name of the second and the class of the middle row.
     QByteArray Extraction(const QString& valeur, const QString& autre) const {
-        QString texte = EntetesConnues()[ElevesRepartis] + QStringLiteral("\r\n");
+        QString texte = EntetesConnues()[size_t(TypeExtraction::ElevesRepartis)] + QStringLiteral("\r\n");
         const auto ligne = [](const QString& classe, const QString& nom0, const QString& prénom1,
                               const QString& k) {
             return QStringLiteral("PETIT;Lina%1;CP;C2;;%2;01/09/2026;;;;01/01/2020;LYON;69;"
@@ -162,14 +160,16 @@ TEST_P(NomsHostiles, RienHorsDuDossierDeSortie) {
     EcrireOctets(carnet, "ancien carnet\r\n");
 
     ParametresRun p;
+
+    EtatRun etat;
     p.source = racine.filePath(QStringLiteral("source/extraction.csv"));
     EcrireOctets(p.source, Extraction(Valeur(cas.valeur),
                                       cas.autreValeur ? Valeur(cas.autreValeur) : QString()));
     p.destination = parClasse ? sortie : carnet;
-    p.extension = extension;
+    etat.extension = extension;
     p.encodage = Encodage::Utf8;
-    p.outDir = sortie;
-    p.carnet_par_classe = parClasse;
+    etat.outDir = sortie;
+    p.parClasse = parClasse;
     p.copie = true;
 
     const auto avant = Arbre(racine.path());
@@ -177,7 +177,7 @@ TEST_P(NomsHostiles, RienHorsDuDossierDeSortie) {
     HoteEnregistreur hote;
     std::optional<QString> message;
     try {
-        LancerConversion(p, hote, Moment);
+        LancerConversion(p, etat, hote, Moment);
     } catch (const Erreur& e) {
         message = e.message();
     }
@@ -217,10 +217,10 @@ TEST_P(NomsHostiles, RienHorsDuDossierDeSortie) {
         EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
         if (mode == Mode::VCard) {
             // The first row's two cards were written whole before the refused one.
-            EXPECT_EQ(Octets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Anne.vcf")))
+            EXPECT_EQ(LireOctets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Anne.vcf")))
                           .count("BEGIN:VCARD"),
                       1);
-            EXPECT_EQ(Octets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Marc.vcf")))
+            EXPECT_EQ(LireOctets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Marc.vcf")))
                           .count("BEGIN:VCARD"),
                       1);
         }

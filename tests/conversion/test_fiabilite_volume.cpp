@@ -3,8 +3,7 @@
 // memory stays within a small multiple of the file. Each run is made in a child
 // process so that its peak memory can be read on its own.
 
-#include "outils_run.h"
-#include "test_fiabilite_outils.h"
+#include "essai_conversion.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -28,8 +27,7 @@
 namespace onde {
 namespace {
 
-using namespace test_run;
-using namespace fiabilite;
+using namespace essai;
 
 QByteArray Ansi(const QString& texte) {
     QByteArray octets;
@@ -91,14 +89,14 @@ const CasVolume CasVolumes[] = {
     // A 100 MB data line: a title that is neither "M." nor "MME", so no contact.
     {"LigneDe100MoDonnee",
      [](QFile& f) {
-         f.write(EnteteAnsi(ExtractionResponsables));
+         f.write(EnteteAnsi(TypeExtraction::ExtractionResponsables));
          Repeter(f, "x", 100 * Mo);
      },
      ".ldif", Issue::AucunContact, ""},
     // The same as one field of a distributed pupil's row, too short for its kind.
     {"LigneDe100MoRangeeCourte",
      [](QFile& f) {
-         f.write(EnteteAnsi(ElevesRepartis));
+         f.write(EnteteAnsi(TypeExtraction::ElevesRepartis));
          Repeter(f, "x", 100 * Mo);
      },
      ".ldif", Issue::EchecRun, ""},
@@ -106,7 +104,7 @@ const CasVolume CasVolumes[] = {
     // field and shares the loaded text, so the usual bound holds.
     {"LigneDeSeparateurs",
      [](QFile& f) {
-         f.write(EnteteAnsi(ElevesRepartis));
+         f.write(EnteteAnsi(TypeExtraction::ElevesRepartis));
          Repeter(f, ";", 16 * Mo);
      },
      ".ldif", Issue::Terminee, "Traitement terminé.\n\n2 contacts trouvés : \n0 fiche(s)"},
@@ -120,7 +118,7 @@ const CasVolume CasVolumes[] = {
     // UTF-16 with an odd byte count: the lone last byte is a broken character.
     {"Utf16ImpairApresLesDonnees",
      [](QFile& f) {
-         f.write(Utf16Le(EntetesConnues()[ExtractionResponsables] + QStringLiteral("\r\n") +
+         f.write(Utf16Le(EntetesConnues()[size_t(TypeExtraction::ExtractionResponsables)] + QStringLiteral("\r\n") +
                          LigneResponsable));
          f.write("Z");
      },
@@ -129,7 +127,7 @@ const CasVolume CasVolumes[] = {
      "électronique."},
     {"Utf16ImpairEnTete",
      [](QFile& f) {
-         f.write(Utf16Le(EntetesConnues()[ExtractionResponsables]));
+         f.write(Utf16Le(EntetesConnues()[size_t(TypeExtraction::ExtractionResponsables)]));
          f.write("Z");
      },
      ".ldif", Issue::NonReconnue, ""},
@@ -137,14 +135,14 @@ const CasVolume CasVolumes[] = {
     // card's file name has them replaced.
     {"NulDansLEntete",
      [](QFile& f) {
-         QByteArray entete = EnteteAnsi(ExtractionResponsables);
+         QByteArray entete = EnteteAnsi(TypeExtraction::ExtractionResponsables);
          entete.insert(10, '\0');
          f.write(entete);
      },
      ".ldif", Issue::NonReconnue, ""},
     {"NulsDansLesNoms",
      [](QFile& f) {
-         f.write(EnteteAnsi(ExtractionResponsables));
+         f.write(EnteteAnsi(TypeExtraction::ExtractionResponsables));
          QByteArray ligne = Ansi(LigneResponsable);
          ligne.replace("MOREL;Julie", QByteArray("MO\0REL;Ju\0\0lie", 15));
          f.write(ligne + "\r\n");
@@ -158,14 +156,14 @@ const CasVolume CasVolumes[] = {
     // A million empty lines, after the header or before it.
     {"MillionDeLignesVidesApresLEntete",
      [](QFile& f) {
-         f.write(EnteteAnsi(ElevesNonRepartis));
+         f.write(EnteteAnsi(TypeExtraction::ElevesNonRepartis));
          Repeter(f, "\r\n", 1000000);
      },
      ".ldif", Issue::AucunContact, ""},
     {"MillionDeLignesVidesAvantLEntete",
      [](QFile& f) {
          Repeter(f, "\n", 1000000);
-         f.write(EnteteAnsi(ExtractionResponsables));
+         f.write(EnteteAnsi(TypeExtraction::ExtractionResponsables));
      },
      ".ldif", Issue::NonReconnue, ""},
 };
@@ -203,16 +201,17 @@ TEST_P(Volume, IssueClaireEtMemoireBornee) {
     if (fils == 0) {
         ::close(tube[0]);
         ParametresRun p;
+        EtatRun etat;
         p.source = source;
         p.destination = dossier.filePath(QStringLiteral("carnet")) + QLatin1String(cas.extension);
-        p.extension = QLatin1String(cas.extension);
+        etat.extension = QLatin1String(cas.extension);
         p.encodage = Encodage::Utf8;
-        p.outDir = dossier.path();
+        etat.outDir = dossier.path();
         HoteEnregistreur hote;
         Issue issue = Issue::EchecLecture;
         QString message;
         try {
-            const BilanRun bilan = LancerConversion(p, hote, Moment);
+            const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
             issue = bilan.issue == IssueRun::NonReconnue    ? Issue::NonReconnue
                     : bilan.issue == IssueRun::AucunContact ? Issue::AucunContact
                                                             : Issue::Terminee;

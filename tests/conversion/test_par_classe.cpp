@@ -3,7 +3,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/par_classe.h"
-#include "outils_run.h"
+#include "essai_conversion.h"
 #include "platform/erreur.h"
 #include "platform/lignes.h"
 
@@ -23,34 +23,24 @@
 namespace onde {
 namespace {
 
+using essai::Difference;
+using essai::HoteEnregistreur;
+using essai::LireOctets;
+
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/conversion/par_classe/");
 
 QDateTime Moment() {
     return QDateTime(QDate(2026, 12, 14), QTime(8, 30, 0));
 }
 
-using test_run::Difference;
-using test_run::HoteEnregistreur;
-using test_run::Octets;
 
-// Every file under a folder, by relative path (hidden ones included: a book may be
-// named ".ldif").
-std::map<QString, QByteArray> Contenu(const QString& dossier) {
-    std::map<QString, QByteArray> fichiers;
-    if (!QFileInfo(dossier).isDir())
-        return fichiers;
-    const QDir racine(dossier);
-    QDirIterator it(dossier, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        fichiers[racine.relativeFilePath(it.filePath())] = Octets(it.filePath());
-    }
-    return fichiers;
+// The files only: a book may be named ".ldif", hence the hidden ones too.
+std::map<QString, QByteArray> Fichiers(const QString& dossier) {
+    return essai::Arbre(dossier, false);
 }
 
 void Copier(const QString& de, const QString& vers) {
-    for (const auto& [nom, octets] : Contenu(de)) {
+    for (const auto& [nom, octets] : Fichiers(de)) {
         QFile f(vers + QLatin1Char('/') + nom);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(octets), octets.size());
@@ -159,15 +149,17 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
     ASSERT_TRUE(QFile::copy(dossierCas + QLatin1Char('/') + nomSource, source));
 
     ParametresRun p;
+
+    EtatRun etat;
     p.source = source;
     p.destination = c.a(OutDirVide) ? QString() : sortie;
-    p.extension = c.a(Vcf) ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
+    etat.extension = c.a(Vcf) ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
     p.encodage = Encodage::Utf8;
-    p.outDir = c.a(OutDirVide) ? QString() : sortie;
-    p.carnet_par_classe = true;
-    p.liste_diffusion = c.a(Liste);
+    etat.outDir = c.a(OutDirVide) ? QString() : sortie;
+    p.parClasse = true;
+    p.listeDiffusion = c.a(Liste);
     p.copie = c.a(Copie);
-    p.contact_sans_mél = c.a(Garder);
+    p.garderSansMél = c.a(Garder);
 
     HoteEnregistreur hote;
     std::optional<DossierCourant> courant;
@@ -175,13 +167,13 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
         courant.emplace(sortie);
     if (c.a(Echec)) {
         try {
-            LancerConversion(p, hote, Moment);
+            LancerConversion(p, etat, hote, Moment);
             ADD_FAILURE() << "le traitement aurait dû échouer";
         } catch (const Erreur& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + source);
         }
     } else {
-        EXPECT_NO_THROW(LancerConversion(p, hote, Moment));
+        EXPECT_NO_THROW(LancerConversion(p, etat, hote, Moment));
     }
     courant.reset();
 
@@ -192,17 +184,17 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
     EXPECT_TRUE(hote.actif);
     EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
     if (c.a(OutDirVide)) {
-        EXPECT_EQ(p.outDir, QDir::toNativeSeparators(QDir(sortie).canonicalPath()));
+        EXPECT_EQ(etat.outDir, QDir::toNativeSeparators(QDir(sortie).canonicalPath()));
     }
 
-    std::map<QString, QByteArray> obtenus = Contenu(sortie);
+    std::map<QString, QByteArray> obtenus = Fichiers(sortie);
     if (c.a(SourceDansSortie)) {
         // The extraction itself is never replaced nor moved to a backup name.
         ASSERT_TRUE(obtenus.count(nomSource));
-        EXPECT_EQ(obtenus[nomSource], Octets(dossierCas + QLatin1Char('/') + nomSource));
+        EXPECT_EQ(obtenus[nomSource], LireOctets(dossierCas + QLatin1Char('/') + nomSource));
         obtenus.erase(nomSource);
     }
-    const std::map<QString, QByteArray> attendu = Contenu(dossierCas + QStringLiteral("/attendu"));
+    const std::map<QString, QByteArray> attendu = Fichiers(dossierCas + QStringLiteral("/attendu"));
     QStringList nomsAttendus, nomsObtenus;
     for (const auto& f : attendu)
         nomsAttendus << f.first;
@@ -413,13 +405,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuellesClasses, FichierAbsentOuAutreTypeSansListe) {
     const QString fichier = Donnees + QStringLiteral("trois_lignes/extraction.csv");
-    EXPECT_TRUE(QuellesClasses(1, Donnees + QStringLiteral("absent.csv"), QStringLiteral(".ldif"),
+    using T = TypeExtraction;
+    EXPECT_TRUE(QuellesClasses(T::ElevesRepartis, Donnees + QStringLiteral("absent.csv"),
+                               QStringLiteral(".ldif"), QStringLiteral(";"))
+                    .isEmpty());
+    EXPECT_TRUE(QuellesClasses(T::ExtractionResponsables, fichier, QStringLiteral(".ldif"),
                                QStringLiteral(";"))
                     .isEmpty());
-    EXPECT_TRUE(QuellesClasses(0, fichier, QStringLiteral(".ldif"), QStringLiteral(";")).isEmpty());
-    EXPECT_TRUE(
-        QuellesClasses(-1, fichier, QStringLiteral(".ldif"), QStringLiteral(";")).isEmpty());
-    EXPECT_EQ(QuellesClasses(1, fichier, QStringLiteral(".vcf"), QStringLiteral(";")),
+    EXPECT_TRUE(QuellesClasses(T::ExtractionInconnue, fichier, QStringLiteral(".ldif"),
+                               QStringLiteral(";"))
+                    .isEmpty());
+    EXPECT_EQ(QuellesClasses(T::ElevesRepartis, fichier, QStringLiteral(".vcf"), QStringLiteral(";")),
               (QStringList{QStringLiteral("CE1.vcf"), QStringLiteral("CP.vcf")}));
 }
 
@@ -492,7 +488,7 @@ TEST(GestCarnets, CreationImpossible_EchecEtCarnetsDejaOuvertsFermes) {
 // The lines of a fixture extraction, as bytes (Windows-1252, CR LF).
 QList<QByteArray> LignesFixture(const char* cas) {
     QList<QByteArray> lignes =
-        Octets(Donnees + QLatin1String(cas) + QStringLiteral("/extraction.csv")).split('\n');
+        LireOctets(Donnees + QLatin1String(cas) + QStringLiteral("/extraction.csv")).split('\n');
     if (!lignes.isEmpty() && lignes.back().isEmpty())
         lignes.removeLast();
     return lignes;
@@ -504,31 +500,39 @@ QByteArray AvecClasse(const QByteArray& ligne, const QByteArray& classe) {
     return champs.join(';');
 }
 
-ParametresRun ParametresParClasse(const QString& source, const QString& sortie) {
+struct ValeursParClasse {
     ParametresRun p;
+    EtatRun etat;
+};
+
+ValeursParClasse ParametresParClasse(const QString& source, const QString& sortie) {
+    ParametresRun p;
+    EtatRun etat;
     p.source = source;
     p.destination = sortie;
-    p.extension = QStringLiteral(".ldif");
+    etat.extension = QStringLiteral(".ldif");
     p.encodage = Encodage::Utf8;
-    p.outDir = sortie;
-    p.carnet_par_classe = true;
-    p.liste_diffusion = true;
+    etat.outDir = sortie;
+    p.parClasse = true;
+    p.listeDiffusion = true;
     p.copie = true;
-    return p;
+    return {p, etat};
 }
 
 QString EcrireExtraction(const QTemporaryDir& tmp, const QList<QByteArray>& lignes) {
     const QString source = tmp.filePath(QStringLiteral("extraction.csv"));
-    test_run::EcrireOctets(source, lignes.join('\n') + '\n');
+    essai::EcrireOctets(source, lignes.join('\n') + '\n');
     return source;
 }
 
 // The run fails with its one message, shows nothing else, gives the button back and
 // holds no file open under `dossier`.
-void EchecAttendu(ParametresRun& p, const QString& dossier) {
+void EchecAttendu(ValeursParClasse& run, const QString& dossier) {
+    const ParametresRun& p = run.p;
+    EtatRun& etat = run.etat;
     HoteEnregistreur hote;
     try {
-        LancerConversion(p, hote, Moment);
+        LancerConversion(p, etat, hote, Moment);
         ADD_FAILURE() << "le traitement aurait dû échouer";
     } catch (const Erreur& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + p.source);
@@ -543,14 +547,14 @@ TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes)
     ASSERT_TRUE(tmp.isValid());
     const QString sortie = tmp.filePath(QStringLiteral("sortie"));
     ASSERT_TRUE(QDir().mkpath(sortie));
-    test_run::EcrireOctets(sortie + QStringLiteral("/CE1.ldif"), "ancien carnet CE1\r\n");
+    essai::EcrireOctets(sortie + QStringLiteral("/CE1.ldif"), "ancien carnet CE1\r\n");
 
     // A class name longer than any file name the system accepts: its book, last in the
     // list, cannot be created.
     QList<QByteArray> lignes = LignesFixture("trois_lignes");
     lignes << AvecClasse(lignes[1], QByteArray(300, 'Z'));
-    ParametresRun p = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
-    EchecAttendu(p, tmp.path());
+    ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
+    EchecAttendu(run, tmp.path());
 
     // Backups come first; the books opened before the failure are closed, still empty.
     const std::map<QString, QByteArray> attendu = {
@@ -558,26 +562,26 @@ TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes)
         {QStringLiteral("CE1.ldif__20261214_083000.bak"), "ancien carnet CE1\r\n"},
         {QStringLiteral("CP.ldif"), QByteArray()},
     };
-    EXPECT_EQ(Contenu(sortie), attendu);
+    EXPECT_EQ(Fichiers(sortie), attendu);
 }
 
 TEST(RunParClasseEchec, DisquePlein_CarnetsFermesEtSauvegardeIntacte) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
-    test_run::PetitDisque disque(sortie);
+    essai::PetitDisque disque("256k");
     if (!disque.monte())
-        GTEST_SKIP() << "montage d'un petit disque refusé (il faut être root)";
-    test_run::EcrireOctets(sortie + QStringLiteral("/CP.ldif"), "ancien carnet CP\r\n");
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString sortie = disque.dossier();
+    essai::EcrireOctets(sortie + QStringLiteral("/CP.ldif"), "ancien carnet CP\r\n");
 
     // Far more entries than the disk holds, spread over two classes.
     const QList<QByteArray> modele = LignesFixture("trois_lignes");
     QList<QByteArray> lignes{modele[0]};
     for (int i = 0; i < 2000; ++i)
         lignes << AvecClasse(modele[1], i % 2 ? "CP" : "CE1");
-    ParametresRun p = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
-    EchecAttendu(p, tmp.path());
-    EXPECT_EQ(Octets(sortie + QStringLiteral("/CP.ldif__20261214_083000.bak")),
+    ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
+    EchecAttendu(run, tmp.path());
+    EXPECT_EQ(LireOctets(sortie + QStringLiteral("/CP.ldif__20261214_083000.bak")),
               QByteArray("ancien carnet CP\r\n"));
     EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CE1.ldif")));
     EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CP.ldif")));

@@ -2,7 +2,7 @@
 // for byte with expected files written by hand; the host records messages and button
 // states.
 
-#include "outils_run.h"
+#include "essai_conversion.h"
 
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
@@ -19,15 +19,15 @@
 namespace onde {
 namespace {
 
-using namespace test_run;
+using namespace essai;
 
 const QString Attendu = QStringLiteral(ONDE_TEST_DATA "/conversion/attendu/");
 
 const QString Echec = QStringLiteral("Erreur à l'encodage du fichier ");
 
 void ComparerDossiers(const QString& attendu, const QString& obtenu) {
-    const auto a = Contenu(attendu);
-    const auto o = Contenu(obtenu);
+    const auto a = Arbre(attendu);
+    const auto o = Arbre(obtenu);
     QStringList nomsA, nomsO;
     for (const auto& [nom, _] : a)
         nomsA << nom;
@@ -44,8 +44,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dossier.isValid());
         ancienCourant = QDir::currentPath();
-        p.outDir = dossier.path();
-        p.extension = QStringLiteral(".ldif");
+        etat.outDir = dossier.path();
+        etat.extension = QStringLiteral(".ldif");
         p.encodage = Encodage::Utf8;
     }
     void TearDown() override { QDir::setCurrent(ancienCourant); }
@@ -55,10 +55,10 @@ protected:
     void Source(const QString& fixture) {
         p.source = Chemin(fixture);
         QFile::remove(p.source);
-        ASSERT_TRUE(QFile::copy(Donnee(fixture), p.source));
+        ASSERT_TRUE(QFile::copy(DonneeConversion(fixture), p.source));
     }
 
-    BilanRun Lancer() { return LancerConversion(p, hote, Moment); }
+    BilanRun Lancer() { return LancerConversion(p, etat, hote, Moment); }
 
     // Runs and returns the message of the failure, or nothing.
     std::optional<QString> LancerEchec() {
@@ -73,6 +73,7 @@ protected:
     QTemporaryDir dossier;
     QString ancienCourant;
     ParametresRun p;
+    EtatRun etat;
     HoteEnregistreur hote;
 };
 
@@ -84,7 +85,7 @@ struct CasConversion {
     const char* destination;
     bool garderSansMél;
     bool liste;
-    int typeCarnet;
+    TailleCarnet taille;
     bool nomEnfant;
     const char* attendu;         // expected book under attendu/
     const char* cartesAttendues; // expected VCards folder under attendu/, or empty
@@ -94,20 +95,23 @@ struct CasConversion {
 
 class Conversion_ : public Run, public ::testing::WithParamInterface<CasConversion> {};
 
+constexpr TailleCarnet Complet = TailleCarnet::Complet;
+constexpr TailleCarnet Minimal = TailleCarnet::Minimal;
+
 TEST_P(Conversion_, LivreLesFichiersAttendus) {
     const CasConversion& c = GetParam();
     Source(QString::fromUtf8(c.source));
     p.destination = Chemin(QString::fromUtf8(c.destination));
-    p.contact_sans_mél = c.garderSansMél;
-    p.liste_diffusion = c.liste;
-    p.fiche.typeCarnet = c.typeCarnet;
+    p.garderSansMél = c.garderSansMél;
+    p.listeDiffusion = c.liste;
+    p.fiche.taille = c.taille;
     p.fiche.nomEnfant = c.nomEnfant;
 
     const BilanRun bilan = Lancer();
 
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
-    const QByteArray attendu = Octets(Attendu + QString::fromUtf8(c.attendu));
-    const QByteArray obtenu = Octets(p.destination);
+    const QByteArray attendu = LireOctets(Attendu + QString::fromUtf8(c.attendu));
+    const QByteArray obtenu = LireOctets(p.destination);
     EXPECT_EQ(attendu, obtenu) << Difference(attendu, obtenu);
 
     const QString cartes = Chemin(QStringLiteral("VCards"));
@@ -126,36 +130,36 @@ INSTANTIATE_TEST_SUITE_P(
     Run, Conversion_,
     ::testing::Values(
         CasConversion{"responsables_ldif_minimal", "responsables.csv", "carnet.ldif", false, false,
-                      1, false, "responsables_minimal.ldif", "",
+                      Minimal, false, "responsables_minimal.ldif", "",
                       "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél non pas été "
                       "conservée(s).",
                       false},
-        CasConversion{"responsables_vcf_complet", "responsables.csv", "carnet.vcf", true, false, 0,
+        CasConversion{"responsables_vcf_complet", "responsables.csv", "carnet.vcf", true, false, Complet,
                       false, "responsables_complet.vcf", "responsables_complet_VCards",
                       "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
-        CasConversion{"responsables_liste", "responsables.csv", "carnet.ldif", true, true, 1, false,
+        CasConversion{"responsables_liste", "responsables.csv", "carnet.ldif", true, true, Minimal, false,
                       "responsables_liste.ldif", "",
                       "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
         CasConversion{"repartis_liste_complet", "eleves_repartis.csv", "carnet.ldif", false, true,
-                      0, false, "eleves_repartis_liste.ldif", "",
+                      Complet, false, "eleves_repartis_liste.ldif", "",
                       "Traitement terminé.\n\n4 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n2 fiche(s) sans mél non pas été "
                       "conservée(s).",
                       false},
         CasConversion{"non_repartis_suites_enfant", "eleves_non_repartis.csv", "carnet.ldif", true,
-                      true, 1, true, "eleves_non_repartis_enfant.ldif", "",
+                      true, Minimal, true, "eleves_non_repartis_enfant.ldif", "",
                       "Traitement terminé.\n\n6 contacts trouvés : \n5 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
-        CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false, 1,
+        CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false, Minimal,
                       false, "noms_interdits.vcf", "noms_interdits_VCards",
                       "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
                       "adresse électronique.",
@@ -168,7 +172,7 @@ TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
     const BilanRun bilan = Lancer();
     EXPECT_EQ(bilan.contactsTrouvés, 1);
     EXPECT_EQ(bilan.contactsSansMél, 1);
-    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(LireOctets(p.destination), QByteArray());
     EXPECT_EQ(hote.messages,
               (QStringList{QStringLiteral("Traitement terminé.\n\n1 contacts trouvés : \n0 "
                                           "fiche(s) avec mél importées dans le carnet "
@@ -229,7 +233,7 @@ TEST_F(Run, EnteteSeule_CarnetVideSansReencodage) {
     const BilanRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
     EXPECT_TRUE(QFileInfo::exists(p.destination));
-    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(LireOctets(p.destination), QByteArray());
     EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
     EXPECT_TRUE(hote.actif);
 }
@@ -238,16 +242,16 @@ TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
     Source(QStringLiteral("inconnue.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(p.destination, "ancien\r\n");
-    p.séparateur = QStringLiteral(",");
+    etat.séparateur = QStringLiteral(",");
     p.copie = true;
     const BilanRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::NonReconnue);
     EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
     EXPECT_EQ(hote.journal, (QStringList{QStringLiteral("défaut"), QStringLiteral("message")}));
-    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(p.séparateur, QStringLiteral(","));
-    EXPECT_EQ(p.extension, QStringLiteral(".ldif"));
+    EXPECT_EQ(etat.séparateur, QStringLiteral(","));
+    EXPECT_EQ(etat.extension, QStringLiteral(".ldif"));
 }
 
 TEST_F(Run, EchecDeLaReconnaissance_RemonteTelQuel) {
@@ -267,12 +271,12 @@ TEST_F(Run, ResponsablesParClasse_RienEcritEtCarnetIntact) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(p.destination, "ancien\r\n");
-    p.carnet_par_classe = true;
+    p.parClasse = true;
     p.copie = true;
     const BilanRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
     EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
-    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
 }
 
@@ -292,10 +296,10 @@ TEST_P(Extension, PriseDeLaDestination) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QString::fromUtf8(c.destination));
     QDir().mkpath(QFileInfo(p.destination).absolutePath());
-    p.extension = QString::fromUtf8(c.avant);
+    etat.extension = QString::fromUtf8(c.avant);
     Lancer();
-    EXPECT_EQ(p.extension, QString::fromUtf8(c.apres));
-    EXPECT_EQ(Octets(p.destination).startsWith("BEGIN:VCARD\r\n"), c.vcard);
+    EXPECT_EQ(etat.extension, QString::fromUtf8(c.apres));
+    EXPECT_EQ(LireOctets(p.destination).startsWith("BEGIN:VCARD\r\n"), c.vcard);
     EXPECT_EQ(QFileInfo::exists(Chemin(QStringLiteral("VCards"))), c.vcard);
 }
 
@@ -310,10 +314,10 @@ TEST_F(Run, ParClasse_LeDossierNeDonnePasLExtension) {
     Source(QStringLiteral("entete_seule.csv"));
     QDir(dossier.path()).mkdir(QStringLiteral("carnets.old"));
     p.destination = Chemin(QStringLiteral("carnets.old"));
-    p.carnet_par_classe = true;
-    p.extension = QStringLiteral(".vcf");
+    p.parClasse = true;
+    etat.extension = QStringLiteral(".vcf");
     Lancer();
-    EXPECT_EQ(p.extension, QStringLiteral(".vcf"));
+    EXPECT_EQ(etat.extension, QStringLiteral(".vcf"));
 }
 
 class DossierDeSortie : public Run, public ::testing::WithParamInterface<const char*> {};
@@ -323,10 +327,10 @@ TEST_P(DossierDeSortie, AbsentOuVide_DossierCourant) {
     ASSERT_TRUE(QDir::setCurrent(courant.path()));
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.vcf"));
-    p.extension = QStringLiteral(".vcf");
-    p.outDir = QString::fromUtf8(GetParam());
+    etat.extension = QStringLiteral(".vcf");
+    etat.outDir = QString::fromUtf8(GetParam());
     Lancer();
-    EXPECT_EQ(p.outDir, QDir::toNativeSeparators(QDir::currentPath()));
+    EXPECT_EQ(etat.outDir, QDir::toNativeSeparators(QDir::currentPath()));
     EXPECT_TRUE(QFileInfo::exists(courant.filePath(QStringLiteral("VCards/DURAND Hélène.vcf"))));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
 }
@@ -336,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(Run, DossierDeSortie, ::testing::Values("", "/nulle/par
 TEST_F(Run, AucunContactEcrit_DossierDeSortieInchange) {
     Source(QStringLiteral("sans_mel.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    p.outDir = QStringLiteral("/nulle/part/h3");
+    etat.outDir = QStringLiteral("/nulle/part/h3");
     Lancer();
-    EXPECT_EQ(p.outDir, QStringLiteral("/nulle/part/h3"));
+    EXPECT_EQ(etat.outDir, QStringLiteral("/nulle/part/h3"));
 }
 
 // --- Failures --------------------------------------------------------------------------
@@ -357,7 +361,7 @@ class CarteImpossible : public Run, public ::testing::WithParamInterface<bool> {
 TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.vcf"));
-    p.extension = QStringLiteral(".vcf");
+    etat.extension = QStringLiteral(".vcf");
     p.copie = true;
     EcrireOctets(p.destination, "ancien\r\n");
     if (GetParam())
@@ -370,9 +374,9 @@ TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
     AttendreBoutonRendu(hote);
     // The book keeps what was written before the failure, in the ANSI code page, and
     // the backup made before it stays.
-    const QByteArray attendu = Octets(Attendu + QStringLiteral("echec_carte.vcf"));
-    EXPECT_EQ(Octets(p.destination), attendu) << Difference(attendu, Octets(p.destination));
-    EXPECT_EQ(Octets(p.destination + QStringLiteral("__20261214_090507.bak")),
+    const QByteArray attendu = LireOctets(Attendu + QStringLiteral("echec_carte.vcf"));
+    EXPECT_EQ(LireOctets(p.destination), attendu) << Difference(attendu, LireOctets(p.destination));
+    EXPECT_EQ(LireOctets(p.destination + QStringLiteral("__20261214_090507.bak")),
               QByteArray("ancien\r\n"));
 }
 
@@ -396,14 +400,17 @@ TEST_P(CarnetImmuable, UnSeulMessageEtCarnetIntact) {
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     p.copie = GetParam();
     EcrireOctets(p.destination, "ancien\r\n");
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), p.destination}) != 0)
-        GTEST_SKIP() << "chattr +i refusé (il faut être root sur un système de fichiers qui "
-                        "le permet)";
-    const std::optional<QString> message = LancerEchec();
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), p.destination});
+    std::optional<QString> message;
+    {
+        const Immuable verrou(p.destination);
+        if (!verrou.ok())
+            GTEST_SKIP() << "chattr +i refusé (il faut être root sur un système de fichiers qui "
+                            "le permet)";
+        message = LancerEchec();
+    }
     EXPECT_EQ(message, Echec + p.source);
     AttendreBoutonRendu(hote);
-    EXPECT_EQ(Octets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
 }
 
@@ -413,23 +420,23 @@ TEST_F(Run, EchecDuTraitementDUneLigne_UnSeulMessage) {
     // A second line without separator after a continuation line is an ordinary row,
     // too short for its kind.
     p.source = Chemin(QStringLiteral("non_repartis.csv"));
-    QByteArray octets = Octets(Donnee(QStringLiteral("eleves_non_repartis.csv")));
+    QByteArray octets = LireOctets(DonneeConversion(QStringLiteral("eleves_non_repartis.csv")));
     octets += "DUPONT Jean\r\n";
     EcrireOctets(p.source, octets);
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     AttendreBoutonRendu(hote);
     // Every contact with an e-mail before the bad line is in the book, not re-encoded.
-    EXPECT_EQ(Octets(p.destination).count("dn: cn="), 5);
-    EXPECT_TRUE(Octets(p.destination).contains("CHEVALIER R\xe9gis"));
+    EXPECT_EQ(LireOctets(p.destination).count("dn: cn="), 5);
+    EXPECT_TRUE(LireOctets(p.destination).contains("CHEVALIER R\xe9gis"));
 }
 
 TEST_F(Run, ReencodageImpossible_LeCarnetResteEntier) {
-    PetitDisque disque(Chemin(QStringLiteral("disque")));
+    const PetitDisque disque("256k");
     if (!disque.monte())
-        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
+        GTEST_SKIP() << disque.raison().toStdString();
     Source(QStringLiteral("responsables.csv"));
-    p.destination = Chemin(QStringLiteral("disque/carnet.ldif"));
+    p.destination = disque.chemin(QStringLiteral("carnet.ldif"));
     // Between the writing and the re-encoding, the disk becomes read-only.
     bool bloque = false;
     hote.quandCurseurDefaut = [&] { bloque = disque.lectureSeule(); };
@@ -437,9 +444,9 @@ TEST_F(Run, ReencodageImpossible_LeCarnetResteEntier) {
     ASSERT_TRUE(bloque);
     AttendreBoutonRendu(hote);
     EXPECT_TRUE(hote.messages.isEmpty());
-    const QByteArray attendu = Octets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
-    EXPECT_EQ(Octets(p.destination), attendu) << Difference(attendu, Octets(p.destination));
-    EXPECT_EQ(QDir(Chemin(QStringLiteral("disque"))).entryList(QDir::Files | QDir::Hidden),
+    const QByteArray attendu = LireOctets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
+    EXPECT_EQ(LireOctets(p.destination), attendu) << Difference(attendu, LireOctets(p.destination));
+    EXPECT_EQ(QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("carnet.ldif")});
 }
 
@@ -451,15 +458,15 @@ TEST_F(Run, DeuxRunsDansLaMemeSeconde_DeuxSauvegardes) {
     p.copie = true;
     EcrireOctets(p.destination, "premier\r\n");
     Lancer();
-    const QByteArray apresPremier = Octets(p.destination);
+    const QByteArray apresPremier = LireOctets(p.destination);
     Lancer();
     Lancer();
 
     const QString base = p.destination + QStringLiteral("__20261214_090507");
-    EXPECT_EQ(Octets(base + QStringLiteral(".bak")), QByteArray("premier\r\n"));
-    EXPECT_EQ(Octets(base + QStringLiteral("_2.bak")), apresPremier);
-    EXPECT_EQ(Octets(base + QStringLiteral("_3.bak")), apresPremier);
-    EXPECT_EQ(Octets(p.destination), Octets(Attendu + QStringLiteral("responsables_minimal.ldif")));
+    EXPECT_EQ(LireOctets(base + QStringLiteral(".bak")), QByteArray("premier\r\n"));
+    EXPECT_EQ(LireOctets(base + QStringLiteral("_2.bak")), apresPremier);
+    EXPECT_EQ(LireOctets(base + QStringLiteral("_3.bak")), apresPremier);
+    EXPECT_EQ(LireOctets(p.destination), LireOctets(Attendu + QStringLiteral("responsables_minimal.ldif")));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 5);
 }
 
@@ -468,7 +475,7 @@ TEST_F(Run, SansCopie_LeCarnetEstRemplace) {
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(p.destination, "premier\r\n");
     Lancer();
-    EXPECT_EQ(Octets(p.destination), QByteArray());
+    EXPECT_EQ(LireOctets(p.destination), QByteArray());
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
 }
 
@@ -478,23 +485,23 @@ TEST_F(Run, EnteteSeuleAvecCopie_SauvegardePuisCarnetVide) {
     p.copie = true;
     EcrireOctets(p.destination, "premier\r\n");
     Lancer();
-    EXPECT_EQ(Octets(p.destination), QByteArray());
-    EXPECT_EQ(Octets(p.destination + QStringLiteral("__20261214_090507.bak")),
+    EXPECT_EQ(LireOctets(p.destination), QByteArray());
+    EXPECT_EQ(LireOctets(p.destination + QStringLiteral("__20261214_090507.bak")),
               QByteArray("premier\r\n"));
 }
 
 TEST_F(Run, SauvegardeImpossible_EchecEtCarnetIntact) {
-    PetitDisque disque(Chemin(QStringLiteral("disque")));
+    const PetitDisque disque("256k");
     if (!disque.monte())
-        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
+        GTEST_SKIP() << disque.raison().toStdString();
     Source(QStringLiteral("responsables.csv"));
-    p.destination = Chemin(QStringLiteral("disque/carnet.ldif"));
+    p.destination = disque.chemin(QStringLiteral("carnet.ldif"));
     p.copie = true;
     EcrireOctets(p.destination, "premier\r\n");
     ASSERT_TRUE(disque.lectureSeule());
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     AttendreBoutonRendu(hote);
-    EXPECT_EQ(Octets(p.destination), QByteArray("premier\r\n"));
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("premier\r\n"));
 }
 
 } // namespace
@@ -516,14 +523,13 @@ TEST_P(Exemple, SeConvertitSansPerte) {
     p.source = QStringLiteral(ONDE_EXAMPLES "/") + QString::fromUtf8(GetParam().fichier);
     for (const char* extension : {".ldif", ".vcf"}) {
         p.destination = Chemin(QStringLiteral("carnet") + QString::fromUtf8(extension));
-        p.contact_sans_mél = true;
-        Conversion run(p, hote, Moment);
-        const BilanRun bilan = run.Executer();
-        EXPECT_EQ(run.type(), GetParam().type);
+        p.garderSansMél = true;
+        EXPECT_EQ(int(TypeFichier(p.source).type), GetParam().type);
+        const BilanRun bilan = Lancer();
         EXPECT_EQ(bilan.issue, IssueRun::Terminee);
         EXPECT_GE(bilan.contactsTrouvés, 30);
         EXPECT_GT(bilan.contactsSansMél, 0);
-        const QString carnet = QString::fromUtf8(Octets(p.destination));
+        const QString carnet = QString::fromUtf8(LireOctets(p.destination));
         EXPECT_FALSE(carnet.contains(QChar::ReplacementCharacter));
         const QString debut = QString::fromUtf8(extension[1] == 'l' ? "dn: cn=" : "BEGIN:VCARD");
         EXPECT_EQ(carnet.count(debut), bilan.contactsTrouvés);

@@ -1,6 +1,6 @@
 // Backup names and moves, and the final re-encoding of a book.
 
-#include "outils_run.h"
+#include "essai_conversion.h"
 
 #include "conversion/reencodage.h"
 #include "conversion/sauvegarde.h"
@@ -14,7 +14,7 @@
 namespace onde {
 namespace {
 
-using namespace test_run;
+using namespace essai;
 
 // --- Horodatage ------------------------------------------------------------------------
 
@@ -64,9 +64,9 @@ TEST_F(Sauvegarde, NomPrisDeuxFois_NumerosSuivants) {
         SauvegarderCarnet(carnet, true, Moment);
         EXPECT_FALSE(QFileInfo::exists(carnet));
     }
-    EXPECT_EQ(Octets(base + QStringLiteral(".bak")), QByteArray("un"));
-    EXPECT_EQ(Octets(base + QStringLiteral("_2.bak")), QByteArray("deux"));
-    EXPECT_EQ(Octets(base + QStringLiteral("_3.bak")), QByteArray("trois"));
+    EXPECT_EQ(LireOctets(base + QStringLiteral(".bak")), QByteArray("un"));
+    EXPECT_EQ(LireOctets(base + QStringLiteral("_2.bak")), QByteArray("deux"));
+    EXPECT_EQ(LireOctets(base + QStringLiteral("_3.bak")), QByteArray("trois"));
 }
 
 TEST_F(Sauvegarde, RetourneLeNomDeLaSauvegarde) {
@@ -77,14 +77,14 @@ TEST_F(Sauvegarde, RetourneLeNomDeLaSauvegarde) {
 }
 
 TEST_F(Sauvegarde, DeplacementImpossible_ErreurEtCarnetIntact) {
-    PetitDisque disque(Chemin(QStringLiteral("disque")));
+    const PetitDisque disque;
     if (!disque.monte())
-        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
-    const QString carnet = Chemin(QStringLiteral("disque/carnet.ldif"));
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString carnet = disque.chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(carnet, "ancien");
     ASSERT_TRUE(disque.lectureSeule());
     EXPECT_THROW(SauvegarderCarnet(carnet, true, Moment), ErreurFichier);
-    EXPECT_EQ(Octets(carnet), QByteArray("ancien"));
+    EXPECT_EQ(LireOctets(carnet), QByteArray("ancien"));
 }
 
 // --- doEncodage ------------------------------------------------------------------------
@@ -103,7 +103,7 @@ TEST_P(Reencodage, Octets) {
     const QString fichier = dossier.filePath(QStringLiteral("carnet"));
     EcrireOctets(fichier, GetParam().avant);
     doEncodage(fichier, GetParam().encodage);
-    EXPECT_EQ(Octets(fichier), GetParam().apres);
+    EXPECT_EQ(LireOctets(fichier), GetParam().apres);
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -131,11 +131,10 @@ TEST(Reencodage_, FichierAbsent_RienNEstCree) {
 }
 
 TEST(Reencodage_, EcritureImpossible_MessageEtFichierEntier) {
-    QTemporaryDir dossier;
-    PetitDisque disque(dossier.filePath(QStringLiteral("disque")));
+    const PetitDisque disque;
     if (!disque.monte())
-        GTEST_SKIP() << "montage d'un tmpfs refusé (il faut être root)";
-    const QString fichier = dossier.filePath(QStringLiteral("disque/carnet.ldif"));
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString fichier = disque.chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(fichier, "\xe9t\xe9\r\n");
     ASSERT_TRUE(disque.lectureSeule());
     try {
@@ -144,7 +143,7 @@ TEST(Reencodage_, EcritureImpossible_MessageEtFichierEntier) {
     } catch (const Erreur& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Erreur lors du traitement du fichier ") + fichier);
     }
-    EXPECT_EQ(Octets(fichier), QByteArray("\xe9t\xe9\r\n"));
+    EXPECT_EQ(LireOctets(fichier), QByteArray("\xe9t\xe9\r\n"));
 }
 
 } // namespace

@@ -42,23 +42,18 @@ bool operator==(const TParent& a, const TParent& b) {
 
 namespace {
 
-// Records what the mapping hands on, and the book it came with.
+// Records what the mapping hands on.
 class PuitsEnregistreur : public PuitsContacts {
 public:
-    void EnregistrerContact(const TParent& contact, FichierTexte& carnet) override {
-        contacts.push_back(contact);
-        carnets.push_back(&carnet);
-    }
+    void EnregistrerContact(const TParent& contact) override { contacts.push_back(contact); }
     std::vector<TParent> contacts;
-    std::vector<FichierTexte*> carnets;
 };
 
 class Correspondance : public ::testing::Test {
 protected:
-    void Traiter(int type, const std::vector<QString>& valeurs) {
-        TraiterLigne(type, carnet, Rangee::DeValeurs(valeurs), puits);
+    void Traiter(TypeExtraction type, const std::vector<QString>& valeurs) {
+        TraiterLigne(type, Rangee::DeValeurs(valeurs), puits);
     }
-    FichierTexte carnet; // never opened: the mapping only hands it on
     PuitsEnregistreur puits;
 };
 
@@ -102,7 +97,7 @@ std::vector<QString> Tronquee(std::vector<QString> valeurs, size_t n) {
 }
 
 TEST_F(Correspondance, ResponsableComplet) {
-    Traiter(ExtractionResponsables, Responsable());
+    Traiter(TypeExtraction::ExtractionResponsables, Responsable());
     TParent attendu;
     attendu.civilité = QStringLiteral("MME");
     attendu.patronyme = QStringLiteral("DURAND-MARTIN Sophie (MME)");
@@ -120,7 +115,6 @@ TEST_F(Correspondance, ResponsableComplet) {
     attendu.pays = QStringLiteral("FRANCE");
     ASSERT_EQ(puits.contacts.size(), 1u);
     EXPECT_EQ(puits.contacts[0], attendu);
-    EXPECT_EQ(puits.carnets[0], &carnet);
 }
 
 struct CasCivilite {
@@ -132,7 +126,7 @@ class Civilite : public Correspondance, public ::testing::WithParamInterface<Cas
 
 TEST_P(Civilite, SeulsMEtMmeFontUnContact) {
     const QString civilite = QString::fromUtf8(GetParam().civilite);
-    Traiter(ExtractionResponsables, Responsable(civilite));
+    Traiter(TypeExtraction::ExtractionResponsables, Responsable(civilite));
     if (!GetParam().contact) {
         EXPECT_TRUE(puits.contacts.empty());
         return;
@@ -165,7 +159,7 @@ TEST_F(Correspondance, PartieNom) {
         std::vector<QString> valeurs = Responsable();
         valeurs[1] = QString::fromUtf8(cas.usage);
         valeurs[2] = QString::fromUtf8(cas.naissance);
-        Traiter(ExtractionResponsables, valeurs);
+        Traiter(TypeExtraction::ExtractionResponsables, valeurs);
         ASSERT_EQ(puits.contacts.size(), 1u);
         EXPECT_EQ(puits.contacts[0].patronyme, QString::fromUtf8(cas.patronyme)) << cas.usage;
         // the usage name never goes into the surname
@@ -193,30 +187,31 @@ TEST(ListeEnfants, GroupesLusSelonLaLongueurDeLaRangee) {
                            Cas{29, "DURAND Léa (CE1 A) * DURAND Tom (CP) * DURAND Zoé (PS)"},
                            Cas{30, "DURAND Léa (CE1 A) * DURAND Tom (CP) * DURAND Zoé (PS)"}}) {
         EXPECT_EQ(
-            ListeEnfants(ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, cas.champs))),
+            ListeEnfants(TypeExtraction::ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, cas.champs))),
             QString::fromUtf8(cas.enfants))
             << cas.champs << " champs";
     }
-    EXPECT_THROW(ListeEnfants(ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, 18))),
+    EXPECT_THROW(ListeEnfants(TypeExtraction::ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, 18))),
                  ErreurIndex);
-    for (int autre : {int(ExtractionInconnue), int(ElevesRepartis), int(ElevesNonRepartis), 7})
+    for (TypeExtraction autre : {TypeExtraction::ExtractionInconnue, TypeExtraction::ElevesRepartis,
+                                 TypeExtraction::ElevesNonRepartis, TypeExtraction(7)})
         EXPECT_EQ(ListeEnfants(autre, Rangee::DeValeurs(valeurs)), QString());
 }
 
 TEST_F(Correspondance, ResponsableRangeeCourte) {
     // a short row fails only once it has passed the title filter
     try {
-        Traiter(ExtractionResponsables, Tronquee(Responsable(QStringLiteral("M.")), 12));
+        Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(QStringLiteral("M.")), 12));
         FAIL() << "pas d'erreur";
     } catch (const ErreurIndex& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (12)"));
     }
     EXPECT_NO_THROW(
-        Traiter(ExtractionResponsables, Tronquee(Responsable(QStringLiteral("Mlle")), 12)));
-    EXPECT_THROW(Traiter(ExtractionResponsables, Tronquee(Responsable(), 18)), ErreurIndex);
-    EXPECT_THROW(Traiter(ExtractionResponsables, {}), ErreurIndex);
+        Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(QStringLiteral("Mlle")), 12)));
+    EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 18)), ErreurIndex);
+    EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, {}), ErreurIndex);
     EXPECT_TRUE(puits.contacts.empty());
-    Traiter(ExtractionResponsables, Tronquee(Responsable(), 19));
+    Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 19));
     EXPECT_EQ(puits.contacts.size(), 1u);
 }
 
@@ -265,7 +260,7 @@ TParent ContactRepartis(const char* nom, const char* prenom, const char* adresse
 TEST_F(Correspondance, RepartisDeuxResponsables) {
     for (size_t n : {46u, 47u}) { // with and without the final empty field
         puits.contacts.clear();
-        Traiter(ElevesRepartis, Repartis(n));
+        Traiter(TypeExtraction::ElevesRepartis, Repartis(n));
         ASSERT_EQ(puits.contacts.size(), 2u);
         EXPECT_EQ(puits.contacts[0],
                   ContactRepartis("LEROY", "Paul", "12, rue des Lilas", "LYON", "69001",
@@ -277,20 +272,20 @@ TEST_F(Correspondance, RepartisDeuxResponsables) {
 }
 
 TEST_F(Correspondance, RepartisLongueurDeRangee) {
-    Traiter(ElevesRepartis, Repartis(30));
+    Traiter(TypeExtraction::ElevesRepartis, Repartis(30));
     EXPECT_EQ(puits.contacts.size(), 1u);
 
     puits.contacts.clear();
     // contact 1 is handed on before contact 2 is read, and stays handed on
-    EXPECT_THROW(Traiter(ElevesRepartis, Repartis(33)), ErreurIndex);
+    EXPECT_THROW(Traiter(TypeExtraction::ElevesRepartis, Repartis(33)), ErreurIndex);
     ASSERT_EQ(puits.contacts.size(), 1u);
     EXPECT_EQ(puits.contacts[0].nom, QStringLiteral("LEROY"));
 
     puits.contacts.clear();
-    EXPECT_THROW(Traiter(ElevesRepartis, Repartis(29)), ErreurIndex);
+    EXPECT_THROW(Traiter(TypeExtraction::ElevesRepartis, Repartis(29)), ErreurIndex);
     EXPECT_TRUE(puits.contacts.empty());
 
-    Traiter(ElevesRepartis, Repartis(36));
+    Traiter(TypeExtraction::ElevesRepartis, Repartis(36));
     EXPECT_EQ(puits.contacts.size(), 2u);
 }
 
@@ -298,7 +293,7 @@ TEST_F(Correspondance, RepartisResponsableUnVide) {
     std::vector<QString> v = Repartis();
     for (int i = 30; i < 36; ++i)
         v[size_t(i)].clear();
-    Traiter(ElevesRepartis, v);
+    Traiter(TypeExtraction::ElevesRepartis, v);
     ASSERT_EQ(puits.contacts.size(), 2u);
     EXPECT_EQ(puits.contacts[1], ContactRepartis("", "", "", "", "", "", ""));
     EXPECT_EQ(puits.contacts[1].patronyme, QStringLiteral(" "));
@@ -317,7 +312,7 @@ TEST_F(Correspondance, RepartisLocalite) {
         puits.contacts.clear();
         std::vector<QString> v = Repartis(30);
         v[27] = QString::fromUtf8(cas.localite);
-        Traiter(ElevesRepartis, v);
+        Traiter(TypeExtraction::ElevesRepartis, v);
         ASSERT_EQ(puits.contacts.size(), 1u);
         EXPECT_EQ(puits.contacts[0].code_postal, QString::fromUtf8(cas.cp)) << cas.localite;
         EXPECT_EQ(puits.contacts[0].commune, QString::fromUtf8(cas.commune)) << cas.localite;
@@ -357,7 +352,7 @@ class Jetons : public Correspondance, public ::testing::WithParamInterface<CasJe
 
 TEST_P(Jetons, NomPrenomTelephoneCourriel) {
     const auto& cas = GetParam();
-    Traiter(ElevesNonRepartis, NonRepartis(QString::fromUtf8(cas.responsables)));
+    Traiter(TypeExtraction::ElevesNonRepartis, NonRepartis(QString::fromUtf8(cas.responsables)));
     TParent attendu;
     attendu.nom = QString::fromUtf8(cas.nom);
     attendu.prénom = QString::fromUtf8(cas.prenom);
@@ -402,7 +397,7 @@ TEST_F(Correspondance, NonRepartisEchecs) {
          {NonRepartis(QStringLiteral("PETIT")), NonRepartis(QString()), courte,
           std::vector<QString>{}}) {
         try {
-            Traiter(ElevesNonRepartis, rangee);
+            Traiter(TypeExtraction::ElevesNonRepartis, rangee);
             ADD_FAILURE() << "pas d'erreur pour une rangée de " << rangee.size() << " champs";
         } catch (const ErreurIndex&) {
             ADD_FAILURE() << "l'erreur d'index doit être remplacée";
@@ -416,13 +411,14 @@ TEST_F(Correspondance, NonRepartisEchecs) {
 TEST_F(Correspondance, NonRepartisSuiteRemplaceLeDernierChamp) {
     Rangee rangee = Rangee::DeValeurs(NonRepartis(QStringLiteral("PETIT Marc")));
     rangee.RemplacerDernier(QStringLiteral("PETIT Marc 0698765432"));
-    TraiterLigne(ElevesNonRepartis, carnet, rangee, puits);
+    TraiterLigne(TypeExtraction::ElevesNonRepartis, rangee, puits);
     ASSERT_EQ(puits.contacts.size(), 1u);
     EXPECT_EQ(puits.contacts[0].téléphone_portable, QStringLiteral("0698765432"));
 }
 
 TEST_F(Correspondance, AutreTypeRienNiErreur) {
-    for (int type : {int(ExtractionInconnue), 3, 100}) {
+    for (TypeExtraction type :
+         {TypeExtraction::ExtractionInconnue, TypeExtraction(3), TypeExtraction(100)}) {
         EXPECT_NO_THROW(Traiter(type, {}));
         EXPECT_NO_THROW(Traiter(type, Responsable()));
     }
@@ -467,11 +463,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Correspondance, FichierVirguleAdresseEntreGuillemets) {
 #ifndef Q_OS_WIN
     const QString chemin = QStringLiteral(ONDE_TEST_DATA "/extraction/eleves_repartis_virgule.csv");
-    QString separateur;
-    ASSERT_EQ(TypeFichier(chemin, separateur), ElevesRepartis);
+    const Reconnaissance r = TypeFichier(chemin);
+    ASSERT_EQ(r.type, TypeExtraction::ElevesRepartis);
     const Lignes lignes = ChargerLignes(chemin);
     ASSERT_EQ(lignes.size(), 2);
-    TraiterLigne(ElevesRepartis, carnet, DecouperLigne(lignes, 1, separateur), puits);
+    TraiterLigne(r.type, DecouperLigne(lignes, 1, r.séparateur), puits);
     ASSERT_EQ(puits.contacts.size(), 2u);
     // the comma inside the quoted address does not shift the later columns
     EXPECT_EQ(puits.contacts[0], ContactRepartis("LEROY", "Paul", "12, rue des Lilas", "LYON",

@@ -1,4 +1,5 @@
 #include "extraction/entetes.h"
+#include "fichiers.h"
 #include "platform/erreur.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct CasPremiereLigne {
     const char* nom;
     std::function<QString()> ligne;
     int attendu;
-    const char* separateur; // what the caller's separator holds afterwards
+    const char* separateur; // empty when the line is not recognised
 };
 
 void PrintTo(const CasPremiereLigne& cas, std::ostream* os) {
@@ -50,9 +51,9 @@ class PremiereLigne : public ::testing::TestWithParam<CasPremiereLigne> {};
 
 TEST_P(PremiereLigne, TypeEtSeparateur) {
     const auto& cas = GetParam();
-    QString separateur = QStringLiteral("avant"); // must stay unless a header matches
-    EXPECT_EQ(TypePremiereLigne(cas.ligne(), separateur), cas.attendu);
-    EXPECT_EQ(separateur, QString::fromUtf8(cas.separateur));
+    const Reconnaissance r = TypePremiereLigne(cas.ligne());
+    EXPECT_EQ(int(r.type), cas.attendu);
+    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.separateur));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasPremiereLigne{"capitales_sans_point_virgule_final",
                          [] { return Entete(2).toUpper().chopped(1); }, 2, ";"},
         CasPremiereLigne{"moitie_de_repartis_en_capitales",
-                         [] { return Colonnes(1, 23).toUpper(); }, -1, "avant"},
+                         [] { return Colonnes(1, 23).toUpper(); }, -1, ""},
         CasPremiereLigne{"repartis_en_virgules",
                          [] { return QString(Entete(1)).replace(u';', u','); }, 1, ","},
         CasPremiereLigne{"responsables_virgules_sans_final",
@@ -85,21 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
         CasPremiereLigne{"virgules_contenue",
                          [] { return QStringLiteral("Nom élève,Prénom élève"); }, 1, ","},
         CasPremiereLigne{"nom_de_colonne_sans_separateur",
-                         [] { return QStringLiteral("Nom élève"); }, -1, "avant"},
+                         [] { return QStringLiteral("Nom élève"); }, -1, ""},
         CasPremiereLigne{"une_colonne_de_plus", [] { return Entete(0) + QStringLiteral("Autre;"); },
-                         -1, "avant"},
-        CasPremiereLigne{"blanc_final", [] { return Entete(0) + u' '; }, -1, "avant"},
-        CasPremiereLigne{"ligne_vide", [] { return QString(); }, -1, "avant"},
-        CasPremiereLigne{"guillemets_seuls", [] { return QStringLiteral("\"\""); }, -1, "avant"},
-        CasPremiereLigne{"inconnue", [] { return QStringLiteral("a;b;c"); }, -1, "avant"},
+                         -1, ""},
+        CasPremiereLigne{"blanc_final", [] { return Entete(0) + u' '; }, -1, ""},
+        CasPremiereLigne{"ligne_vide", [] { return QString(); }, -1, ""},
+        CasPremiereLigne{"guillemets_seuls", [] { return QStringLiteral("\"\""); }, -1, ""},
+        CasPremiereLigne{"inconnue", [] { return QStringLiteral("a;b;c"); }, -1, ""},
         CasPremiereLigne{"separateurs_melanges",
                          [] { return QStringLiteral("Nom élève,Prénom élève;Niveau"); }, -1,
-                         "avant"},
+                         ""},
         CasPremiereLigne{"separateur_seul", [] { return QStringLiteral(";"); }, 0, ";"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(CompareEntete, SansEgardALaCasseMemeAccentuee) {
-    QString separateur;
     EXPECT_EQ(CompareEntete(QStringLiteral("CIVILITÉ RESPONSABLE;NOM USAGE RESPONSABLE;NOM "
                                            "RESPONSABLE;PRÉNOM RESPONSABLE;ADRESSE "
                                            "RESPONSABLE;CP RESPONSABLE;COMMUNE "
@@ -112,25 +112,20 @@ TEST(CompareEntete, SansEgardALaCasseMemeAccentuee) {
                                            "ÉLÈVE;CLASSES ÉLÈVES;NOM D'USAGE ÉLÈVE;NOM DE "
                                            "FAMILLE ÉLÈVE;PRÉNOM ÉLÈVE;DATE DE NAISSANCE "
                                            "ÉLÈVE;CLASSES ÉLÈVES;"),
-                            EntetesConnues(), u";", separateur),
+                            EntetesConnues()),
               0);
-    EXPECT_EQ(separateur, QStringLiteral(";"));
-    separateur = QStringLiteral("x");
-    EXPECT_EQ(CompareEntete(u"Prénom élève;", EntetesConnues(), u";", separateur), -1);
-    EXPECT_EQ(separateur, QStringLiteral("x"));
+    EXPECT_EQ(CompareEntete(u"Prénom élève;", EntetesConnues()), std::nullopt);
 }
 
 TEST(IndexEntete, SansLeSeparateurRienNEstEssaye) {
-    QString separateur = QStringLiteral("x");
     // contained in a header, but holds no ","
-    EXPECT_EQ(IndexEntete(u",", u"Prénom élève", EntetesConnues(), separateur), -1);
-    EXPECT_EQ(separateur, QStringLiteral("x"));
+    EXPECT_EQ(IndexEntete(u",", u"Prénom élève", EntetesConnues()), std::nullopt);
 }
 
 // ---- files
 
 QString Donnee(const char* nom) {
-    return QStringLiteral(ONDE_TEST_DATA "/extraction/") + QLatin1String(nom);
+    return essai::Donnee(QStringLiteral("extraction/") + QLatin1String(nom));
 }
 
 struct CasFichier {
@@ -147,24 +142,24 @@ class Fichier : public ::testing::TestWithParam<CasFichier> {};
 
 TEST_P(Fichier, TypeFichier) {
     const auto& cas = GetParam();
-    QString separateur = QStringLiteral("avant");
-    EXPECT_EQ(TypeFichier(Donnee(cas.fichier), separateur), cas.attendu);
-    EXPECT_EQ(separateur, QString::fromUtf8(cas.separateur));
+    const Reconnaissance r = TypeFichier(Donnee(cas.fichier));
+    EXPECT_EQ(int(r.type), cas.attendu);
+    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.separateur));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fichiers, Fichier,
     ::testing::Values(CasFichier{"responsables_utf8_bom.csv", 0, ";"},
                       // accented names read as Windows-1252 bytes no longer match
-                      CasFichier{"responsables_utf8_sans_bom.csv", -1, "avant"},
+                      CasFichier{"responsables_utf8_sans_bom.csv", -1, ""},
                       CasFichier{"responsables_utf16le_bom.csv", 0, ";"},
                       CasFichier{"responsables_utf16be_bom.csv", 0, ";"},
 #ifndef Q_OS_WIN
                       CasFichier{"responsables_ansi.csv", 0, ";"},
                       CasFichier{"eleves_repartis_virgule.csv", 1, ","},
 #endif
-                      CasFichier{"premiere_ligne_vide.csv", -1, "avant"},
-                      CasFichier{"absent.csv", -1, "avant"}),
+                      CasFichier{"premiere_ligne_vide.csv", -1, ""},
+                      CasFichier{"absent.csv", -1, ""}),
     [](const auto& info) {
         std::string nom = info.param.fichier;
         return nom.substr(0, nom.find('.'));
@@ -172,60 +167,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TypeFichier, SansAucuneLigneErreurIndexZero) {
     for (const char* nom : {"vide.csv", "bom_seul.csv"}) {
-        QString separateur = QStringLiteral("avant");
         try {
-            TypeFichier(Donnee(nom), separateur);
+            TypeFichier(Donnee(nom));
             ADD_FAILURE() << nom << " : pas d'erreur";
         } catch (const ErreurIndex& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (0)")) << nom;
         }
-        EXPECT_EQ(separateur, QStringLiteral("avant"));
     }
 }
 
 TEST(TypeFichier, UnDossierOuUnNomVideNeSontPasDesFichiers) {
-    QString separateur = QStringLiteral("avant");
-    EXPECT_EQ(TypeFichier(QStringLiteral(ONDE_TEST_DATA), separateur), -1);
-    EXPECT_EQ(TypeFichier(QString(), separateur), -1);
-    EXPECT_EQ(separateur, QStringLiteral("avant"));
-}
-
-TEST(TypeFichier, LeSeparateurResteCeluiDuDernierFichierReconnu) {
-#ifndef Q_OS_WIN
-    QString separateur;
-    EXPECT_EQ(TypeFichier(Donnee("eleves_repartis_virgule.csv"), separateur), 1);
-    EXPECT_EQ(separateur, QStringLiteral(","));
-    EXPECT_EQ(TypeFichier(Donnee("responsables_utf8_sans_bom.csv"), separateur), -1);
-    EXPECT_EQ(TypeFichier(Donnee("absent.csv"), separateur), -1);
-    EXPECT_EQ(separateur, QStringLiteral(","));
-    EXPECT_EQ(TypeFichier(Donnee("responsables_utf8_bom.csv"), separateur), 0);
-    EXPECT_EQ(separateur, QStringLiteral(";"));
-#endif
+    EXPECT_FALSE(TypeFichier(QStringLiteral(ONDE_TEST_DATA)).reconnue());
+    EXPECT_FALSE(TypeFichier(QString()).reconnue());
 }
 
 TEST(TypeFichier, FichierIlisibleLeveErreurFichier) {
 #ifdef Q_OS_LINUX
     // Opens, then every read fails: what a damaged disk or a locked file looks like.
     // Root reads a file whatever its permission bits, so no chmod here.
-    QString separateur = QStringLiteral("avant");
-    EXPECT_THROW(TypeFichier(QStringLiteral("/proc/self/mem"), separateur), ErreurFichier);
-    EXPECT_EQ(separateur, QStringLiteral("avant"));
+    EXPECT_THROW(TypeFichier(QStringLiteral("/proc/self/mem")), ErreurFichier);
 #else
     GTEST_SKIP() << "pas de fichier illisible connu sur ce système";
 #endif
 }
 
-TEST(TypeFichier, SeuleLaPremiereLigneCompte) {
+class FichierFabrique : public ::testing::Test {
+protected:
+    QString Ecrire(const QByteArray& octets) {
+        const QString chemin = dossier.filePath(QStringLiteral("x.csv"));
+        EXPECT_TRUE(essai::EcrireOctets(chemin, octets));
+        return chemin;
+    }
     QTemporaryDir dossier;
-    const QString chemin = dossier.filePath(QStringLiteral("x.csv"));
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+};
+
+TEST_F(FichierFabrique, SeuleLaPremiereLigneCompte) {
     // a known header, then a large body of broken bytes that must not matter
-    f.write(QByteArray("\xEF\xBB\xBF") + Entete(2).toUtf8() + "\n");
-    f.write(QByteArray(300 * 1024, '\xFF'));
-    f.close();
-    QString separateur;
-    EXPECT_EQ(TypeFichier(chemin, separateur), 2);
+    const QString chemin =
+        Ecrire(QByteArray("\xEF\xBB\xBF") + Entete(2).toUtf8() + "\n" + QByteArray(300 * 1024, '\xFF'));
+    EXPECT_EQ(TypeFichier(chemin).type, TypeExtraction::ElevesNonRepartis);
+}
+
+// Only the first mark is taken off: a second one stands before the header, which then
+// matches nothing.
+TEST_F(FichierFabrique, DeuxMarquesUtf8NeSontPasReconnues) {
+    const QString chemin = Ecrire(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + Entete(0).toUtf8() + "\r\n");
+    EXPECT_FALSE(TypeFichier(chemin).reconnue());
 }
 
 } // namespace

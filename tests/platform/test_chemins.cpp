@@ -57,11 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "/cl\u00E9s/\u00E9l\u00E8ves.ldif"}));
 #endif
 
-TEST(Chemins, MinusculesAsciiSeulement) {
-    EXPECT_EQ(MinusculesAscii(u"CARNET.LDIF \u00C9l\u00C8ve"),
-              QString::fromUtf16(u"carnet.ldif \u00C9l\u00C8ve"));
-}
-
 TEST(Chemins, NomDeFichierSur) {
     EXPECT_EQ(NomDeFichierSur(u"CM1/CM2 <a>:\"b\"\\|?*\t\u00E9."),
               QString::fromUtf16(u"CM1_CM2 _a___b______\u00E9."));
@@ -70,9 +65,10 @@ TEST(Chemins, NomDeFichierSur) {
 
 TEST(Chemins, JoindreAvecLeSeparateurNatif) {
     const QString sep = QDir::separator();
-    EXPECT_EQ(JoindreChemin(u"dossier", u"a.vcf"), "dossier" + sep + "a.vcf");
-    EXPECT_EQ(JoindreChemin(QString("dossier" + sep), u"a.vcf"), "dossier" + sep + "a.vcf");
-    EXPECT_EQ(JoindreChemin(u"", u"a.vcf"), QStringLiteral("a.vcf"));
+    const QString nom = QStringLiteral("a.vcf");
+    EXPECT_EQ(JoindreChemin(QStringLiteral("dossier"), nom), "dossier" + sep + "a.vcf");
+    EXPECT_EQ(JoindreChemin("dossier" + sep, nom), "dossier" + sep + "a.vcf");
+    EXPECT_EQ(JoindreChemin(QString(), nom), nom);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "immuable.h"
+#include "disques.h"
+#include "fichiers.h"
 #include "platform/erreur.h"
 #include "platform/fichier_ini.h"
 
@@ -8,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using onde::FichierIni;
-using onde::test::Immuable;
-using onde::test::LireOctets;
+using onde::essai::Immuable;
+using onde::essai::LireOctets;
 
 namespace {
 
@@ -265,8 +266,8 @@ TEST_P(EnregistrementImpossible, LAncienFichierResteEntier) {
     f.ecrireTexte(u"Convertisseur", u"Style", u"Glossy");
 
     const Immuable verrou(dossierImmuable ? sousDossier : ini);
-    if (!verrou.pose())
-        GTEST_SKIP() << "chattr +i refused here: a read-only file cannot be made";
+    if (!verrou.ok())
+        GTEST_SKIP() << "chattr +i refusé ici : impossible de rendre un fichier non modifiable";
     AttendreErreurEcriture(f);
     EXPECT_EQ(LireOctets(ini), ancien);
     EXPECT_EQ(QDir(sousDossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -318,8 +319,8 @@ TEST_F(FichierIniTest, DossierInscriptibleEssaieVraiment) {
     EXPECT_TRUE(onde::DossierInscriptible(dossier.path()));
     EXPECT_FALSE(onde::DossierInscriptible(chemin(QStringLiteral("absent"))));
     const Immuable verrou(dossier.path());
-    if (!verrou.pose())
-        GTEST_SKIP() << "chattr +i refused here: a read-only folder cannot be made";
+    if (!verrou.ok())
+        GTEST_SKIP() << "chattr +i refusé ici : impossible de rendre un dossier non modifiable";
     EXPECT_FALSE(onde::DossierInscriptible(dossier.path()));
     // the trial leaves nothing behind
     EXPECT_TRUE(

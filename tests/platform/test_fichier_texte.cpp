@@ -1,4 +1,5 @@
-#include "disque_plein.h"
+#include "disques.h"
+#include "fichiers.h"
 
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
@@ -11,17 +12,10 @@
 namespace onde {
 namespace {
 
-QByteArray Lire(const QString& chemin) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<illisible>";
-    return f.readAll();
-}
+using essai::LireOctets;
 
 void EcrireBrut(const QString& chemin, const QByteArray& octets) {
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(octets), octets.size());
+    ASSERT_TRUE(essai::EcrireOctets(chemin, octets));
 }
 
 class FichierTexteTest : public ::testing::Test {
@@ -41,7 +35,7 @@ TEST_F(FichierTexteTest, AnsiAvecCrLfEtSubstitutions) {
     f.ecrireLigne({u"cn=", u"Erd\u0151s", u" \u4E2D"});
     f.fermer();
     EXPECT_FALSE(f.estOuvert());
-    EXPECT_EQ(Lire(chemin()), QByteArray("dn: cn=Lef\xE8vre \x9C\r\n"
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("dn: cn=Lef\xE8vre \x9C\r\n"
                                          "\r\n"
                                          "cn=Erdos ?\r\n"));
 }
@@ -50,7 +44,7 @@ TEST_F(FichierTexteTest, NonDefiniVeutDireAnsi) {
     FichierTexte f(chemin(), Encodage::NonDefini);
     f.ecrireLigne(u"\u00E9");
     f.fermer();
-    EXPECT_EQ(Lire(chemin()), QByteArray("\xE9\r\n"));
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("\xE9\r\n"));
 }
 #endif
 
@@ -59,7 +53,7 @@ TEST_F(FichierTexteTest, Utf8SansMarque) {
     f.ouvrir(chemin(), Encodage::Utf8);
     f.ecrireLigne({u"\u00E9", u"\u0151"});
     f.fermer();
-    EXPECT_EQ(Lire(chemin()), QByteArray("\xC3\xA9\xC5\x91\r\n"));
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("\xC3\xA9\xC5\x91\r\n"));
 }
 
 TEST_F(FichierTexteTest, AuDelaDuTamponRienNeSePerd) {
@@ -73,7 +67,7 @@ TEST_F(FichierTexteTest, AuDelaDuTamponRienNeSePerd) {
         }
         f.fermer();
     }
-    EXPECT_EQ(Lire(chemin()), attendu);
+    EXPECT_EQ(LireOctets(chemin()), attendu);
 }
 
 TEST_F(FichierTexteTest, LeDestructeurFermeEtEcritLeReste) {
@@ -81,7 +75,7 @@ TEST_F(FichierTexteTest, LeDestructeurFermeEtEcritLeReste) {
         FichierTexte f(chemin());
         f.ecrireLigne(u"a");
     }
-    EXPECT_EQ(Lire(chemin()), QByteArray("a\r\n"));
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("a\r\n"));
 }
 
 TEST_F(FichierTexteTest, FermerUnFichierJamaisOuvertLeve) {
@@ -109,8 +103,9 @@ TEST_F(FichierTexteTest, CreationImpossibleNommeLeFichier) {
     }
 }
 
+// Only the real disk shows that the system's own failure reaches us.
 TEST(FichierTexteDisquePlein, EcritureEchoueeLeve) {
-    DisquePlein disque;
+    essai::PetitDisque disque;
     if (!disque.monte())
         GTEST_SKIP() << disque.raison().toStdString();
     const QString chemin = disque.chemin(QStringLiteral("carnet.ldif"));
@@ -126,16 +121,27 @@ TEST(FichierTexteDisquePlein, EcritureEchoueeLeve) {
     }
 }
 
-TEST(FichierTexteDisquePlein, EchecAuDernierVidageSignaleParFermer) {
-    DisquePlein disque;
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
-    // fills the disk almost whole, then leaves less than one buffer pending
-    EcrireBrut(disque.chemin(QStringLiteral("remplissage")), QByteArray(60 * 1024, 'r'));
-    FichierTexte f(disque.chemin(QStringLiteral("carnet.ldif")));
+// A failure at the last flush, with less than one buffer pending, is reported by fermer().
+TEST_F(FichierTexteTest, EchecAuDernierVidageSignaleParFermer) {
+    const PanneEcriture panne(1000);
+    FichierTexte f(chemin());
     for (int i = 0; i < 300; ++i)
         f.ecrireLigne(QString(100, u'x'));
     EXPECT_THROW(f.fermer(), ErreurFichier);
+    // what fitted landed, as on a real disk
+    EXPECT_EQ(LireOctets(chemin()).size(), 1000);
+}
+
+TEST_F(FichierTexteTest, EchecAuMilieuSignaleParEcrireLigne) {
+    const PanneEcriture panne(100 * 1024);
+    FichierTexte f(chemin());
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 5000; ++i)
+                f.ecrireLigne(QString(100, u'x'));
+        },
+        ErreurFichier);
+    EXPECT_FALSE(f.estOuvert());
 }
 
 // ---- lines encoded in memory, then saved whole
@@ -160,26 +166,13 @@ TEST(TexteEncode, MarqueSeulementEnUtf8) {
 TEST_F(FichierTexteTest, EnregistrerRemplaceLeFichier) {
     EcrireBrut(chemin(), "ancien contenu plus long\r\n");
     EnregistrerFichier(chemin(), "neuf\r\n");
-    EXPECT_EQ(Lire(chemin()), QByteArray("neuf\r\n"));
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("neuf\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList({"carnet.ldif"}));
 }
 
 TEST_F(FichierTexteTest, EnregistrerDansUnDossierAbsentLeve) {
     EXPECT_THROW(EnregistrerFichier(dossier.filePath(QStringLiteral("absent/x.ldif")), "a"),
                  ErreurFichier);
-}
-
-TEST(EnregistrerDisquePlein, AncienFichierResteEntier) {
-    DisquePlein disque;
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
-    const QString chemin = disque.chemin(QStringLiteral("carnet.ldif"));
-    const QByteArray ancien = QByteArray(20 * 1024, 'a');
-    EcrireBrut(chemin, ancien);
-    EXPECT_THROW(EnregistrerFichier(chemin, QByteArray(100 * 1024, 'n')), ErreurFichier);
-    EXPECT_EQ(Lire(chemin), ancien);
-    // no temporary file left behind
-    EXPECT_EQ(QDir(disque.chemin(QString())).entryList(QDir::Files), QStringList({"carnet.ldif"}));
 }
 
 } // namespace

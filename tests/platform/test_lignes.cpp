@@ -138,6 +138,18 @@ TEST(Decodage, MarqueAilleursQuEnTeteResteDuTexte) {
 #endif
 }
 
+// Only the first mark is taken off: a second one is the first character of the text
+// (QString::fromUtf16 would drop it, hence QChar).
+TEST(Decodage, SecondeMarqueEnTeteResteDuTexte) {
+    EXPECT_EQ(EnListe(Lignes::DepuisOctets("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                           "a\r\nb")),
+              QStringList({QChar(0xFEFF) + QStringLiteral("a"), "b"}));
+    EXPECT_EQ(EnListe(Lignes::DepuisOctets(QByteArrayView("\xFF\xFE\xFF\xFE"
+                                                          "a\0",
+                                                          6))),
+              QStringList({QChar(0xFEFF) + QStringLiteral("a")}));
+}
+
 TEST(Decodage, Utf16DernierOctetOrphelinNEstPasPerdu) {
     const Lignes lignes = Lignes::DepuisOctets(QByteArrayView("\xFF\xFE"
                                                               "a\0b",

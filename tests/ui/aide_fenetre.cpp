@@ -1,8 +1,17 @@
 #include "aide_fenetre.h"
 
-FenetreDeTest::FenetreDeTest() : m_dossierInitial(QDir::currentPath()) {
+#include "fichiers.h"
+
+FenetreDeTest::FenetreDeTest() : FenetreDeTest([](const QString&) { return QByteArray(); }) {}
+
+FenetreDeTest::FenetreDeTest(const std::function<QByteArray(const QString&)>& reglages)
+    : m_dossierInitial(QDir::currentPath()) {
     onde::Dialogues::ModeTest(true);
-    TConvertisseur::DefinirCheminIni(m_dossier.filePath(QStringLiteral("convertisseur.ini")));
+    const QString ini = m_dossier.filePath(QStringLiteral("convertisseur.ini"));
+    const QByteArray octets = reglages(m_dossier.path());
+    if (!octets.isEmpty() && !onde::essai::EcrireOctets(ini, octets))
+        qFatal("réglages impossibles à écrire : %s", qPrintable(ini));
+    TConvertisseur::DefinirCheminIni(ini);
     m_fenetre = std::make_unique<TConvertisseur>();
     m_fenetre->Demarrer();
     m_fenetre->show();

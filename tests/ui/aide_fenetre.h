@@ -4,8 +4,15 @@
 #include "tconvertisseur.h"
 
 #include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 // A started window in a temporary folder of its own, settings kept there too, every
@@ -13,6 +20,9 @@
 class FenetreDeTest {
 public:
     FenetreDeTest();
+    // With a settings file written first: `reglages` gives its bytes from the temporary
+    // folder's path.
+    explicit FenetreDeTest(const std::function<QByteArray(const QString&)>& reglages);
     ~FenetreDeTest();
 
     TConvertisseur& fenetre() { return *m_fenetre; }

@@ -72,11 +72,11 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
     QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), 1);
     QVERIFY(t.controle<QPushButton>("Btn_Quitter")->isDefault());
 
-    QCOMPARE(f.encodage, onde::Encodage::NonDefini);
-    QVERIFY(f.extension.isEmpty());
-    QVERIFY(f.séparateur.isEmpty());
-    QVERIFY(f.outDir.isEmpty());
-    QVERIFY(!f.nomManuel);
+    QCOMPARE(f.etat().encodage, onde::Encodage::NonDefini);
+    QVERIFY(f.etat().extension.isEmpty());
+    QVERIFY(f.etat().séparateur.isEmpty());
+    QVERIFY(f.etat().outDir.isEmpty());
+    QVERIFY(!f.etat().nomManuel);
     QVERIFY(t.boites(Dialogues::Genre::ErreurStyle).isEmpty());
 }
 

@@ -41,6 +41,8 @@ class TestLancement : public QObject {
 private slots:
     void carnetUnique_bilanEtFichier_data();
     void carnetUnique_bilanEtFichier();
+    void tailleDuCarnet_aucunChoixDonneUnCarnetMinimal_data();
+    void tailleDuCarnet_aucunChoixDonneUnCarnetMinimal();
     void tousSansMel_secondMessage();
     void parClasse_carnetsDansLeDossierChoisi();
     void extractionInconnue_leTraitementLeDit();
@@ -76,7 +78,7 @@ void TestLancement::carnetUnique_bilanEtFichier() {
         QTest::mouseClick(t.controle("contact_sans_mél"), Qt::LeftButton);
     t.oublierBoites();
     EtatPendantMessages pendant;
-    pendant.suivre(f.Btn_lancer);
+    pendant.suivre(t.controle<QPushButton>("Btn_lancer"));
 
     QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
 
@@ -88,9 +90,9 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     // The caption is back before the summary; the button stays off until it is closed.
     QCOMPARE(pendant.legendes, QStringList{QStringLiteral("Lancer le traitement")});
     QCOMPARE(pendant.actifs, QList<bool>{false});
-    QVERIFY(f.Btn_lancer->isEnabled());
-    QCOMPARE(f.Btn_lancer->text(), QStringLiteral("Lancer le traitement"));
-    QCOMPARE(f.Btn_lancer->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(), QStringLiteral("Lancer le traitement"));
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->cursor().shape(), Qt::ArrowCursor);
 
     // The bare book name went beside the extraction, in UTF-8.
     const QByteArray octets = Contenu(t.chemin(carnet));
@@ -99,11 +101,31 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     QVERIFY(octets.contains(QStringLiteral("Gérard").toUtf8()));
     QCOMPARE(octets.contains("BERNARD"), garderSansMel);
     // The run wrote these back into the window.
-    QCOMPARE(f.outDir, QDir::currentPath());
-    QCOMPARE(f.séparateur, QStringLiteral(";"));
-    QCOMPARE(f.extension, format == 0 ? QStringLiteral(".ldif") : QStringLiteral(".vcf"));
+    QCOMPARE(f.etat().outDir, QDir::currentPath());
+    QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
+    QCOMPARE(f.etat().extension, format == 0 ? QStringLiteral(".ldif") : QStringLiteral(".vcf"));
     if (format == 1)
         QVERIFY(QFileInfo::exists(t.chemin(QStringLiteral("VCards/MARTIN Hélène.vcf"))));
+}
+
+void TestLancement::tailleDuCarnet_aucunChoixDonneUnCarnetMinimal_data() {
+    QTest::addColumn<int>("taille");
+    QTest::addColumn<bool>("complet");
+    QTest::newRow("Complet") << 0 << true;
+    QTest::newRow("Minimal") << 1 << false;
+    QTest::newRow("aucun choix") << -1 << false;
+}
+
+void TestLancement::tailleDuCarnet_aucunChoixDonneUnCarnetMinimal() {
+    QFETCH(int, taille);
+    QFETCH(bool, complet);
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv"));
+    t.controle<onde::GroupeRadio>("Type_Carnet")->SetItemIndex(taille);
+    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    const QByteArray octets = Contenu(t.chemin(QStringLiteral("responsables.ldif")));
+    QVERIFY(octets.contains("dn: cn="));
+    QCOMPARE(octets.contains("\r\nmobile: "), complet);
 }
 
 void TestLancement::tousSansMel_secondMessage() {
@@ -148,7 +170,7 @@ void TestLancement::parClasse_carnetsDansLeDossierChoisi() {
     QCOMPARE(messages[0].texte, QStringLiteral("Traitement terminé.\n\n2 contacts trouvés : tous "
                                                "les contacts ont une adresse électronique."));
     QVERIFY(!QDir(carnets).entryList({QStringLiteral("*.ldif")}, QDir::Files).isEmpty());
-    QVERIFY(f.Btn_lancer->isEnabled());
+    QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
 }
 
 void TestLancement::extractionInconnue_leTraitementLeDit() {
@@ -181,8 +203,8 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
     // The box adds a full stop after a message ending in a letter.
     QCOMPARE(erreurs[0].texte,
              QStringLiteral("Erreur à l'encodage du fichier ") + source + QLatin1Char('.'));
-    QVERIFY(f.Btn_lancer->isEnabled());
-    QCOMPARE(f.Btn_lancer->text(), QStringLiteral("Lancer le traitement"));
+    QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(), QStringLiteral("Lancer le traitement"));
     QVERIFY(f.isVisible());
 }
 

@@ -1,12 +1,17 @@
-#include "../platform/immuable.h"
+#include "disques.h"
+#include "fichiers.h"
 #include "dialogues.h"
 #include "platform/encodage.h"
 #include "platform/fichier_ini.h"
+#include "platform/fichier_texte.h"
 #include "styles.h"
 #include "tconvertisseur.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,8 +22,8 @@
 #include <memory>
 
 using onde::Dialogues;
-using onde::test::Immuable;
-using onde::test::LireOctets;
+using onde::essai::Immuable;
+using onde::essai::LireOctets;
 
 namespace {
 
@@ -31,6 +36,24 @@ QByteArray Attendu(const QString& nom) {
     octets.replace("\n", "\r\n");
 #endif
     return octets;
+}
+
+template <typename T> T* Controle(const TConvertisseur& fenetre, const char* nom) {
+    T* trouve = fenetre.findChild<T*>(QString::fromUtf8(nom));
+    if (!trouve)
+        qFatal("contrôle introuvable : %s", nom);
+    return trouve;
+}
+
+QList<Dialogues::Trace> Boites(Dialogues::Genre genre);
+
+// The folder in which the dialog of `bouton` opens; the dialog is cancelled.
+QString DossierDuDialogue(const TConvertisseur& fenetre, const char* bouton,
+                          Dialogues::Genre genre) {
+    Dialogues::ProchainChemin(QString());
+    QTest::mouseClick(Controle<QPushButton>(fenetre, bouton), Qt::LeftButton);
+    const QList<Dialogues::Trace> traces = Boites(genre);
+    return traces.isEmpty() ? QStringLiteral("<aucun dialogue>") : traces.last().dossier;
 }
 
 QList<Dialogues::Trace> Boites(Dialogues::Genre genre) {
@@ -95,16 +118,16 @@ private slots:
         const auto w = demarrer();
         QCOMPARE(w->pos(), QPoint(300, 100));
         QCOMPARE(onde::StyleActif(), QStringLiteral("Glossy"));
-        QCOMPARE(w->cbxStyles->currentText(), QStringLiteral("Glossy"));
-        QVERIFY(!w->chkCopie->isChecked());
-        QVERIFY(!w->contact_sans_mél->isChecked());
-        QVERIFY(!w->chkPatronymeEnfant->isChecked());
-        QCOMPARE(w->Type_Carnet->ItemIndex(), 1);
-        QCOMPARE(w->Extensions->ItemIndex(), 0);
-        QCOMPARE(w->inDir, QString());
-        QCOMPARE(w->outDir, QString());
-        QCOMPARE(w->extension, QString());
-        QCOMPARE(w->FSortie->text(), QString());
+        QCOMPARE(Controle<QComboBox>(*w, "cbxStyles")->currentText(), QStringLiteral("Glossy"));
+        QVERIFY(!Controle<QCheckBox>(*w, "chkCopie")->isChecked());
+        QVERIFY(!Controle<QCheckBox>(*w, "contact_sans_mél")->isChecked());
+        QVERIFY(!Controle<QCheckBox>(*w, "chkPatronymeEnfant")->isChecked());
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), 1);
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), 0);
+        QCOMPARE(w->etat().inDir, QString());
+        QCOMPARE(w->etat().outDir, QString());
+        QCOMPARE(w->etat().extension, QString());
+        QCOMPARE(Controle<QLineEdit>(*w, "FSortie")->text(), QString());
         QVERIFY(Dialogues::Journal().isEmpty());
 
         // the style list fits its longest name, "Windows10 Dark", at the right edge
@@ -115,7 +138,7 @@ private slots:
         QCOMPARE(etiquette->x(), liste->x() - etiquette->width() - 3);
 
         w->show();
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(LireOctets(ini), Attendu(QStringLiteral("fenetre_defaut_attendu.ini")));
         QVERIFY(!w->isVisible());
     }
@@ -126,18 +149,20 @@ private slots:
         const auto w = demarrer();
         QCOMPARE(w->pos(), QPoint(0x40, 120));
         QCOMPARE(onde::StyleActif(), QStringLiteral("Ruby Graphite"));
-        QCOMPARE(w->cbxStyles->currentText(), QStringLiteral("Ruby Graphite"));
-        QVERIFY(w->chkCopie->isChecked());
-        QVERIFY(!w->contact_sans_mél->isChecked());
-        QCOMPARE(w->Type_Carnet->ItemIndex(), 0);
-        QCOMPARE(w->Extensions->ItemIndex(), 1);
+        QCOMPARE(Controle<QComboBox>(*w, "cbxStyles")->currentText(), QStringLiteral("Ruby Graphite"));
+        QVERIFY(Controle<QCheckBox>(*w, "chkCopie")->isChecked());
+        QVERIFY(!Controle<QCheckBox>(*w, "contact_sans_mél")->isChecked());
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), 0);
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), 1);
         // the vanished output folder is forgotten, the input folder kept
-        QCOMPARE(w->inDir, QStringLiteral("/dossier/effacé/élèves"));
-        QCOMPARE(w->outDir, QString());
-        QCOMPARE(w->OpenDialog->InitialDir, QString());
+        QCOMPARE(w->etat().inDir, QStringLiteral("/dossier/effacé/élèves"));
+        QCOMPARE(w->etat().outDir, QString());
+        // the dialog is still asked for the input folder, and makes its own way from there
+        QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir),
+                 QStringLiteral("/dossier/effacé/élèves"));
         QCOMPARE(QDir::currentPath(), repertoireInitial);
 
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QVERIFY(Boites(Dialogues::Genre::Erreur).isEmpty());
         QCOMPARE(LireOctets(ini),
                  LireOctets(Donnees + QStringLiteral("fenetre_autres_sections_attendu.ini")));
@@ -195,7 +220,7 @@ private slots:
         QFETCH(int, attendu);
         ecrireReglages("Type de carnet=" + valeur + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->Type_Carnet->ItemIndex(), attendu);
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), attendu);
         // what the user sees: the matching button, or none
         for (int i = 0; i < 2; ++i) {
             const auto* bouton =
@@ -203,7 +228,7 @@ private slots:
             QVERIFY(bouton);
             QCOMPARE(bouton->isChecked(), i == attendu);
         }
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(onde::FichierIni(ini).lireEntier(u"Convertisseur", u"Type de carnet", 99),
                  attendu);
     }
@@ -269,12 +294,12 @@ private slots:
         QFETCH(QString, sortie);
         ecrireReglages("Extension du carnet=" + valeur + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->Extensions->ItemIndex(), format);
-        QCOMPARE(w->extension, extension);
-        QCOMPARE(w->FSortie->text(), sortie);
+        QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), format);
+        QCOMPARE(w->etat().extension, extension);
+        QCOMPARE(Controle<QLineEdit>(*w, "FSortie")->text(), sortie);
         // only the format handling sets the encoding (UTF-8 for both formats)
-        QCOMPARE(w->encodage, format == 1 ? onde::Encodage::Utf8 : onde::Encodage::NonDefini);
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QCOMPARE(w->etat().encodage, format == 1 ? onde::Encodage::Utf8 : onde::Encodage::NonDefini);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(onde::FichierIni(ini).lireTexte(u"Convertisseur", u"Extension du carnet", {}),
                  extension);
     }
@@ -302,7 +327,7 @@ private slots:
         ecrireReglages(ligne + "\n");
         const auto w = demarrer();
         QCOMPARE(onde::StyleActif(), nomDuStyle(actif));
-        QCOMPARE(w->cbxStyles->currentText(), actif);
+        QCOMPARE(Controle<QComboBox>(*w, "cbxStyles")->currentText(), actif);
         const auto erreurs = Boites(Dialogues::Genre::ErreurStyle);
         if (erreur.isEmpty()) {
             QVERIFY(erreurs.isEmpty());
@@ -310,7 +335,7 @@ private slots:
             QCOMPARE(erreurs.size(), 1);
             QCOMPARE(erreurs.first().texte, erreur);
         }
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(onde::FichierIni(ini).lireTexte(u"Convertisseur", u"Style", {}), actif);
     }
 
@@ -323,10 +348,10 @@ private slots:
                        "e=" +
                        entree.toUtf8() + "\nDossier sortie=" + sortie.toUtf8() + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->inDir, entree);
-        QCOMPARE(w->outDir, sortie);
-        QCOMPARE(w->OpenDialog->InitialDir, entree);
-        QCOMPARE(w->SaveDialog->InitialDir, sortie);
+        QCOMPARE(w->etat().inDir, entree);
+        QCOMPARE(w->etat().outDir, sortie);
+        QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir), entree);
+        QCOMPARE(DossierDuDialogue(*w, "BtnExport", Dialogues::Genre::Enregistrer), sortie);
         QCOMPARE(QDir::currentPath(), entree);
     }
 
@@ -337,12 +362,12 @@ private slots:
                        "e=" +
                        entree.toUtf8() + "\nDossier sortie=" + sortie.toUtf8() + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->inDir, entree);
-        QCOMPARE(w->outDir, QString());
-        QCOMPARE(w->OpenDialog->InitialDir, QString());
-        QCOMPARE(w->SaveDialog->InitialDir, QString());
+        QCOMPARE(w->etat().inDir, entree);
+        QCOMPARE(w->etat().outDir, QString());
+        QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir), entree);
+        QCOMPARE(DossierDuDialogue(*w, "BtnExport", Dialogues::Genre::Enregistrer), QString());
         QCOMPARE(QDir::currentPath(), repertoireInitial);
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         const onde::FichierIni relu(ini);
         QCOMPARE(relu.lireTexte(u"Convertisseur", u"Dossier entrée", QStringLiteral("?")), entree);
         QCOMPARE(relu.lireTexte(u"Convertisseur", u"Dossier sortie", QStringLiteral("?")),
@@ -358,13 +383,13 @@ private slots:
         const QByteArray avant = LireOctets(ini);
 
         const Immuable verrou(reglages);
-        if (!verrou.pose())
-            QSKIP("chattr +i refused here: a read-only folder cannot be made");
+        if (!verrou.ok())
+            QSKIP("chattr +i refusé ici : impossible de rendre un dossier non modifiable");
         const auto w = demarrer();
         QCOMPARE(w->y(), 150); // reading works
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTest::mouseClick(w->Btn_Quitter, Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
 
         const auto erreurs = Boites(Dialogues::Genre::Erreur);
         QCOMPARE(erreurs.size(), 1);
@@ -372,6 +397,30 @@ private slots:
                  QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(ini)));
         QVERIFY(w->isVisible());
         QCOMPARE(LireOctets(ini), avant);
+    }
+
+    // A full disk: the old file stays whole, with its comments and other sections.
+    void disquePlein_quitterMontreLErreur() {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; mes réglages\n[Autre]\nCl\xC3\xA9=1\n[Convertisseur]\nHaut=150\n");
+        f.close();
+        const QByteArray avant = LireOctets(ini);
+        const auto w = demarrer();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        {
+            const onde::PanneEcriture disquePlein(0);
+            QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
+        }
+        const auto erreurs = Boites(Dialogues::Genre::Erreur);
+        QCOMPARE(erreurs.size(), 1);
+        QCOMPARE(erreurs.first().texte,
+                 QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(ini)));
+        QVERIFY(w->isVisible());
+        QCOMPARE(LireOctets(ini), avant);
+        QCOMPARE(QDir(dossier->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("convertisseur.ini")});
     }
 
     void sansChemin_aCoteDeLExecutable() {

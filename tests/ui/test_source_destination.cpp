@@ -67,7 +67,7 @@ void TestSourceDestination::extraction_choisie() {
     TConvertisseur& f = t.fenetre();
     // "Complet" picked first: only the not-distributed pupils bring back "Minimal".
     QTest::mouseClick(t.controle("Type_Carnet0"), Qt::LeftButton);
-    QCOMPARE(f.Type_Carnet->ItemIndex(), 0);
+    QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), 0);
 
     const QString source = t.copie(fixture);
     t.choisirExtraction(source);
@@ -80,16 +80,18 @@ void TestSourceDestination::extraction_choisie() {
     QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), taille);
     QVERIFY(t.controle("Chk_ListeDiff")->isEnabled());
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
-    QCOMPARE(f.encodage, onde::Encodage::Utf8);
-    QCOMPARE(f.extension, QStringLiteral(".ldif"));
-    QCOMPARE(f.séparateur, QStringLiteral(";"));
+    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
+    QCOMPARE(f.etat().extension, QStringLiteral(".ldif"));
+    QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
     QCOMPARE(DossierCourant(), QDir::toNativeSeparators(t.dossier().path()));
     QVERIFY(Dialogues::Journal().size() == 1); // the dialog, no message
 }
 
 void TestSourceDestination::extraction_dialogue_filtreEtDossier() {
-    FenetreDeTest t;
-    t.fenetre().inDir = t.dossier().path();
+    // the input folder, in which the extraction dialog opens, from the settings
+    FenetreDeTest t([](const QString& dossier) {
+        return "[Convertisseur]\nDossier entr\xC3\xA9" "e=" + dossier.toUtf8() + "\n";
+    });
     t.choisirExtraction(QString());
     const auto dialogues = t.boites(Genre::Ouvrir);
     QCOMPARE(dialogues.size(), 1);
@@ -109,14 +111,14 @@ void TestSourceDestination::format_bascule_nomEncodageEtListe() {
     QVERIFY(liste->isChecked());
 
     QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
-    QCOMPARE(f.extension, QStringLiteral(".vcf"));
+    QCOMPARE(f.etat().extension, QStringLiteral(".vcf"));
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("responsables.vcf"));
     QCOMPARE(t.controle<QLabel>("Lbl_info_carnet")->text(),
              QStringLiteral("Carnet(s) VCF pour toute application"));
     QVERIFY(!liste->isChecked());
     QVERIFY(!liste->isEnabled());
     // vCard books are written in UTF-8 too.
-    QCOMPARE(f.encodage, onde::Encodage::Utf8);
+    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
 
     QTest::mouseClick(t.controle("Extensions0"), Qt::LeftButton);
@@ -231,7 +233,7 @@ void TestSourceDestination::parClasse_dossierChoisi() {
     QVERIFY(t.controle<QCheckBox>("Chk_carnet_par_classe")->isChecked());
     // Ticking the box changes nothing else while a format is selected.
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("repartis.ldif"));
-    f.Btn_lancer->setEnabled(false); // to see that choosing a folder leaves it alone
+    t.controle<QPushButton>("Btn_lancer")->setEnabled(false); // to see that choosing a folder leaves it alone
 
     const QString carnets = t.chemin(QStringLiteral("carnets"));
     QVERIFY(QDir().mkpath(carnets));
@@ -243,9 +245,9 @@ void TestSourceDestination::parClasse_dossierChoisi() {
     // FSortie held no folder: the chooser opens on the current folder.
     QCOMPARE(t.boites(Genre::Dossier)[0].dossier, QDir::currentPath());
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), carnets);
-    QCOMPARE(f.outDir, carnets);
-    QVERIFY(!f.Btn_lancer->isEnabled());
-    QVERIFY(!f.nomManuel);
+    QCOMPARE(f.etat().outDir, carnets);
+    QVERIFY(!t.controle<QPushButton>("Btn_lancer")->isEnabled());
+    QVERIFY(!f.etat().nomManuel);
 
     // Next time the chooser opens on the chosen folder.
     t.definirCarnet(QString());
@@ -276,7 +278,7 @@ void TestSourceDestination::parClasse_dossierACreer_nonPuisOui() {
     QCOMPARE(t.boites(Genre::Dossier).size(), 2);
     QVERIFY(!QFileInfo::exists(refuse));
     QVERIFY(QFileInfo(accepte).isDir());
-    QCOMPARE(f.outDir, accepte);
+    QCOMPARE(f.etat().outDir, accepte);
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), accepte);
 }
 
@@ -284,8 +286,8 @@ void TestSourceDestination::parClasse_sansFormat_message() {
     FenetreDeTest t;
     TConvertisseur& f = t.fenetre();
     t.choisirExtraction(t.copie("repartis.csv"));
-    QVERIFY(f.Btn_lancer->isEnabled());
-    f.Extensions->SetItemIndex(-1);
+    QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
+    t.controle<onde::GroupeRadio>("Extensions")->SetItemIndex(-1);
     QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
     const auto messages = t.boites(Genre::Simple);
     QCOMPARE(messages.size(), 1);
@@ -294,7 +296,7 @@ void TestSourceDestination::parClasse_sansFormat_message() {
         QStringLiteral("Il faut choisir un format de carnet pour continuer :\n- soit LDIF pour "
                        "Thunderbird ou Convergence (Webmail)\n- soit VCF  pour Thunderbird, "
                        "Convergence ou Outlook"));
-    QVERIFY(!f.Btn_lancer->isEnabled());
+    QVERIFY(!t.controle<QPushButton>("Btn_lancer")->isEnabled());
 }
 
 void TestSourceDestination::parClasse_decoche_redonneUnNomDeCarnet() {
@@ -302,7 +304,7 @@ void TestSourceDestination::parClasse_decoche_redonneUnNomDeCarnet() {
     t.choisirExtraction(t.copie("repartis.csv"));
     QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
     t.definirCarnet(t.dossier().path());
-    t.fenetre().Btn_lancer->setEnabled(false);
+    t.controle<QPushButton>("Btn_lancer")->setEnabled(false);
     QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("repartis.ldif"));
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
@@ -338,15 +340,17 @@ void TestSourceDestination::carnet_dialogue() {
     QFETCH(int, formatApres);
     QFETCH(QString, etiquette);
     QFETCH(QString, extension);
-    FenetreDeTest t;
+    // the output folder, in which the book dialog opens, from the settings
+    FenetreDeTest t([](const QString& dossier) {
+        return "[Convertisseur]\nDossier sortie=" + dossier.toUtf8() + "\n";
+    });
     TConvertisseur& f = t.fenetre();
     t.choisirExtraction(t.copie("responsables.csv"));
     if (format == 1)
         QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
     // Back to the initial label, to see which step set it.
-    f.Lbl_info_carnet->setText(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"));
-    const bool listePossible = f.Chk_ListeDiff->isEnabled();
-    f.outDir = t.dossier().path();
+    t.controle<QLabel>("Lbl_info_carnet")->setText(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"));
+    const bool listePossible = t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled();
     t.oublierBoites();
 
     const QString choisi = t.chemin(QStringLiteral("carnets/") + nom);
@@ -362,18 +366,18 @@ void TestSourceDestination::carnet_dialogue() {
              format == 0 ? QStringLiteral("LDIF") : QStringLiteral("VCF"));
     QCOMPARE(dialogues[0].dossier, t.dossier().path());
 
-    QVERIFY(f.nomManuel);
+    QVERIFY(f.etat().nomManuel);
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(),
              sortie == QStringLiteral("*") ? choisi : sortie);
-    QCOMPARE(f.Extensions->ItemIndex(), formatApres);
-    QCOMPARE(f.Lbl_info_carnet->text(), etiquette);
-    QCOMPARE(f.extension, extension);
+    QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), formatApres);
+    QCOMPARE(t.controle<QLabel>("Lbl_info_carnet")->text(), etiquette);
+    QCOMPARE(f.etat().extension, extension);
     if (extension == QStringLiteral(".txt"))
-        QCOMPARE(f.Chk_ListeDiff->isEnabled(), listePossible);
+        QCOMPARE(t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled(), listePossible);
     else
-        QCOMPARE(f.Chk_ListeDiff->isEnabled(), formatApres == 0);
-    QCOMPARE(f.encodage, onde::Encodage::Utf8);
-    QVERIFY(f.Btn_lancer->isEnabled());
+        QCOMPARE(t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled(), formatApres == 0);
+    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
+    QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
 }
 
 void TestSourceDestination::carnet_nomManuel_survitALExtractionSuivante() {
@@ -391,13 +395,13 @@ void TestSourceDestination::annulations_neChangentRien() {
     const QString source = t.copie("responsables.csv");
     t.choisirExtraction(source);
     const auto etat = [&] {
-        return QStringList{f.FSource->text(),
-                           f.FSortie->text(),
-                           f.Lbl_info_extraction->text(),
-                           f.Lbl_info_carnet->text(),
-                           QString::number(f.Btn_lancer->isEnabled()),
-                           f.extension,
-                           QString::number(f.nomManuel)};
+        return QStringList{t.controle<QLineEdit>("FSource")->text(),
+                           t.controle<QLineEdit>("FSortie")->text(),
+                           t.controle<QLabel>("Lbl_info_extraction")->text(),
+                           t.controle<QLabel>("Lbl_info_carnet")->text(),
+                           QString::number(t.controle<QPushButton>("Btn_lancer")->isEnabled()),
+                           f.etat().extension,
+                           QString::number(f.etat().nomManuel)};
     };
     const QStringList avant = etat();
     t.choisirExtraction(QString());

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace onde {
+
+class FichierIni;
+
+// What the settings file keeps from one use of the window to the next, as plain values:
+// the window copies them from its controls and back, this reads and writes the file.
+struct Reglages {
+    int haut = 100;
+    int gauche = 300;
+    QString style;
+    QString dossierEntree;
+    QString dossierSortie;
+    bool contactSansMel = false;
+    bool backup = false;
+    bool patronymesInverses = false;
+    int typeCarnet = 1; // 0 "Complet", 1 "Minimal", -1 none
+    QString extension;
+
+    // Reads every key over the values held, which stay where a key is missing or
+    // unreadable. "Type de carnet" is brought within -1 to 1, and an output folder that
+    // does not exist is forgotten.
+    void lire(const FichierIni& ini);
+    // Writes every key in the file's order, then the credit notice.
+    void ecrire(FichierIni& ini) const;
+};
+
+// The section of the window's keys.
+QString SectionReglages();
+
+// A window position read from the settings, kept on the screen: a negative top becomes
+// 80 and a negative left 300; a top or left beyond the screen puts the window 10 pixels
+// inside its bottom or right edge.
+QPoint PositionSurEcran(QPoint lue, QSize fenetre, QRect ecran);
+
+} // namespace onde
