@@ -1,7 +1,7 @@
 # The two commands of the README.
 #   make run   installs what is missing, builds everything and opens the program
 #   make test  installs what is missing, builds and runs every test
-.PHONY: run test build build-debug test-release test-debug deb bench clean
+.PHONY: run test build build-debug test-release test-debug deb bench clean format format-check
 
 JOBS ?= $(shell nproc)
 
@@ -34,7 +34,19 @@ deb:
 bench:
 	bench/run.sh
 
-test: test-release test-debug
+test: format-check test-release test-debug
+
+# Every C++ file of ours, formatted by .clang-format.
+SOURCES_CPP = git ls-files -- '*.cpp' '*.h' ':!tests/data'
+
+format:
+	scripts/setup.sh
+	$(SOURCES_CPP) | xargs clang-format -i
+
+format-check:
+	scripts/setup.sh
+	$(SOURCES_CPP) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build
+

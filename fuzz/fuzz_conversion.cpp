@@ -78,10 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     p.parClasse = options & 0x01;
     const QString sortie = dossier.filePath(QStringLiteral("sortie"));
     QDir().mkpath(sortie);
-    p.destination = p.parClasse
-                        ? sortie
-                        : QDir(sortie).filePath(vcf ? QStringLiteral("carnet.vcf")
-                                                    : QStringLiteral("carnet.ldif"));
+    p.destination = p.parClasse ? sortie
+                                : QDir(sortie).filePath(vcf ? QStringLiteral("carnet.vcf")
+                                                            : QStringLiteral("carnet.ldif"));
     etat.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
     p.encodage = (options & 0x40) ? onde::Encodage::Ansi : onde::Encodage::Utf8;
     // No output folder: the run takes the current folder, here the run's own.

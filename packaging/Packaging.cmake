@@ -7,16 +7,12 @@ if(ONDE_BUILD_UI)
   install(FILES ${ONDE_PAQUET_DIR}/convertisseur.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   set(ONDE_ICONES ${PROJECT_SOURCE_DIR}/src/ui/ressources)
-  if(EXISTS ${ONDE_ICONES}/icone.png)
-    install(FILES ${ONDE_ICONES}/icone.png
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
-      RENAME convertisseur.png)
-  endif()
-  if(EXISTS ${ONDE_ICONES}/icone.svg)
-    install(FILES ${ONDE_ICONES}/icone.svg
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-      RENAME convertisseur.svg)
-  endif()
+  install(FILES ${ONDE_ICONES}/icone.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+    RENAME convertisseur.png)
+  install(FILES ${ONDE_ICONES}/icone.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME convertisseur.svg)
 endif()
 
 # The man pages carry the project's version; Debian wants them compressed.
@@ -24,25 +20,20 @@ set(ONDE_PAGES_MAN onde2carnet.1)
 if(ONDE_BUILD_UI)
   list(APPEND ONDE_PAGES_MAN convertisseur.1)
 endif()
-find_program(ONDE_GZIP gzip)
+find_program(ONDE_GZIP gzip REQUIRED)
 set(pages_compressees)
 foreach(page ${ONDE_PAGES_MAN})
   set(page_finale ${CMAKE_BINARY_DIR}/packaging/${page})
   configure_file(${ONDE_PAQUET_DIR}/${page} ${page_finale} @ONLY)
-  if(ONDE_GZIP)
-    add_custom_command(
-      OUTPUT ${page_finale}.gz
-      COMMAND ${ONDE_GZIP} -9 -n -c ${page_finale} > ${page_finale}.gz
-      DEPENDS ${page_finale}
-      VERBATIM)
-    list(APPEND pages_compressees ${page_finale}.gz)
-    set(page_finale ${page_finale}.gz)
-  endif()
-  install(FILES ${page_finale} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_command(
+    OUTPUT ${page_finale}.gz
+    COMMAND ${ONDE_GZIP} -9 -n -c ${page_finale} > ${page_finale}.gz
+    DEPENDS ${page_finale}
+    VERBATIM)
+  list(APPEND pages_compressees ${page_finale}.gz)
+  install(FILES ${page_finale}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-if(pages_compressees)
-  add_custom_target(onde_pages_man ALL DEPENDS ${pages_compressees})
-endif()
+add_custom_target(onde_pages_man ALL DEPENDS ${pages_compressees})
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME copyright)

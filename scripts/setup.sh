@@ -4,7 +4,7 @@
 set -euo pipefail
 
 paquets=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache clang-format git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest
   xauth xvfb

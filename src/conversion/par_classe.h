@@ -47,8 +47,8 @@ QString NomListeClasse(QStringView NomSimple);
 // without regard to case is dropped, the first spelling stays.
 // Empty when `NomFic` does not exist or the kind is neither 1 nor 2.
 // Raises Erreur("Un problème est survenu à la création du carnet : " + last name).
-QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic, const QString& extension,
-                           const QString& séparateur);
+QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic,
+                           const QString& extension, const QString& séparateur);
 // The same on lines already loaded (line 0 is the header); `source` is the path used
 // by FichiersIdentiques.
 QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QString& extension,

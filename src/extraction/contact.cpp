@@ -83,8 +83,8 @@ void ResponsableRepartis(const Rangee& champs, qsizetype p, const QString& enfan
 void Repartis(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesRepartis;
     TParent contact;
-    const QString enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve),
-                                     u" (", champs.at(C::Classe), u")"});
+    const QString enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
+                                     champs.at(C::Classe), u")"});
     ResponsableRepartis(champs, C::Responsable0, enfants, contact);
     puits.EnregistrerContact(contact);
     if (champs.size() > C::Responsable1) {

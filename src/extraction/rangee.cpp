@@ -41,8 +41,8 @@ namespace {
 void VerifierLongueur(qsizetype longueur) {
     // Field starts are kept on 32 bits.
     if (longueur > std::numeric_limits<qint32>::max())
-        throw Erreur(QStringLiteral("Ligne trop longue pour être traitée (%1 caractères)")
-                         .arg(longueur));
+        throw Erreur(
+            QStringLiteral("Ligne trop longue pour être traitée (%1 caractères)").arg(longueur));
 }
 
 // Cuts [base, base + longueur) of `texte` at every separator; no field at all for an
@@ -55,8 +55,7 @@ Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView sep
     const QStringView ligne = QStringView(texte).mid(base, longueur);
     if (separateur.isEmpty()) {
         debuts.push_back(0);
-        return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts),
-                                           0);
+        return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts), 0);
     }
     // counted first so that the table is allocated once, at its size
     debuts.reserve(size_t(ligne.count(separateur)) + 1);

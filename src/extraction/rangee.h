@@ -43,7 +43,7 @@ public:
 private:
     friend class DecoupeurRangee;
 
-    QString m_texte;         // holds the line at [m_base, m_base + m_longueur)
+    QString m_texte; // holds the line at [m_base, m_base + m_longueur)
     qsizetype m_base = 0;
     qsizetype m_longueur = 0;
     std::vector<qint32> m_debuts; // start of each field, relative to m_base

@@ -266,8 +266,8 @@ bool DossierSysteme(const QString& dossier) {
     QString chemin = QFileInfo(dossier).canonicalFilePath();
     if (chemin.isEmpty())
         chemin = QDir::cleanPath(QDir(dossier).absolutePath());
-    for (const QLatin1String racine : {QLatin1String("/usr"), QLatin1String("/bin"),
-                                       QLatin1String("/sbin")}) {
+    for (const QLatin1String racine :
+         {QLatin1String("/usr"), QLatin1String("/bin"), QLatin1String("/sbin")}) {
         if (chemin == racine || chemin.startsWith(racine + QLatin1Char('/')))
             return true;
     }

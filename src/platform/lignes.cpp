@@ -245,9 +245,8 @@ bool LecteurLignes::suivant(Lignes& bloc) {
         // CR and LF never stand inside a UTF-8 character, so each block decodes as it
         // would within the whole text.
         const QByteArrayView octets(m_tampon.constData(), coupe);
-        QString texte = m_codage == Codage::Ansi
-                            ? DecoderAnsi(octets)
-                            : DecoderUnicode(QStringConverter::Utf8, octets);
+        QString texte = m_codage == Codage::Ansi ? DecoderAnsi(octets)
+                                                 : DecoderUnicode(QStringConverter::Utf8, octets);
         m_tampon.remove(0, coupe);
         bloc = Lignes::DepuisTexte(std::move(texte));
         if (bloc.empty() && !(m_tampon.isEmpty() && m_fin))

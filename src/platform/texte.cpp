@@ -23,7 +23,8 @@ std::optional<EntierLu> LireEntier(QStringView texte, bool prefixeX) {
     if (texte.startsWith(u"0x", Qt::CaseInsensitive)) {
         lu.hexadecimal = true;
         texte = texte.sliced(2);
-    } else if (texte.startsWith(u'$') || (prefixeX && texte.startsWith(u"x", Qt::CaseInsensitive))) {
+    } else if (texte.startsWith(u'$') ||
+               (prefixeX && texte.startsWith(u"x", Qt::CaseInsensitive))) {
         lu.hexadecimal = true;
         texte = texte.sliced(1);
     }
@@ -33,8 +34,9 @@ std::optional<EntierLu> LireEntier(QStringView texte, bool prefixeX) {
     // reach it.
     for (const QChar c : texte) {
         const char16_t u = c.unicode();
-        const bool chiffre = (u >= u'0' && u <= u'9') ||
-                             (lu.hexadecimal && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
+        const bool chiffre =
+            (u >= u'0' && u <= u'9') ||
+            (lu.hexadecimal && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
         if (!chiffre)
             return std::nullopt;
     }

@@ -11,24 +11,24 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QStatusBar>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -300,7 +300,8 @@ void TConvertisseur::OrdonnerTabulation() {
 }
 
 void TConvertisseur::Connecter() {
-    const auto relier = [this](auto* emetteur, auto signal, void (TConvertisseur::*gestionnaire)()) {
+    const auto relier = [this](auto* emetteur, auto signal,
+                               void (TConvertisseur::*gestionnaire)()) {
         connect(emetteur, signal, this,
                 [this, gestionnaire] { Proteger(this, [&] { (this->*gestionnaire)(); }); });
     };
@@ -437,8 +438,8 @@ void TConvertisseur::BtnExportClick() {
     if (Chk_carnet_par_classe->isChecked()) {
         if (m_etat.outDir.isEmpty())
             m_etat.outDir = PartieDossier(FSortie->text());
-        const QString dossier =
-            Dialogues::ChoisirDossier(this, m_etat.outDir.isEmpty() ? QDir::currentPath() : m_etat.outDir);
+        const QString dossier = Dialogues::ChoisirDossier(
+            this, m_etat.outDir.isEmpty() ? QDir::currentPath() : m_etat.outDir);
         if (dossier.isEmpty())
             return;
         if (!QDir().mkpath(dossier))

@@ -5,6 +5,7 @@
 #include "styles.h"
 #include "tconvertisseur.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
-#include <QCheckBox>
 #include <algorithm>
 #include <climits>
 

@@ -45,14 +45,16 @@ TEST_P(EcrivainSurDisquePlein, Leve) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ecrivains, EcrivainSurDisquePlein,
-    testing::Values(CasEcrivain{"LDIF",
-                                [](FichierTexte& carnet, const TParent& contact) {
-                                    EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
-                                }},
-                    CasEcrivain{"VCF",
-                                [](FichierTexte& carnet, const TParent& contact) {
-                                    EcrireFicheVCF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
-                                }}),
+    testing::Values(
+        CasEcrivain{
+            "LDIF",
+            [](FichierTexte& carnet, const TParent& contact) {
+                EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
+            }},
+        CasEcrivain{"VCF",
+                    [](FichierTexte& carnet, const TParent& contact) {
+                        EcrireFicheVCF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
+                    }}),
     [](const testing::TestParamInfo<CasEcrivain>& info) { return std::string(info.param.nom); });
 
 enum class Panne { Plein, LectureSeule };

@@ -111,8 +111,8 @@ TEST(ListeDiffusion, ApresLesFichesEcrites) {
         carnet.fermer();
     }
     EcrireListeDiffusion(chemin, QStringLiteral("Responsables"));
-    EXPECT_TRUE(
-        MemesOctets(LireOctets(chemin), LireOctets(DonneeLivres("fiches_parent_minimal_liste.ldif"))));
+    EXPECT_TRUE(MemesOctets(LireOctets(chemin),
+                            LireOctets(DonneeLivres("fiches_parent_minimal_liste.ldif"))));
 }
 
 TEST(ListeDiffusion, CarnetAbsent_Leve) {

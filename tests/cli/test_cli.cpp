@@ -22,7 +22,6 @@ namespace {
 
 using namespace essai;
 
-
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/");
 
 // The LDIF time stamp follows the clock: masked on both sides.
@@ -227,8 +226,8 @@ TEST_F(LigneCommande, OptionsJusquAuCarnet) {
                                  QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
-              SansHorodatage(
-                  LireOctets(Donnees + QStringLiteral("conversion/attendu/responsables_liste.ldif"))));
+              SansHorodatage(LireOctets(
+                  Donnees + QStringLiteral("conversion/attendu/responsables_liste.ldif"))));
 }
 
 TEST_F(LigneCommande, SauvegardeDemandee) {

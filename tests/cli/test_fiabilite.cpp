@@ -28,7 +28,6 @@ namespace {
 
 using namespace essai;
 
-
 struct Sortie {
     int code = -1;
     QString sortie;
@@ -136,7 +135,8 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
         const QStringList sauvegardes =
             QDir(dossier).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
         ASSERT_EQ(sauvegardes.size(), 1);
-        EXPECT_EQ(LireOctets(QDir(dossier).filePath(sauvegardes[0])), QByteArray("ancien carnet\r\n"));
+        EXPECT_EQ(LireOctets(QDir(dossier).filePath(sauvegardes[0])),
+                  QByteArray("ancien carnet\r\n"));
     } else {
         EXPECT_EQ(LireOctets(carnet), QByteArray("ancien carnet\r\n"));
     }
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasGrand {
     const char* nom;
     TypeExtraction type; // the header's kind
-    QByteArray motif; // repeated after the header
+    QByteArray motif;    // repeated after the header
     qint64 fois;
     int code;
     const char* debutMessage; // on stdout for code 3, on stderr for code 1

@@ -13,8 +13,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace onde {
@@ -90,7 +90,8 @@ const CasRemplacement Cas[] = {
          return QStringLiteral("Erreur lors du traitement du fichier ") + chemin;
      }},
     {"EnregistrerFichier",
-     [](const QString& chemin) { EnregistrerFichier(chemin, QByteArray(100 * 1024, 'n')); }, {}},
+     [](const QString& chemin) { EnregistrerFichier(chemin, QByteArray(100 * 1024, 'n')); },
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chemins, RemplacementSurDisquePlein,

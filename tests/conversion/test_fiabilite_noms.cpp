@@ -113,7 +113,8 @@ protected:
     // Three distributed pupils: the hostile value is the surname of the first
     // responsable, the first name of the second and the class of the middle row.
     QByteArray Extraction(const QString& valeur, const QString& autre) const {
-        QString texte = EntetesConnues()[size_t(TypeExtraction::ElevesRepartis)] + QStringLiteral("\r\n");
+        QString texte =
+            EntetesConnues()[size_t(TypeExtraction::ElevesRepartis)] + QStringLiteral("\r\n");
         const auto ligne = [](const QString& classe, const QString& nom0, const QString& prénom1,
                               const QString& k) {
             return QStringLiteral("PETIT;Lina%1;CP;C2;;%2;01/09/2026;;;;01/01/2020;LYON;69;"

@@ -118,8 +118,8 @@ const CasVolume CasVolumes[] = {
     // UTF-16 with an odd byte count: the lone last byte is a broken character.
     {"Utf16ImpairApresLesDonnees",
      [](QFile& f) {
-         f.write(Utf16Le(EntetesConnues()[size_t(TypeExtraction::ExtractionResponsables)] + QStringLiteral("\r\n") +
-                         LigneResponsable));
+         f.write(Utf16Le(EntetesConnues()[size_t(TypeExtraction::ExtractionResponsables)] +
+                         QStringLiteral("\r\n") + LigneResponsable));
          f.write("Z");
      },
      ".ldif", Issue::Terminee,

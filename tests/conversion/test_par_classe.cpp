@@ -33,7 +33,6 @@ QDateTime Moment() {
     return QDateTime(QDate(2026, 12, 14), QTime(8, 30, 0));
 }
 
-
 // The files only: a book may be named ".ldif", hence the hidden ones too.
 std::map<QString, QByteArray> Fichiers(const QString& dossier) {
     return essai::Arbre(dossier, false);
@@ -412,11 +411,12 @@ TEST(QuellesClasses, FichierAbsentOuAutreTypeSansListe) {
     EXPECT_TRUE(QuellesClasses(T::ExtractionResponsables, fichier, QStringLiteral(".ldif"),
                                QStringLiteral(";"))
                     .isEmpty());
-    EXPECT_TRUE(QuellesClasses(T::ExtractionInconnue, fichier, QStringLiteral(".ldif"),
-                               QStringLiteral(";"))
-                    .isEmpty());
-    EXPECT_EQ(QuellesClasses(T::ElevesRepartis, fichier, QStringLiteral(".vcf"), QStringLiteral(";")),
-              (QStringList{QStringLiteral("CE1.vcf"), QStringLiteral("CP.vcf")}));
+    EXPECT_TRUE(
+        QuellesClasses(T::ExtractionInconnue, fichier, QStringLiteral(".ldif"), QStringLiteral(";"))
+            .isEmpty());
+    EXPECT_EQ(
+        QuellesClasses(T::ElevesRepartis, fichier, QStringLiteral(".vcf"), QStringLiteral(";")),
+        (QStringList{QStringLiteral("CE1.vcf"), QStringLiteral("CP.vcf")}));
 }
 
 // --- Opening the books --------------------------------------------------------------

@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél non pas été "
                       "conservée(s).",
                       false},
-        CasConversion{"responsables_vcf_complet", "responsables.csv", "carnet.vcf", true, false, Complet,
-                      false, "responsables_complet.vcf", "responsables_complet_VCards",
+        CasConversion{"responsables_vcf_complet", "responsables.csv", "carnet.vcf", true, false,
+                      Complet, false, "responsables_complet.vcf", "responsables_complet_VCards",
                       "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
-        CasConversion{"responsables_liste", "responsables.csv", "carnet.ldif", true, true, Minimal, false,
-                      "responsables_liste.ldif", "",
+        CasConversion{"responsables_liste", "responsables.csv", "carnet.ldif", true, true, Minimal,
+                      false, "responsables_liste.ldif", "",
                       "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
-        CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false, Minimal,
-                      false, "noms_interdits.vcf", "noms_interdits_VCards",
+        CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false,
+                      Minimal, false, "noms_interdits.vcf", "noms_interdits_VCards",
                       "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
                       "adresse électronique.",
                       false}),
@@ -444,7 +444,8 @@ TEST_F(Run, ReencodageImpossible_LeCarnetResteEntier) {
     ASSERT_TRUE(bloque);
     AttendreBoutonRendu(hote);
     EXPECT_TRUE(hote.messages.isEmpty());
-    const QByteArray attendu = LireOctets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
+    const QByteArray attendu =
+        LireOctets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
     EXPECT_EQ(LireOctets(p.destination), attendu) << Difference(attendu, LireOctets(p.destination));
     EXPECT_EQ(QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("carnet.ldif")});
@@ -466,7 +467,8 @@ TEST_F(Run, DeuxRunsDansLaMemeSeconde_DeuxSauvegardes) {
     EXPECT_EQ(LireOctets(base + QStringLiteral(".bak")), QByteArray("premier\r\n"));
     EXPECT_EQ(LireOctets(base + QStringLiteral("_2.bak")), apresPremier);
     EXPECT_EQ(LireOctets(base + QStringLiteral("_3.bak")), apresPremier);
-    EXPECT_EQ(LireOctets(p.destination), LireOctets(Attendu + QStringLiteral("responsables_minimal.ldif")));
+    EXPECT_EQ(LireOctets(p.destination),
+              LireOctets(Attendu + QStringLiteral("responsables_minimal.ldif")));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 5);
 }
 

@@ -186,12 +186,13 @@ TEST(ListeEnfants, GroupesLusSelonLaLongueurDeLaRangee) {
                            Cas{28, "DURAND Léa (CE1 A) * DURAND Tom (CP)"},
                            Cas{29, "DURAND Léa (CE1 A) * DURAND Tom (CP) * DURAND Zoé (PS)"},
                            Cas{30, "DURAND Léa (CE1 A) * DURAND Tom (CP) * DURAND Zoé (PS)"}}) {
-        EXPECT_EQ(
-            ListeEnfants(TypeExtraction::ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, cas.champs))),
-            QString::fromUtf8(cas.enfants))
+        EXPECT_EQ(ListeEnfants(TypeExtraction::ExtractionResponsables,
+                               Rangee::DeValeurs(Tronquee(valeurs, cas.champs))),
+                  QString::fromUtf8(cas.enfants))
             << cas.champs << " champs";
     }
-    EXPECT_THROW(ListeEnfants(TypeExtraction::ExtractionResponsables, Rangee::DeValeurs(Tronquee(valeurs, 18))),
+    EXPECT_THROW(ListeEnfants(TypeExtraction::ExtractionResponsables,
+                              Rangee::DeValeurs(Tronquee(valeurs, 18))),
                  ErreurIndex);
     for (TypeExtraction autre : {TypeExtraction::ExtractionInconnue, TypeExtraction::ElevesRepartis,
                                  TypeExtraction::ElevesNonRepartis, TypeExtraction(7)})
@@ -201,14 +202,16 @@ TEST(ListeEnfants, GroupesLusSelonLaLongueurDeLaRangee) {
 TEST_F(Correspondance, ResponsableRangeeCourte) {
     // a short row fails only once it has passed the title filter
     try {
-        Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(QStringLiteral("M.")), 12));
+        Traiter(TypeExtraction::ExtractionResponsables,
+                Tronquee(Responsable(QStringLiteral("M.")), 12));
         FAIL() << "pas d'erreur";
     } catch (const ErreurIndex& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (12)"));
     }
-    EXPECT_NO_THROW(
-        Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(QStringLiteral("Mlle")), 12)));
-    EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 18)), ErreurIndex);
+    EXPECT_NO_THROW(Traiter(TypeExtraction::ExtractionResponsables,
+                            Tronquee(Responsable(QStringLiteral("Mlle")), 12)));
+    EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 18)),
+                 ErreurIndex);
     EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, {}), ErreurIndex);
     EXPECT_TRUE(puits.contacts.empty());
     Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 19));

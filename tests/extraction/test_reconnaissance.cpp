@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasPremiereLigne{"guillemets_seuls", [] { return QStringLiteral("\"\""); }, -1, ""},
         CasPremiereLigne{"inconnue", [] { return QStringLiteral("a;b;c"); }, -1, ""},
         CasPremiereLigne{"separateurs_melanges",
-                         [] { return QStringLiteral("Nom élève,Prénom élève;Niveau"); }, -1,
-                         ""},
+                         [] { return QStringLiteral("Nom élève,Prénom élève;Niveau"); }, -1, ""},
         CasPremiereLigne{"separateur_seul", [] { return QStringLiteral(";"); }, 0, ";"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -203,15 +202,16 @@ protected:
 
 TEST_F(FichierFabrique, SeuleLaPremiereLigneCompte) {
     // a known header, then a large body of broken bytes that must not matter
-    const QString chemin =
-        Ecrire(QByteArray("\xEF\xBB\xBF") + Entete(2).toUtf8() + "\n" + QByteArray(300 * 1024, '\xFF'));
+    const QString chemin = Ecrire(QByteArray("\xEF\xBB\xBF") + Entete(2).toUtf8() + "\n" +
+                                  QByteArray(300 * 1024, '\xFF'));
     EXPECT_EQ(TypeFichier(chemin).type, TypeExtraction::ElevesNonRepartis);
 }
 
 // Only the first mark is taken off: a second one stands before the header, which then
 // matches nothing.
 TEST_F(FichierFabrique, DeuxMarquesUtf8NeSontPasReconnues) {
-    const QString chemin = Ecrire(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + Entete(0).toUtf8() + "\r\n");
+    const QString chemin =
+        Ecrire(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + Entete(0).toUtf8() + "\r\n");
     EXPECT_FALSE(TypeFichier(chemin).reconnue());
 }
 

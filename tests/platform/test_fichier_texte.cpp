@@ -36,8 +36,8 @@ TEST_F(FichierTexteTest, AnsiAvecCrLfEtSubstitutions) {
     f.fermer();
     EXPECT_FALSE(f.estOuvert());
     EXPECT_EQ(LireOctets(chemin()), QByteArray("dn: cn=Lef\xE8vre \x9C\r\n"
-                                         "\r\n"
-                                         "cn=Erdos ?\r\n"));
+                                               "\r\n"
+                                               "cn=Erdos ?\r\n"));
 }
 
 TEST_F(FichierTexteTest, NonDefiniVeutDireAnsi) {

@@ -3,9 +3,9 @@
 #include "dialogues.h"
 #include "tconvertisseur.h"
 
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -30,7 +30,8 @@ private slots:
         QTest::newRow("dans l'écran") << QPoint(300, 100) << QPoint(300, 100);
         QTest::newRow("haut négatif") << QPoint(300, -5) << QPoint(300, 80);
         QTest::newRow("gauche négative") << QPoint(-1, 100) << QPoint(300, 100);
-        QTest::newRow("haut à la hauteur de l'écran") << QPoint(300, 768) << QPoint(300, 768 - 540 - 10);
+        QTest::newRow("haut à la hauteur de l'écran")
+            << QPoint(300, 768) << QPoint(300, 768 - 540 - 10);
         QTest::newRow("haut un pixel au-dessus") << QPoint(300, 767) << QPoint(300, 767);
         QTest::newRow("gauche au-delà") << QPoint(5000, 100) << QPoint(1024 - 560 - 10, 100);
         QTest::newRow("gauche à la largeur") << QPoint(1024, 100) << QPoint(1024 - 560 - 10, 100);

@@ -1,6 +1,6 @@
+#include "dialogues.h"
 #include "disques.h"
 #include "fichiers.h"
-#include "dialogues.h"
 #include "platform/encodage.h"
 #include "platform/fichier_ini.h"
 #include "platform/fichier_texte.h"
@@ -9,12 +9,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -149,7 +149,8 @@ private slots:
         const auto w = demarrer();
         QCOMPARE(w->pos(), QPoint(0x40, 120));
         QCOMPARE(onde::StyleActif(), QStringLiteral("Ruby Graphite"));
-        QCOMPARE(Controle<QComboBox>(*w, "cbxStyles")->currentText(), QStringLiteral("Ruby Graphite"));
+        QCOMPARE(Controle<QComboBox>(*w, "cbxStyles")->currentText(),
+                 QStringLiteral("Ruby Graphite"));
         QVERIFY(Controle<QCheckBox>(*w, "chkCopie")->isChecked());
         QVERIFY(!Controle<QCheckBox>(*w, "contact_sans_mél")->isChecked());
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), 0);
@@ -298,7 +299,8 @@ private slots:
         QCOMPARE(w->etat().extension, extension);
         QCOMPARE(Controle<QLineEdit>(*w, "FSortie")->text(), sortie);
         // only the format handling sets the encoding (UTF-8 for both formats)
-        QCOMPARE(w->etat().encodage, format == 1 ? onde::Encodage::Utf8 : onde::Encodage::NonDefini);
+        QCOMPARE(w->etat().encodage,
+                 format == 1 ? onde::Encodage::Utf8 : onde::Encodage::NonDefini);
         QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(onde::FichierIni(ini).lireTexte(u"Convertisseur", u"Extension du carnet", {}),
                  extension);

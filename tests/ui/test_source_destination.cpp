@@ -90,7 +90,9 @@ void TestSourceDestination::extraction_choisie() {
 void TestSourceDestination::extraction_dialogue_filtreEtDossier() {
     // the input folder, in which the extraction dialog opens, from the settings
     FenetreDeTest t([](const QString& dossier) {
-        return "[Convertisseur]\nDossier entr\xC3\xA9" "e=" + dossier.toUtf8() + "\n";
+        return "[Convertisseur]\nDossier entr\xC3\xA9"
+               "e=" +
+               dossier.toUtf8() + "\n";
     });
     t.choisirExtraction(QString());
     const auto dialogues = t.boites(Genre::Ouvrir);
@@ -233,7 +235,8 @@ void TestSourceDestination::parClasse_dossierChoisi() {
     QVERIFY(t.controle<QCheckBox>("Chk_carnet_par_classe")->isChecked());
     // Ticking the box changes nothing else while a format is selected.
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("repartis.ldif"));
-    t.controle<QPushButton>("Btn_lancer")->setEnabled(false); // to see that choosing a folder leaves it alone
+    t.controle<QPushButton>("Btn_lancer")
+        ->setEnabled(false); // to see that choosing a folder leaves it alone
 
     const QString carnets = t.chemin(QStringLiteral("carnets"));
     QVERIFY(QDir().mkpath(carnets));
@@ -349,7 +352,8 @@ void TestSourceDestination::carnet_dialogue() {
     if (format == 1)
         QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
     // Back to the initial label, to see which step set it.
-    t.controle<QLabel>("Lbl_info_carnet")->setText(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"));
+    t.controle<QLabel>("Lbl_info_carnet")
+        ->setText(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"));
     const bool listePossible = t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled();
     t.oublierBoites();
 
