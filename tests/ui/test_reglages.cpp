@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using onde::Dialogues;
 using onde::essai::Immuable;
@@ -376,52 +377,48 @@ private slots:
                  QString());
     }
 
-    void dossierEnLectureSeule_quitterMontreLErreur() {
+    // The old file stays whole, with its comments and other sections, the error is shown
+    // and the window stays open.
+    void quitterSansPouvoirEcrire_montreLErreur_data() {
+        QTest::addColumn<bool>("disquePlein");
+        QTest::newRow("dossier non modifiable") << false;
+        QTest::newRow("disque plein") << true;
+    }
+
+    void quitterSansPouvoirEcrire_montreLErreur() {
+        QFETCH(bool, disquePlein);
         const QString reglages = dossier->filePath(QStringLiteral("verrou"));
         QVERIFY(QDir().mkpath(reglages));
         ini = reglages + QStringLiteral("/convertisseur.ini");
         TConvertisseur::DefinirCheminIni(ini);
-        ecrireReglages("Haut=150\n");
+        QVERIFY(onde::essai::EcrireOctets(
+            ini, "; mes r\xC3\xA9glages\n[Autre]\nCl\xC3\xA9=1\n[Convertisseur]\nHaut=150\n"));
         const QByteArray avant = LireOctets(ini);
 
-        const Immuable verrou(reglages);
-        if (!verrou.ok())
-            QSKIP("chattr +i refusé ici : impossible de rendre un dossier non modifiable");
+        std::optional<Immuable> verrou;
+        if (!disquePlein) {
+            verrou.emplace(reglages);
+            if (!verrou->ok())
+                QSKIP("chattr +i refusé ici : impossible de rendre un dossier non modifiable");
+        }
         const auto w = demarrer();
         QCOMPARE(w->y(), 150); // reading works
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        std::optional<onde::PanneEcriture> panne;
+        if (disquePlein)
+            panne.emplace(0);
         QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
+        panne.reset();
 
         const auto erreurs = Boites(Dialogues::Genre::Erreur);
         QCOMPARE(erreurs.size(), 1);
         QCOMPARE(erreurs.first().texte,
                  QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(ini)));
         QVERIFY(w->isVisible());
+        verrou.reset();
         QCOMPARE(LireOctets(ini), avant);
-    }
-
-    // A full disk: the old file stays whole, with its comments and other sections.
-    void disquePlein_quitterMontreLErreur() {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("; mes réglages\n[Autre]\nCl\xC3\xA9=1\n[Convertisseur]\nHaut=150\n");
-        f.close();
-        const QByteArray avant = LireOctets(ini);
-        const auto w = demarrer();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        {
-            const onde::PanneEcriture disquePlein(0);
-            QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
-        }
-        const auto erreurs = Boites(Dialogues::Genre::Erreur);
-        QCOMPARE(erreurs.size(), 1);
-        QCOMPARE(erreurs.first().texte,
-                 QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(ini)));
-        QVERIFY(w->isVisible());
-        QCOMPARE(LireOctets(ini), avant);
-        QCOMPARE(QDir(dossier->path()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(reglages).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("convertisseur.ini")});
     }
 
