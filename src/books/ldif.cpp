@@ -14,7 +14,7 @@ const QDate jourZero(1899, 12, 30);
 
 } // namespace
 
-void EcrireLigne(FichierTexte& carnet, QStringView texte) {
+void EcrireLigne(EcrivainLignes& carnet, QStringView texte) {
     carnet.ecrireLigne(texte);
 }
 
@@ -36,7 +36,7 @@ QString HorodatageLDIF(double moment) {
     return QString::number(static_cast<std::int64_t>(arrondi));
 }
 
-void EcrireFicheLDIF(FichierTexte& carnet, const TParent& contact, const OptionsFiche& options,
+void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
                      const Horloge& horloge) {
     carnet.ecrireLigne({u"dn: cn=", contact.patronyme, u" +mail=", contact.mél});
     carnet.ecrireLigne(u"objectclass: top");

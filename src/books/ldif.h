@@ -9,10 +9,10 @@
 
 namespace onde {
 
-class FichierTexte;
+class EcrivainLignes;
 
 // Writes the text and CR LF; a failed write raises ErreurFichier.
-void EcrireLigne(FichierTexte& carnet, QStringView texte);
+void EcrireLigne(EcrivainLignes& carnet, QStringView texte);
 
 // Local date and time as days (with fraction) since 30 December 1899 00:00.
 double JoursDepuis1899(const QDateTime& momentLocal);
@@ -21,7 +21,7 @@ double JoursDepuis1899(const QDateTime& momentLocal);
 QString HorodatageLDIF(double moment);
 
 // Appends one LDIF person entry (and its closing empty line) to the book.
-void EcrireFicheLDIF(FichierTexte& carnet, const TParent& contact, const OptionsFiche& options,
+void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
                      const Horloge& horloge = HeureLocale);
 
 } // namespace onde

@@ -1,53 +1,48 @@
 #include "books/liste_diffusion.h"
 
-#include "platform/fichier_texte.h"
-#include "platform/lignes.h"
-
 namespace onde {
 
-void EcrireListeDiffusion(const QString& nomFichier, const QString& nomListe) {
-    // The book is read twice, a block of lines at a time, so that a large one is never
-    // held whole in memory: once for the members, once to copy it behind the list.
-    // A member is an entry's first line with an "@" anywhere on it: an "@" in the name
-    // counts as well as one in the address.
-    TexteEncode membres(Encodage::Utf8, false);
-    bool aucunMembre = true;
-    {
-        LecteurLignes lecteur(nomFichier);
-        Lignes bloc;
-        while (lecteur.suivant(bloc)) {
-            for (qsizetype i = 0; i < bloc.size(); ++i) {
-                const QStringView ligne = bloc[i];
-                if (ligne.startsWith(u"dn:") && ligne.contains(u'@')) {
-                    membres.ajouterLigne(
-                        ligne.toString().replace(QStringLiteral("dn:"), QStringLiteral("member:")));
-                    aucunMembre = false;
-                }
-            }
-        }
-    }
-    if (aucunMembre)
-        return; // the book stays as it is, byte for byte
+namespace {
 
-    TexteEncode tete(Encodage::Utf8, true);
-    tete.ajouterLigne(QStringLiteral("dn: cn=") + nomListe);
-    tete.ajouterLigne(u"objectclass: top");
-    tete.ajouterLigne(u"objectclass: groupOfNames");
-    tete.ajouterLigne(QStringLiteral("cn: ") + nomListe);
-
-    LecteurLignes lecteur(nomFichier);
-    FichierRemplace sortie(nomFichier);
-    sortie.ecrire(tete.octets());
-    sortie.ecrire(membres.octets());
-    sortie.ecrire("\r\n");
-    Lignes bloc;
-    while (lecteur.suivant(bloc)) {
-        TexteEncode texte(Encodage::Utf8, false);
-        for (qsizetype i = 0; i < bloc.size(); ++i)
-            texte.ajouterLigne(bloc[i]);
-        sortie.ecrire(texte.octets());
+// Whether the pieces, joined, begin with `debut`; no string is built for it.
+bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut) {
+    qsizetype vu = 0;
+    for (QStringView morceau : morceaux) {
+        const qsizetype n = qMin(morceau.size(), debut.size() - vu);
+        if (morceau.first(n) != debut.sliced(vu, n))
+            return false;
+        vu += n;
+        if (vu == debut.size())
+            return true;
     }
-    sortie.valider();
+    return false;
+}
+
+} // namespace
+
+bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres) {
+    if (!CommencePar(ligne, u"dn:"))
+        return false;
+    QString texte;
+    for (QStringView morceau : ligne)
+        texte.append(morceau);
+    if (!texte.contains(u'@'))
+        return false;
+    membres.ecrireLigne(texte.replace(QStringLiteral("dn:"), QStringLiteral("member:")));
+    return true;
+}
+
+QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
+                                const QByteArray& membres) {
+    EcrivainLignes tete(encodage);
+    tete.ecrireLigne({u"dn: cn=", nomListe});
+    tete.ecrireLigne(u"objectclass: top");
+    tete.ecrireLigne(u"objectclass: groupOfNames");
+    tete.ecrireLigne({u"cn: ", nomListe});
+    QByteArray octets = tete.prendre();
+    octets.append(membres);
+    octets.append("\r\n");
+    return octets;
 }
 
 } // namespace onde

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/fichier_texte.h"
+
 #include <QString>
+#include <QStringView>
+#include <initializer_list>
 
 namespace onde {
 
-// Puts a distribution list (groupOfNames) of every entry with an e-mail at the head
-// of a closed LDIF book, rewriting it in UTF-8 with BOM and CR LF through a temporary
-// file and a rename. A book without member is left byte for byte.
-// Raises ErreurFichier when the book cannot be read or rewritten.
-void EcrireListeDiffusion(const QString& nomFichier, const QString& nomListe);
+// A line of a book is a member of its list when it begins with "dn:" and holds "@"
+// anywhere (an "@" in the name counts as well as one in the address): the member line
+// is then the line with every "dn:" turned into "member:". Appends it to `membres` and
+// returns true; returns false for any other line.
+bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres);
+
+// The list (a groupOfNames entry) of `membres`, already encoded and in their book order,
+// that heads a book: its bytes in `encodage`, its closing empty line included.
+QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
+                                const QByteArray& membres);
 
 } // namespace onde

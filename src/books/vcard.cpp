@@ -19,7 +19,7 @@ QStringView SansBlancsAutour(QStringView texte) {
 
 } // namespace
 
-void EcrireFicheVCF(FichierTexte& fichier, const TParent& contact, const OptionsFiche& options) {
+void EcrireFicheVCF(EcrivainLignes& fichier, const TParent& contact, const OptionsFiche& options) {
     fichier.ecrireLigne(u"BEGIN:VCARD");
     fichier.ecrireLigne(u"VERSION:4.0");
     fichier.ecrireLigne({u"EMAIL;PREF=1:", contact.mél});

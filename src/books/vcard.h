@@ -5,9 +5,9 @@
 
 namespace onde {
 
-class FichierTexte;
+class EcrivainLignes;
 
 // Appends one vCard 4.0 card (8 lines, or 12 in a complete book).
-void EcrireFicheVCF(FichierTexte& fichier, const TParent& contact, const OptionsFiche& options);
+void EcrireFicheVCF(EcrivainLignes& fichier, const TParent& contact, const OptionsFiche& options);
 
 } // namespace onde

@@ -1,10 +1,8 @@
 #include "conversion/conversion.h"
 
 #include "books/ldif.h"
-#include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "conversion/par_classe.h"
-#include "conversion/reencodage.h"
 #include "conversion/sauvegarde.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
@@ -132,7 +130,6 @@ BilanRun Conversion::Executer() {
     try {
         m_lignes = ChargerLignes(m_p.source);
         occupation.emplace(m_hote);
-        const bool carnetUnique = !(m_type == TypeExtraction::ElevesRepartis && m_p.parClasse);
         Ecrire();
         occupation.reset();
 
@@ -140,8 +137,6 @@ BilanRun Conversion::Executer() {
         if (m_trouvés == 0) {
             m_hote.Message(MessageAucunContact());
         } else {
-            if (carnetUnique)
-                doEncodage(m_p.destination, m_p.encodage);
             m_hote.Message(MessageBilan(m_trouvés, m_sansMél, m_p.garderSansMél));
             if (!m_p.garderSansMél && m_trouvés == m_sansMél)
                 m_hote.Message(MessageMelsInfructueux());
@@ -150,13 +145,8 @@ BilanRun Conversion::Executer() {
         m_lignes = Lignes();
         return bilan;
     } catch (...) {
-        // What was written so far goes to the disk; a failed close changes nothing more.
-        if (m_carnet.estOuvert()) {
-            try {
-                m_carnet.fermer();
-            } catch (...) {
-            }
-        }
+        // A book not published stays as it was before the run.
+        m_carnet.reset();
         m_lignes = Lignes();
         occupation.reset();
         throw Erreur(MessageEchecRun(m_p.source));
@@ -164,63 +154,52 @@ BilanRun Conversion::Executer() {
 }
 
 void Conversion::Ecrire() {
-    switch (m_type) {
-    case TypeExtraction::ElevesNonRepartis:
-        // the per-class option plays no part for this kind
-        CarnetUnique(true);
-        if (m_p.listeDiffusion)
-            EcrireListeDiffusion(m_p.destination, QStringLiteral("Liste N+1"));
+    // one book per class means nothing for responsables: nothing is written
+    if (m_type == TypeExtraction::ExtractionResponsables && m_p.parClasse)
         return;
-    case TypeExtraction::ElevesRepartis:
-        if (m_p.parClasse) {
-            BrancheParClasse(m_lignes, m_type, m_p, m_etat.extension, m_etat.séparateur,
-                             m_etat.outDir, m_horloge, *this);
-            return;
-        }
-        break;
-    case TypeExtraction::ExtractionResponsables:
-        // one book per class means nothing for this kind: nothing is written
-        if (m_p.parClasse)
-            return;
-        break;
-    case TypeExtraction::ExtractionInconnue:
-        return;
-    }
-    CarnetUnique(false);
-    if (m_p.listeDiffusion)
-        EcrireListeDiffusion(m_p.destination, QStringLiteral("Responsables"));
+    // the per-class option plays no part for pupils not distributed
+    const bool parClasse = m_type == TypeExtraction::ElevesRepartis && m_p.parClasse;
+    std::optional<Aiguillage> aiguillage;
+    if (parClasse)
+        aiguillage.emplace(m_lignes, m_p.source, m_etat.extension, m_etat.séparateur);
+    if (m_format == FormatCarnet::VCard)
+        Inventorier(aiguillage ? &*aiguillage : nullptr);
+
+    if (parClasse)
+        BrancheParClasse(m_lignes, m_type, m_etat.séparateur, m_p, *aiguillage, m_etat.outDir,
+                         m_horloge, *this);
+    else if (m_type == TypeExtraction::ElevesNonRepartis)
+        CarnetUnique(true, QStringLiteral("Liste N+1"));
+    else
+        CarnetUnique(false, QStringLiteral("Responsables"));
+    m_lignes = Lignes();
 }
 
-void Conversion::CarnetUnique(bool avecSuites) {
-    SauvegarderCarnet(m_p.destination, m_p.copie, m_horloge);
-    m_carnet.ouvrir(m_p.destination, Encodage::Ansi);
-    DesignerCarnet(m_carnet);
-
-    const QString& sep = m_etat.séparateur;
-    const qsizetype n = m_lignes.size();
-    qsizetype i = 1;
-    while (i < n) {
-        const QStringView ligne = m_lignes[i];
-        if (!ligne.isEmpty()) {
-            Rangee champs = DecouperLigne(m_lignes, i, sep);
+void Conversion::Inventorier(Aiguillage* aiguillage) {
+    m_cartesRestantes.clear();
+    m_inventaire = true;
+    const auto fin = qScopeGuard([this] { m_inventaire = false; });
+    const bool avecSuites = !aiguillage && m_type == TypeExtraction::ElevesNonRepartis;
+    try {
+        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites, [&](const Rangee& champs) {
+            if (aiguillage && aiguillage->livre(champs) < 0)
+                return;
             TraiterLigne(m_type, champs, *this);
-            // Not-distributed pupils: a line without separator holds one more value of the
-            // record's last field. Only one such line follows a record.
-            if (avecSuites && i + 1 < n && !m_lignes[i + 1].contains(sep)) {
-                QString suite = SansGuillemets(m_lignes[i + 1]);
-                if (!suite.isEmpty()) {
-                    champs.RemplacerDernier(std::move(suite));
-                    TraiterLigne(m_type, champs, *this);
-                }
-                i += 2;
-                continue;
-            }
-        }
-        ++i;
+        });
+    } catch (...) {
+        // The writing meets the same failure at the same row, and reports it.
     }
-    m_carnet.fermer();
-    // Nothing reads the source any more: free it before the book is read back.
-    m_lignes = Lignes();
+}
+
+void Conversion::CarnetUnique(bool avecSuites, const QString& nomListe) {
+    SauvegarderCarnet(m_p.destination, m_p.copie, m_horloge);
+    m_carnet.emplace(m_p.destination, EncodageFinal(m_p.encodage),
+                     m_p.listeDiffusion ? std::optional<QString>(nomListe) : std::nullopt);
+    DesignerCarnet(*m_carnet);
+    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
+                     [this](const Rangee& champs) { TraiterLigne(m_type, champs, *this); });
+    m_carnet->publier();
+    m_carnet.reset();
 }
 
 QString Conversion::DossierVCards() {
@@ -234,13 +213,29 @@ QString Conversion::DossierVCards() {
     return dossier;
 }
 
-void Conversion::DesignerCarnet(FichierTexte& carnet) {
+void Conversion::DesignerCarnet(Carnet& carnet) {
     m_carnetCourant = &carnet;
 }
 
+namespace {
+
+// The card's name is made safe: a name can no longer leave the folder or fail the run on
+// a character the file system refuses.
+QString NomDeCarte(const TParent& contact) {
+    return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
+           QStringLiteral(".vcf");
+}
+
+} // namespace
+
 void Conversion::EnregistrerContact(const TParent& contact) {
-    m_trouvés = qint32(quint32(m_trouvés) + 1u);
     const bool sansMél = contact.mél.isEmpty();
+    if (m_inventaire) {
+        if (!sansMél || m_p.garderSansMél)
+            ++m_cartesRestantes[NomDeCarte(contact)];
+        return;
+    }
+    m_trouvés = qint32(quint32(m_trouvés) + 1u);
 
     if (!sansMél || m_p.garderSansMél) {
         if (!m_outDirVerifie) {
@@ -248,19 +243,21 @@ void Conversion::EnregistrerContact(const TParent& contact) {
                 m_etat.outDir = QDir::toNativeSeparators(QDir::currentPath());
             m_outDirVerifie = true;
         }
-        FichierTexte& carnet = *m_carnetCourant;
+        Carnet& carnet = *m_carnetCourant;
         if (m_format == FormatCarnet::Ldif) {
             EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
         } else {
             EcrireFicheVCF(carnet, contact, m_p.fiche);
-            // The card's name is made safe: a name can no longer leave the folder or fail
-            // the run on a character the file system refuses.
-            const QString nomCarte =
-                NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
-                QStringLiteral(".vcf");
-            FichierTexte carte(JoindreChemin(DossierVCards(), nomCarte), Encodage::Ansi);
-            EcrireFicheVCF(carte, contact, m_p.fiche);
-            carte.fermer();
+            const QString dossier = DossierVCards();
+            // Written once, when the name is met for the last time: a card of the same
+            // name met later would replace it.
+            const QString nom = NomDeCarte(contact);
+            const auto restantes = m_cartesRestantes.find(nom);
+            if (restantes == m_cartesRestantes.end() || --*restantes <= 0) {
+                EcrivainLignes carte(Encodage::Ansi);
+                EcrireFicheVCF(carte, contact, m_p.fiche);
+                EcrireFichier(JoindreChemin(dossier, nom), carte.octets());
+            }
         }
     }
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "books/carnet.h"
 #include "books/options.h"
 #include "conversion/hote.h"
 #include "conversion/parametres.h"
 #include "extraction/contact.h"
-#include "platform/fichier_texte.h"
 #include "platform/lignes.h"
 
+#include <QHash>
 #include <QString>
+#include <optional>
 
 namespace onde {
 
@@ -47,8 +49,10 @@ QString MessageCarnetEgalExtraction();
 // The run's contact sink, told which book the rows handed to it next belong to.
 class PuitsRun : public PuitsContacts {
 public:
-    virtual void DesignerCarnet(FichierTexte& carnet) = 0;
+    virtual void DesignerCarnet(Carnet& carnet) = 0;
 };
+
+class Aiguillage;
 
 // One conversion run, from recognition to the summary. The window's run button and
 // the command line both drive it.
@@ -64,12 +68,14 @@ public:
 
 private:
     void EnregistrerContact(const TParent& contact) override;
-    void DesignerCarnet(FichierTexte& carnet) override;
+    void DesignerCarnet(Carnet& carnet) override;
 
-    // Writes every contact of the source and returns once the books are closed, listed
-    // and in their final encoding.
+    // Writes every contact of the source and returns once the books are published.
     void Ecrire();
-    void CarnetUnique(bool avecSuites);
+    void CarnetUnique(bool avecSuites, const QString& nomListe);
+    // Counts, before anything is written, how often each card will be written, so that
+    // each is written once, with the contact met last.
+    void Inventorier(Aiguillage* aiguillage);
     QString DossierVCards();
 
     const ParametresRun& m_p;
@@ -81,8 +87,11 @@ private:
     FormatCarnet m_format = FormatCarnet::Ldif;
     qint32 m_trouvés = 0;
     qint32 m_sansMél = 0;
-    FichierTexte m_carnet;
-    FichierTexte* m_carnetCourant = nullptr;
+    std::optional<Carnet> m_carnet;
+    Carnet* m_carnetCourant = nullptr;
+    // While counting: the sink counts card names and writes nothing.
+    bool m_inventaire = false;
+    QHash<QString, qint32> m_cartesRestantes;
     // Looked at once per run: the folders do not move under a run.
     bool m_outDirVerifie = false;
     bool m_vcardsPret = false;

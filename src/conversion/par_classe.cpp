@@ -1,8 +1,6 @@
 #include "conversion/par_classe.h"
 
-#include "books/liste_diffusion.h"
 #include "conversion/conversion.h"
-#include "conversion/reencodage.h"
 #include "conversion/sauvegarde.h"
 #include "extraction/colonnes.h"
 #include "extraction/contact.h"
@@ -21,8 +19,8 @@
 namespace onde {
 
 namespace {
-
 constexpr qsizetype IndexClasse = ColonnesRepartis::Classe;
+} // namespace
 
 // The book names, kept in the user's locale order without regard to case.
 class NomsTries {
@@ -59,9 +57,7 @@ private:
     QStringList m_noms;
 };
 
-} // namespace
-
-TNewObject::TNewObject(const QString& AName, const QString& outDir) {
+TNewObject::TNewObject(const QString& AName, const QString& outDir, Encodage encodage, bool liste) {
     const QString dossier = PartieDossier(AName);
     if (!outDir.isEmpty() && outDir != dossier)
         FName = JoindreChemin(outDir, PartieNom(AName));
@@ -70,7 +66,8 @@ TNewObject::TNewObject(const QString& AName, const QString& outDir) {
     const qsizetype point = AName.indexOf(QLatin1Char('.'));
     NomSimple = point < 0 ? QString() : AName.left(point);
     try {
-        Fichier.ouvrir(FName, Encodage::Ansi);
+        Fichier.emplace(FName, encodage,
+                        liste ? std::optional<QString>(NomListeClasse(NomSimple)) : std::nullopt);
     } catch (const Erreur&) {
         throw Erreur(QStringLiteral("Erreur à la création du carnet"));
     }
@@ -120,25 +117,21 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
     bool classeLue = false;
     QString dernier;
     try {
-        for (qsizetype i = 1; i < lignes.size(); ++i) {
-            const QStringView ligne = lignes[i];
-            if (ligne.isEmpty())
-                continue;
-            const Rangee champs = DecouperLigne(lignes, i, séparateur);
+        PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs) {
             const QStringView valeur = champs.at(IndexClasse);
             if (classeLue && valeur == classe)
-                continue;
+                return;
             classe = valeur.toString();
             classeLue = true;
             const auto connu = nomsDesClasses.constFind(classe);
             if (connu != nomsDesClasses.cend()) {
                 dernier = *connu;
-                continue;
+                return;
             }
             dernier = NomCarnetClasse(classe, extension, source);
             liste.ajouter(dernier);
             nomsDesClasses.insert(classe, dernier);
-        }
+        });
     } catch (...) {
         throw Erreur(QStringLiteral("Un problème est survenu à la création du carnet : ") +
                      dernier);
@@ -160,28 +153,55 @@ QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic
     return QuellesClasses(lignes, NomFic, extension, séparateur);
 }
 
+Aiguillage::Aiguillage(const Lignes& lignes, const QString& source, const QString& extension,
+                       const QString& séparateur)
+    : m_source(source), m_extension(extension), m_liste(std::make_unique<NomsTries>()) {
+    m_liste->prendre(QuellesClasses(lignes, source, extension, séparateur));
+}
+
+Aiguillage::~Aiguillage() = default;
+
+const QStringList& Aiguillage::noms() const {
+    return m_liste->noms();
+}
+
+qsizetype Aiguillage::livre(const Rangee& champs) {
+    if (champs.size() <= IndexClasse)
+        return -1;
+    const QStringView classe = champs[IndexClasse];
+    // Rows come grouped by class more often than not: the last answer first.
+    if (m_precedent && classe == m_classePrecedente)
+        return m_livrePrecedent;
+    m_classePrecedente = classe.toString();
+    m_precedent = true;
+    const auto trouve = m_livres.constFind(m_classePrecedente);
+    if (trouve != m_livres.cend()) {
+        m_livrePrecedent = *trouve;
+    } else {
+        m_livrePrecedent = m_liste->indexDe(NomCarnetClasse(classe, m_extension, m_source));
+        m_livres.insert(m_classePrecedente, m_livrePrecedent);
+    }
+    return m_livrePrecedent;
+}
+
 std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDesCarnets,
-                                                     const QString& source, const QString& outDir) {
+                                                     const QString& source, const QString& outDir,
+                                                     Encodage encodage, bool liste) {
     std::vector<std::unique_ptr<TNewObject>> carnets;
     carnets.reserve(size_t(listeDesCarnets.size()));
     for (QString nom : listeDesCarnets) {
         if (FichiersIdentiques(nom, source))
             nom.prepend(QStringLiteral("Carnet_"));
-        carnets.push_back(std::make_unique<TNewObject>(nom, outDir));
+        carnets.push_back(std::make_unique<TNewObject>(nom, outDir, encodage, liste));
     }
     return carnets;
 }
 
-void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const ParametresRun& parametres,
-                      const QString& extension, const QString& séparateur, QString outDir,
+void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const QString& séparateur,
+                      const ParametresRun& parametres, Aiguillage& aiguillage, QString outDir,
                       const Horloge& horloge, PuitsRun& puits) {
     const QString& source = parametres.source;
-
-    // The run has just loaded the source: list the classes from those same lines, so
-    // that every row finds the book listed for it.
-    NomsTries liste;
-    liste.prendre(QuellesClasses(lignes, source, extension, séparateur));
-    const QStringList& noms = liste.noms();
+    const QStringList& noms = aiguillage.noms();
 
     // Every backup before any book is opened: a book never replaces a file that a
     // backup was asked for.
@@ -190,51 +210,22 @@ void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const Parametre
             SauvegarderCarnet(JoindreChemin(outDir, nom), parametres.copie, horloge);
     }
 
-    // Owned here: a failure further on closes every book on its way up.
-    std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(noms, source, outDir);
+    // Owned here: a failure further on gives up every book not yet published.
+    std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(
+        noms, source, outDir, EncodageFinal(parametres.encodage), parametres.listeDiffusion);
 
-    QHash<QString, qsizetype> livres; // class value as read -> place of its book
-    QString classePrecedente;
-    qsizetype livrePrecedent = -1;
-    bool precedent = false;
-    for (qsizetype i = 1; i < lignes.size(); ++i) {
-        const QStringView ligne = lignes[i];
-        if (ligne.isEmpty())
-            continue;
-        const Rangee champs = DecouperLigne(lignes, i, séparateur);
-        if (champs.size() <= IndexClasse)
-            continue;
-        const QStringView classe = champs[IndexClasse];
-        qsizetype livre;
-        if (precedent && classe == classePrecedente) {
-            livre = livrePrecedent;
-        } else {
-            classePrecedente = classe.toString();
-            const auto trouve = livres.constFind(classePrecedente);
-            if (trouve != livres.cend()) {
-                livre = *trouve;
-            } else {
-                livre = liste.indexDe(NomCarnetClasse(classe, extension, source));
-                livres.insert(classePrecedente, livre);
-            }
-            livrePrecedent = livre;
-            precedent = true;
-        }
+    PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs) {
+        const qsizetype livre = aiguillage.livre(champs);
         if (livre < 0)
-            continue;
-        puits.DesignerCarnet(carnets[size_t(livre)]->Fichier);
+            return;
+        puits.DesignerCarnet(*carnets[size_t(livre)]->Fichier);
         TraiterLigne(type, champs, puits);
-    }
+    });
 
+    // In list order: a failure leaves the books before it published.
     for (std::unique_ptr<TNewObject>& carnet : carnets) {
-        const QString fName = carnet->FName;
-        const QString nomSimple = carnet->NomSimple;
-        carnet->Fichier.fermer();
+        carnet->Fichier->publier();
         carnet.reset();
-        if (parametres.listeDiffusion)
-            EcrireListeDiffusion(fName, NomListeClasse(nomSimple));
-        // Mail clients read books as UTF-8: the same final encoding as a single book.
-        doEncodage(fName, parametres.encodage);
     }
 }
 

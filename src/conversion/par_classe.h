@@ -1,36 +1,36 @@
 #pragma once
 
+#include "books/carnet.h"
 #include "books/options.h"
-#include "platform/fichier_texte.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace onde {
 
 class Lignes;
+class NomsTries;
 class PuitsRun;
+class Rangee;
 struct ParametresRun;
 enum class TypeExtraction : int;
 
-// One open per-class book; owns and closes its file.
+// One per-class book being written.
 class TNewObject {
 public:
-    // Opens the book `AName` in the book folder `outDir` (empty: the current folder).
-    // Raises Erreur("Erreur à la création du carnet") when the file cannot be created.
-    TNewObject(const QString& AName, const QString& outDir);
-    // Closes the file without raising; the branch calls Fichier.fermer() itself when a
-    // failed close must fail the run.
-    ~TNewObject() = default;
-    TNewObject(const TNewObject&) = delete;
-    TNewObject& operator=(const TNewObject&) = delete;
+    // The book `AName` in the book folder `outDir` (empty: the current folder), in
+    // `encodage`, with its distribution list "liste_" + NomSimple when `liste`.
+    // Raises Erreur("Erreur à la création du carnet") when the book cannot be created.
+    TNewObject(const QString& AName, const QString& outDir, Encodage encodage, bool liste);
 
-    FichierTexte Fichier;
-    QString FName;     // the name the book was opened under
+    QString FName;     // the name the book is written under
     QString NomSimple; // the name given at creation, cut before its first "."
+    std::optional<Carnet> Fichier;
 };
 
 // The book name of a class value: the value made safe as a file name, then
@@ -54,18 +54,44 @@ QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic
 QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QString& extension,
                            const QString& séparateur);
 
+// Which book each row goes to: the books of the classes of the run's loaded lines.
+class Aiguillage {
+public:
+    // Raises the message of QuellesClasses.
+    Aiguillage(const Lignes& lignes, const QString& source, const QString& extension,
+               const QString& séparateur);
+    ~Aiguillage();
+    Aiguillage(const Aiguillage&) = delete;
+    Aiguillage& operator=(const Aiguillage&) = delete;
+    const QStringList& noms() const;
+    // The place of the row's book in noms(); -1 for a row without a class or whose class
+    // has no book.
+    qsizetype livre(const Rangee& champs);
+
+private:
+    QString m_source;
+    QString m_extension;
+    std::unique_ptr<NomsTries> m_liste;
+    QHash<QString, qsizetype> m_livres; // class value as read -> place of its book
+    QString m_classePrecedente;
+    qsizetype m_livrePrecedent = -1;
+    bool m_precedent = false;
+};
+
 // Opens one book per name, in list order ("Carnet_" put in front of a name that is
-// the source file). On failure the books already opened are closed.
+// the source file).
 std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDesCarnets,
-                                                     const QString& source, const QString& outDir);
+                                                     const QString& source, const QString& outDir,
+                                                     Encodage encodage, bool liste);
 
 // The books of a distributed-pupils extraction with one book per class, written from the
 // run's loaded lines: backups, books, each row handed to `puits` after its class's book
-// is designated, then each book closed, given its distribution list when asked for, and
-// re-encoded in the run's encoding. The books go to `outDir` as it stands when the branch
-// starts (the current folder when it is empty).
-void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const ParametresRun& parametres,
-                      const QString& extension, const QString& séparateur, QString outDir,
+// is designated, then each book published in list order, headed by its list when asked
+// for. A failure leaves the books published so far in place and every other book as it
+// was. The books go to `outDir` as it stands when the branch starts (the current folder
+// when it is empty).
+void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const QString& séparateur,
+                      const ParametresRun& parametres, Aiguillage& aiguillage, QString outDir,
                       const Horloge& horloge, PuitsRun& puits);
 
 } // namespace onde

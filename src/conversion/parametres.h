@@ -20,6 +20,11 @@ struct ParametresRun {
     OptionsFiche fiche;
 };
 
+// The encoding the books are written in: UTF-8 when asked for, else the ANSI code page.
+inline Encodage EncodageFinal(Encodage encodage) {
+    return encodage == Encodage::Utf8 ? Encodage::Utf8 : Encodage::Ansi;
+}
+
 // The three values a run reads and writes back; the caller keeps what the run leaves
 // in them, also after a failed run.
 struct EtatRun {

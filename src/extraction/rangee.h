@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 namespace onde {
@@ -65,5 +66,32 @@ Rangee DecouperLigne(QStringView ligne, QStringView separateur);
 // The same for line `i` of `lignes`: a line without double quote is not copied, the row
 // shares the loaded text. Raises ErreurIndex when there is no line `i`.
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
+
+// Calls `f(champs)` for each data row of an extraction, in order: lines 1 to the last,
+// empty ones skipped. With `avecSuites` (pupils not distributed), a line that holds no
+// separator continues the row above: the row is handed once more with that line, its
+// double quotes removed, as its last field (unless nothing remains of it), and that
+// line is consumed; only one such line follows a row.
+template <typename F>
+void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSuites, F&& f) {
+    const qsizetype n = lignes.size();
+    qsizetype i = 1;
+    while (i < n) {
+        if (!lignes[i].isEmpty()) {
+            Rangee champs = DecouperLigne(lignes, i, separateur);
+            f(std::as_const(champs));
+            if (avecSuites && i + 1 < n && !lignes[i + 1].contains(separateur)) {
+                QString suite = SansGuillemets(lignes[i + 1]);
+                if (!suite.isEmpty()) {
+                    champs.RemplacerDernier(std::move(suite));
+                    f(std::as_const(champs));
+                }
+                i += 2;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
 
 } // namespace onde

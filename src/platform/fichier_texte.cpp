@@ -1,25 +1,43 @@
 #include "platform/fichier_texte.h"
 
+#include "platform/chemins.h"
 #include "platform/erreur.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <qt_windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/types.h>
+#endif
 
 namespace onde {
 
 namespace {
 
-constexpr qsizetype TailleTampon = 64 * 1024;
-
 // Bytes left before a simulated full disk; negative when no failure is simulated.
 std::atomic<qint64> g_octetsPermis{-1};
 
-void Encoder(Encodage encodage, QStringView texte, QByteArray& sortie) {
-    if (encodage == Encodage::Utf8)
-        EncoderUtf8(texte, sortie);
-    else
-        EncoderAnsi(texte, sortie);
+// How many of `demandes` bytes the simulated disk still takes (all of them when no
+// failure is simulated).
+qint64 OctetsPermis(qint64 demandes) {
+    qint64 permis = g_octetsPermis.load();
+    while (permis >= 0) {
+        const qint64 pris = qMin(permis, demandes);
+        if (g_octetsPermis.compare_exchange_weak(permis, permis - pris))
+            return pris;
+    }
+    return demandes;
 }
 
 // CR LF, written in place.
@@ -30,135 +48,239 @@ void AjouterFinDeLigne(QByteArray& sortie) {
     sortie.data()[n + 1] = '\n';
 }
 
+// The temporary file of `chemin`: hidden, in the same folder, so that the rename that
+// publishes it stays on one file system.
+QString ModeleTemporaire(const QString& chemin) {
+    const QFileInfo info(chemin);
+    return JoindreChemin(info.path(),
+                         QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"));
+}
+
+// Puts `de` in place of `vers` in one step, replacing any file already there.
+bool RenommerParDessus(const QString& de, const QString& vers) {
+#ifdef Q_OS_WIN
+    const QString source = QDir::toNativeSeparators(de);
+    const QString cible = QDir::toNativeSeparators(vers);
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
+                       reinterpret_cast<const wchar_t*>(cible.utf16()),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) == 0;
+#endif
+}
+
+// Appends the whole of `de` to `vers`. The kernel copies when it can, so that the bytes
+// do not cross into the program; false on any failure.
+bool CopierContenu(QFile& de, QFile& vers) {
+    if (!de.flush() || !vers.flush())
+        return false;
+#ifdef Q_OS_LINUX
+    if (g_octetsPermis.load() < 0) {
+        loff_t position = 0;
+        const qint64 taille = de.size();
+        while (position < taille) {
+            const ssize_t n = ::copy_file_range(de.handle(), &position, vers.handle(), nullptr,
+                                                size_t(taille - position), 0);
+            if (n > 0)
+                continue;
+            if (n < 0 && position == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL))
+                break; // not between these files: the plain way below
+            return false;
+        }
+        if (position >= taille)
+            return vers.seek(vers.size());
+    }
+#endif
+    if (!de.seek(0))
+        return false;
+    QByteArray bloc(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 lus = de.read(bloc.data(), bloc.size());
+        if (lus < 0)
+            return false;
+        if (lus == 0)
+            return true;
+        if (!EcrireTout(vers, QByteArrayView(bloc.constData(), lus)))
+            return false;
+    }
+}
+
 } // namespace
 
-FichierTexte::FichierTexte(const QString& chemin, Encodage encodage) {
-    ouvrir(chemin, encodage);
-}
+// ---- lines
 
-FichierTexte::~FichierTexte() {
-    if (m_fichier.isOpen()) {
-        // no exception may leave a destructor: a caller who cares calls fermer()
-        if (!m_tampon.isEmpty())
-            EcrireTout(m_fichier, m_tampon);
-        m_fichier.close();
+EcrivainLignes::EcrivainLignes(Encodage encodage) : m_encodage(encodage) {}
+
+void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
+    if (m_observe)
+        ligneEcrite(morceaux);
+    for (QStringView morceau : morceaux) {
+        if (m_encodage == Encodage::Utf8)
+            EncoderUtf8(morceau, m_octets);
+        else
+            EncoderAnsi(morceau, m_octets);
     }
-}
-
-void FichierTexte::ouvrir(const QString& chemin, Encodage encodage) {
-    if (m_fichier.isOpen())
-        fermer();
-    m_aEteOuvert = false;
-    m_chemin = chemin;
-    m_encodage = encodage;
-    m_tampon.clear();
-    m_fichier.setFileName(chemin);
-    // our own buffer is the only one, so that every write reaches the system and is checked
-    if (!m_fichier.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw ErreurFichier::Creation(chemin);
-    m_aEteOuvert = true;
-    m_tampon.reserve(TailleTampon + 1024);
-}
-
-void FichierTexte::ecrireLigne(QStringView texte) {
-    ecrireLigne({texte});
-}
-
-void FichierTexte::ecrireLigne(std::initializer_list<QStringView> morceaux) {
-    if (!m_fichier.isOpen()) {
-        if (!m_aEteOuvert)
-            throw ErreurFichier(QStringLiteral("Aucun fichier n'est ouvert."));
-        throw ErreurFichier::Ecriture(m_chemin);
-    }
-    for (QStringView morceau : morceaux)
-        Encoder(m_encodage, morceau, m_tampon);
-    AjouterFinDeLigne(m_tampon);
-    if (m_tampon.size() >= TailleTampon)
-        vider();
-}
-
-void FichierTexte::vider() {
-    if (m_tampon.isEmpty())
-        return;
-    const bool reussi = EcrireTout(m_fichier, m_tampon);
-    // emptied, not freed: the buffer is filled again at once
-    m_tampon.resize(0);
-    if (!reussi) {
-        m_fichier.close();
-        throw ErreurFichier::Ecriture(m_chemin);
-    }
-}
-
-void FichierTexte::fermer() {
-    if (!m_fichier.isOpen()) {
-        if (!m_aEteOuvert)
-            throw ErreurFichier(QStringLiteral("Aucun fichier n'est ouvert."));
-        return; // already closed, or closed by a failed write that has been reported
-    }
-    vider();
-    const bool reussi = m_fichier.flush() && m_fichier.error() == QFileDevice::NoError;
-    m_fichier.close();
-    if (!reussi || m_fichier.error() != QFileDevice::NoError)
-        throw ErreurFichier::Ecriture(m_chemin);
-}
-
-TexteEncode::TexteEncode(Encodage encodage, bool bom) : m_encodage(encodage) {
-    if (bom && encodage == Encodage::Utf8)
-        m_octets.append(BomUtf8);
-}
-
-void TexteEncode::ajouterLigne(QStringView ligne) {
-    Encoder(m_encodage, ligne, m_octets);
     AjouterFinDeLigne(m_octets);
+    if (m_octets.size() >= TailleTampon)
+        plein();
 }
 
-FichierRemplace::FichierRemplace(const QString& chemin) : m_fichier(chemin), m_chemin(chemin) {
-    // Unbuffered, with our own buffer: a write that fails is seen when it is made, while
-    // a failure of Qt's buffer at commit() could go unnoticed.
-    if (!m_fichier.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+QByteArray EcrivainLignes::prendre() {
+    QByteArray octets = std::move(m_octets);
+    m_octets = QByteArray();
+    return octets;
+}
+
+void EcrivainLignes::ligneEcrite(std::initializer_list<QStringView>) {}
+
+// ---- replacing a file
+
+FichierRemplace::FichierRemplace(const QString& chemin)
+    : m_temporaire(ModeleTemporaire(chemin)), m_chemin(chemin) {
+    // The temporary file may have no name until it is published: a name the system
+    // refuses (too long, say) must fail here, before anything is written.
+    if (!QFileInfo::exists(chemin)) {
+        QFile sonde(chemin);
+        if (!sonde.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw ErreurFichier::Creation(chemin);
+        sonde.close();
+        sonde.remove();
+    }
+    if (!m_temporaire.open())
         throw ErreurFichier::Creation(chemin);
+    m_tampon.reserve(256 * 1024);
+}
+
+FichierRemplace::~FichierRemplace() {
+    if (!m_fini)
+        abandonner();
 }
 
 void FichierRemplace::ecrire(QByteArrayView octets) {
+    if (m_fini)
+        throw ErreurFichier::Ecriture(m_chemin);
+    // a large piece goes straight to the file: no second copy of it
+    if (m_tampon.isEmpty() && octets.size() >= 64 * 1024) {
+        if (!EcrireTout(m_temporaire, octets)) {
+            abandonner();
+            throw ErreurFichier::Ecriture(m_chemin);
+        }
+        return;
+    }
     m_tampon.append(octets);
-    if (m_tampon.size() >= TailleTampon)
+    if (m_tampon.size() >= 256 * 1024)
         vider();
 }
 
 void FichierRemplace::vider() {
     if (m_tampon.isEmpty())
         return;
-    if (!EcrireTout(m_fichier, m_tampon)) {
-        m_fichier.cancelWriting();
+    const bool reussi = EcrireTout(m_temporaire, m_tampon);
+    // emptied, not freed: it fills again at once
+    m_tampon.resize(0);
+    if (!reussi) {
+        abandonner();
         throw ErreurFichier::Ecriture(m_chemin);
     }
-    m_tampon.resize(0);
 }
 
-void FichierRemplace::valider() {
+void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
     vider();
-    if (!m_fichier.commit())
-        throw ErreurFichier::Ecriture(m_chemin);
+    const auto echec = [this] {
+        abandonner();
+        return ErreurFichier::Ecriture(m_chemin);
+    };
+    if (!m_temporaire.flush())
+        throw echec();
+
+    // A head to put in front: a second temporary file, the head, then the bytes written.
+    QTemporaryFile avecTete(ModeleTemporaire(m_chemin));
+    QFile* publie = &m_temporaire;
+    if (!tete.isEmpty()) {
+        if (!avecTete.open() || !EcrireTout(avecTete, tete) ||
+            !CopierContenu(m_temporaire, avecTete))
+            throw echec();
+        publie = &avecTete;
+    }
+    if (durabilite == Durabilite::Synchronisee) {
+        // QFileDevice has no sync of its own: the platform's call on its handle.
+#ifdef Q_OS_WIN
+        if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(publie->handle()))))
+            throw echec();
+#else
+        if (::fsync(publie->handle()) != 0)
+            throw echec();
+#endif
+    }
+    publie->close();
+    if (publie->error() != QFileDevice::NoError || !RenommerParDessus(publie->fileName(), m_chemin))
+        throw echec();
+    if (publie == &avecTete) {
+        avecTete.setAutoRemove(false);
+        abandonner(); // the first temporary file was copied: it goes
+    } else {
+        m_temporaire.setAutoRemove(false);
+        m_fini = true;
+    }
+}
+
+void FichierRemplace::abandonner() {
+    m_fini = true;
+    m_tampon = QByteArray();
+    m_temporaire.close();
+    m_temporaire.remove();
 }
 
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
     FichierRemplace fichier(chemin);
     fichier.ecrire(contenu);
-    fichier.valider();
+    fichier.valider(Durabilite::Synchronisee);
 }
 
-bool EcrireTout(QFileDevice& fichier, QByteArrayView octets) {
-    qint64 permis = g_octetsPermis.load();
-    while (permis >= 0) {
-        const qint64 ecrits = qMin(permis, qint64(octets.size()));
-        if (!g_octetsPermis.compare_exchange_weak(permis, permis - ecrits))
+// ---- a file written whole
+
+void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
+    const qint64 permis = OctetsPermis(contenu.size());
+#ifdef Q_OS_WIN
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw ErreurFichier::Creation(chemin);
+    const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
+                        permis == contenu.size();
+    fichier.close();
+#else
+    // The plain system calls: for thousands of cards, Qt's own checks around each open
+    // cost more than the write.
+    const QByteArray nom = QFile::encodeName(chemin);
+    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ErreurFichier::Creation(chemin);
+    qint64 fait = 0;
+    while (fait < permis) {
+        const ssize_t n = ::write(fd, contenu.data() + fait, size_t(permis - fait));
+        if (n < 0 && errno == EINTR)
             continue;
-        // what fits still lands on the disk, as it would on a real one
-        if (ecrits > 0 && fichier.write(octets.data(), ecrits) != ecrits)
-            return false;
-        return ecrits == octets.size();
+        if (n <= 0)
+            break;
+        fait += n;
     }
-    return fichier.write(octets.data(), octets.size()) == octets.size();
+    const bool reussi = ::close(fd) == 0 && fait == contenu.size();
+#endif
+    if (!reussi) {
+        // never a card cut short
+        QFile::remove(chemin);
+        throw ErreurFichier::Ecriture(chemin);
+    }
+}
+
+// ---- every write, and the simulated full disk
+
+bool EcrireTout(QFileDevice& fichier, QByteArrayView octets) {
+    const qint64 permis = OctetsPermis(octets.size());
+    // what fits still lands on the disk, as it would on a real one
+    if (permis > 0 && fichier.write(octets.data(), permis) != permis)
+        return false;
+    return permis == octets.size();
 }
 
 PanneEcriture::PanneEcriture(qint64 octetsPermis) {

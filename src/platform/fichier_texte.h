@@ -3,94 +3,102 @@
 #include "platform/encodage.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QTemporaryFile>
 #include <initializer_list>
+
+class QFileDevice;
 
 namespace onde {
 
-// A book or card text file: created, or emptied if it exists, then written line by
-// line, each line converted to its encoding (the ANSI code page unless told otherwise)
-// and ended by CR LF. Writes are buffered; every write to the disk is checked and a
-// failure raises ErreurFichier. Everything written is on the disk once fermer()
-// returns. The destructor closes the file without raising.
-class FichierTexte {
+// Lines of text in one encoding (the ANSI code page unless told otherwise), each ended by
+// CR LF, gathered into a buffer. A writer with a file behind it empties the buffer into
+// the file as it fills (vider()).
+class EcrivainLignes {
 public:
-    FichierTexte() = default;
-    // Raises ErreurFichier when the file cannot be created.
-    explicit FichierTexte(const QString& chemin, Encodage encodage = Encodage::Ansi);
-    ~FichierTexte();
-    FichierTexte(const FichierTexte&) = delete;
-    FichierTexte& operator=(const FichierTexte&) = delete;
+    explicit EcrivainLignes(Encodage encodage = Encodage::Ansi);
+    virtual ~EcrivainLignes() = default;
+    EcrivainLignes(const EcrivainLignes&) = delete;
+    EcrivainLignes& operator=(const EcrivainLignes&) = delete;
 
-    void ouvrir(const QString& chemin, Encodage encodage = Encodage::Ansi);
-
-    // Writes the text and CR LF.
-    void ecrireLigne(QStringView texte);
+    // Writes the text, then CR LF.
+    void ecrireLigne(QStringView texte) { ecrireLigne({texte}); }
     // Writes the pieces one after the other, then CR LF (no temporary string).
     void ecrireLigne(std::initializer_list<QStringView> morceaux);
 
-    // Flushes and closes. Raises ErreurFichier when a pending write fails or when the
-    // file was never opened.
-    void fermer();
-
-    bool estOuvert() const { return m_fichier.isOpen(); }
-    const QString& chemin() const { return m_chemin; }
-
-private:
-    void vider();
-
-    QFile m_fichier;
-    QString m_chemin;
-    Encodage m_encodage = Encodage::Ansi;
-    QByteArray m_tampon;
-    bool m_aEteOuvert = false;
-};
-
-// Encodes lines, each followed by CR LF, in the given encoding, with or without the
-// UTF-8 byte-order mark (only UTF-8 has one to write).
-class TexteEncode {
-public:
-    explicit TexteEncode(Encodage encodage, bool bom = false);
-    void ajouterLigne(QStringView ligne);
+    Encodage encodage() const { return m_encodage; }
+    // What is gathered and not yet emptied into a file.
     const QByteArray& octets() const { return m_octets; }
-    QByteArray& octets() { return m_octets; }
+    // Takes what is gathered, leaving the buffer empty.
+    QByteArray prendre();
+
+protected:
+    // Told of each line before it is encoded, when observer(true) asked for it.
+    virtual void ligneEcrite(std::initializer_list<QStringView> morceaux);
+    void observer(bool oui) { m_observe = oui; }
+    // Called when the buffer has grown past TailleTampon: a file-backed writer empties it.
+    virtual void plein() {}
+    QByteArray& tampon() { return m_octets; }
+
+    static constexpr qsizetype TailleTampon = 256 * 1024;
 
 private:
     Encodage m_encodage;
     QByteArray m_octets;
+    bool m_observe = false;
 };
 
-// The one way the program replaces a file: written piece by piece into a temporary file
-// in the same folder, which valider() renames over the file. Until then, and whenever a
-// failure is raised, the file stays as it was.
+// How hard a replaced file is pushed to the disk before it takes the old one's place.
+enum class Durabilite {
+    Synchronisee, // on the disk before the rename: a crash leaves the old file or the new
+    Renommee,     // the rename alone, as fast as the file system allows
+};
+
+// The one way the program replaces a file: written into a temporary file in the same
+// folder, which valider() renames over the file. Until then, and whenever a failure is
+// raised, the file stays as it was; a FichierRemplace destroyed before valider() leaves
+// no temporary file behind.
 class FichierRemplace {
 public:
-    // Raises ErreurFichier when the temporary file cannot be created.
+    // Raises ErreurFichier::Creation when the temporary file cannot be created.
     explicit FichierRemplace(const QString& chemin);
-    // Raise ErreurFichier on failure.
+    ~FichierRemplace();
+    FichierRemplace(const FichierRemplace&) = delete;
+    FichierRemplace& operator=(const FichierRemplace&) = delete;
+
+    const QString& chemin() const { return m_chemin; }
+
+    // Raises ErreurFichier on failure; the file stays as it was.
     void ecrire(QByteArrayView octets);
-    void valider();
+    // Puts what was written in place of the file, behind `tete` when given.
+    void valider(Durabilite durabilite = Durabilite::Synchronisee, QByteArrayView tete = {});
+    // Gives up: the temporary file goes, the file stays as it was.
+    void abandonner();
 
 private:
     void vider();
 
-    QSaveFile m_fichier;
+    QTemporaryFile m_temporaire;
     QString m_chemin;
     QByteArray m_tampon;
+    bool m_fini = false;
 };
 
-// Replaces the whole file with `contenu` (FichierRemplace in one piece).
+// Replaces the whole file with `contenu` (FichierRemplace in one piece, synchronised).
 // Raises ErreurFichier on failure.
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
+
+// Writes `contenu` as the whole file with one open, one write and one close: created, or
+// emptied if it exists. A failed write removes what it left, then raises ErreurFichier.
+void EcrireFichier(const QString& chemin, QByteArrayView contenu);
 
 // Every byte the program writes to a file goes through here: false when the write fails.
 bool EcrireTout(QFileDevice& fichier, QByteArrayView octets);
 
 // For tests: while it lives, the disk "fills up" after `octetsPermis` more bytes, and every
-// write through EcrireTout fails from there on, as on a full disk. Needs no root.
+// write fails from there on, as on a full disk. Needs no root.
 class PanneEcriture {
 public:
     explicit PanneEcriture(qint64 octetsPermis);

@@ -79,32 +79,4 @@ Lignes ChargerLignes(const QString& chemin);
 // Raises ErreurFichier like ChargerLignes.
 std::optional<QString> ChargerPremiereLigne(const QString& chemin);
 
-// Reads a text file a block of whole lines at a time, by the rules of ChargerLignes, so
-// that a large file is never held whole in memory: the blocks, one after the other,
-// hold exactly the lines that ChargerLignes gives. A UTF-16 file comes as one block.
-// Small pieces are faster than large ones: the allocator then reuses the same memory
-// for every block instead of mapping fresh pages each time.
-class LecteurLignes {
-public:
-    // Raises ErreurFichier when the file cannot be opened.
-    explicit LecteurLignes(const QString& chemin, qsizetype tailleMorceau = 64 * 1024);
-    LecteurLignes(const LecteurLignes&) = delete;
-    LecteurLignes& operator=(const LecteurLignes&) = delete;
-
-    // The next block into `bloc`; false, and `bloc` untouched, once the file is done.
-    // Raises ErreurFichier when the file cannot be read.
-    bool suivant(Lignes& bloc);
-
-private:
-    enum class Codage { Inconnu, Ansi, Utf8 };
-    bool lireMorceau();
-
-    QFile m_fichier;
-    QString m_chemin;
-    qsizetype m_tailleMorceau;
-    QByteArray m_tampon; // read, not yet handed out
-    Codage m_codage = Codage::Inconnu;
-    bool m_fin = false;
-};
-
 } // namespace onde

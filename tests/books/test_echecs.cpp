@@ -1,17 +1,17 @@
-// Writes that fail on a full or read-only place must raise, never pass silently, and
-// a failed rewrite must leave the book whole.
+// A book that cannot be written raises, never passes silently, and leaves the file as it
+// was.
+#include "books/carnet.h"
 #include "books/ldif.h"
-#include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "contacts_essai.h"
 #include "disques.h"
 #include "platform/erreur.h"
-#include "platform/fichier_texte.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 using namespace onde;
 using namespace onde::essai;
@@ -20,71 +20,75 @@ namespace {
 
 struct CasEcrivain {
     const char* nom;
-    std::function<void(FichierTexte&, const TParent&)> ecrire;
+    std::function<void(EcrivainLignes&, const TParent&)> ecrire;
 };
 
-class EcrivainSurDisquePlein : public testing::TestWithParam<CasEcrivain> {};
+enum class Panne { Simulee, Pleine, LectureSeule };
 
-TEST_P(EcrivainSurDisquePlein, Leve) {
-    QTemporaryDir dossier;
-    const PanneEcriture panne(64 * 1024);
+class CarnetSurPlacePerdue : public testing::TestWithParam<std::tuple<CasEcrivain, Panne>> {};
+
+TEST_P(CarnetSurPlacePerdue, LeveEtGardeLAncienCarnet) {
+    const auto& [ecrivain, panne] = GetParam();
+    QTemporaryDir temporaire;
+    std::optional<PetitDisque> disque;
+    QString dossier = temporaire.path();
+    if (panne != Panne::Simulee) {
+        disque.emplace();
+        if (!disque->monte())
+            GTEST_SKIP() << disque->raison().toStdString();
+        dossier = disque->dossier();
+    }
+    const QString chemin = QDir(dossier).filePath(QStringLiteral("carnet"));
+    ASSERT_TRUE(EcrireOctets(chemin, "ancien carnet\r\n"));
+    std::optional<PanneEcriture> simulee;
+    if (panne == Panne::Simulee)
+        simulee.emplace(64 * 1024);
+    else if (panne == Panne::Pleine)
+        disque->remplir();
+    else
+        ASSERT_TRUE(disque->lectureSeule());
+
     const std::vector<TParent> contacts = ContactsEssai();
     bool leve = false;
     try {
-        FichierTexte carnet(dossier.filePath(QStringLiteral("carnet")), Encodage::Ansi);
-        // far more than the 64 KiB of the disk
-        for (int i = 0; i < 1000; ++i)
-            GetParam().ecrire(carnet, contacts[size_t(i) % contacts.size()]);
-        carnet.fermer();
+        Carnet carnet(chemin, Encodage::Utf8, QStringLiteral("Responsables"));
+        // far more than the 64 KiB left
+        for (int i = 0; i < 2000; ++i)
+            ecrivain.ecrire(carnet, contacts[size_t(i) % contacts.size()]);
+        carnet.publier();
     } catch (const ErreurFichier& erreur) {
         leve = true;
         EXPECT_FALSE(erreur.message().isEmpty());
     }
-    EXPECT_TRUE(leve) << "le disque plein est passé inaperçu";
+    simulee.reset();
+    EXPECT_TRUE(leve) << "la place perdue est passée inaperçue";
+    EXPECT_EQ(LireOctets(chemin), QByteArray("ancien carnet\r\n"));
+    QStringList fichiers = QDir(dossier).entryList(QDir::Files | QDir::Hidden);
+    fichiers.removeAll(QStringLiteral("bourre"));
+    EXPECT_EQ(fichiers, QStringList{QStringLiteral("carnet")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ecrivains, EcrivainSurDisquePlein,
-    testing::Values(
-        CasEcrivain{
-            "LDIF",
-            [](FichierTexte& carnet, const TParent& contact) {
-                EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
-            }},
-        CasEcrivain{"VCF",
-                    [](FichierTexte& carnet, const TParent& contact) {
-                        EcrireFicheVCF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
-                    }}),
-    [](const testing::TestParamInfo<CasEcrivain>& info) { return std::string(info.param.nom); });
+const CasEcrivain Ecrivains[] = {
+    {"LDIF",
+     [](EcrivainLignes& carnet, const TParent& contact) {
+         EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
+     }},
+    {"VCF",
+     [](EcrivainLignes& carnet, const TParent& contact) {
+         EcrireFicheVCF(carnet, contact, OptionsFiche{false, TailleCarnet::Complet});
+     }},
+};
 
-enum class Panne { Plein, LectureSeule };
-
-class ListeSurPlacePerdue : public testing::TestWithParam<Panne> {};
-
-// Only the real disk shows a read-only place; the full disk is the same path through it.
-TEST_P(ListeSurPlacePerdue, LeveEtGardeLeCarnet) {
-    PetitDisque disque;
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
-    const QString carnet = disque.dossier() + QStringLiteral("/carnet.ldif");
-    ASSERT_TRUE(QFile::copy(DonneeLivres("liste_trois.ldif"), carnet));
-    const QByteArray avant = LireOctets(carnet);
-    if (GetParam() == Panne::Plein)
-        disque.remplir();
-    else
-        ASSERT_TRUE(disque.lectureSeule());
-    const QStringList fichiersAvant = QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden);
-
-    EXPECT_THROW(EcrireListeDiffusion(carnet, QStringLiteral("Responsables")), ErreurFichier);
-
-    EXPECT_TRUE(MemesOctets(LireOctets(carnet), avant));
-    EXPECT_EQ(QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden), fichiersAvant);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pannes, ListeSurPlacePerdue,
-                         testing::Values(Panne::Plein, Panne::LectureSeule),
-                         [](const testing::TestParamInfo<Panne>& info) {
-                             return info.param == Panne::Plein ? "DisquePlein" : "LectureSeule";
+INSTANTIATE_TEST_SUITE_P(Pannes, CarnetSurPlacePerdue,
+                         testing::Combine(testing::ValuesIn(Ecrivains),
+                                          testing::Values(Panne::Simulee, Panne::Pleine,
+                                                          Panne::LectureSeule)),
+                         [](const auto& info) {
+                             const Panne panne = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).nom) +
+                                    (panne == Panne::Simulee  ? "_DisqueSimule"
+                                     : panne == Panne::Pleine ? "_DisquePlein"
+                                                              : "_LectureSeule");
                          });
 
 } // namespace

@@ -33,12 +33,9 @@ class Fiches : public testing::TestWithParam<CasCarnet> {};
 
 TEST_P(Fiches, EgaleLeCarnetAttendu) {
     const CasCarnet& cas = GetParam();
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("carnet"));
     const OptionsFiche options{cas.nomEnfant, cas.taille};
 
-    FichierTexte carnet(chemin, Encodage::Ansi);
+    EcrivainLignes carnet(Encodage::Ansi);
     const Horloge horloge = HorlogeQuiAvance();
     for (const TParent& contact : ContactsEssai()) {
         if (cas.ldif)
@@ -46,9 +43,7 @@ TEST_P(Fiches, EgaleLeCarnetAttendu) {
         else
             EcrireFicheVCF(carnet, contact, options);
     }
-    carnet.fermer();
-
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), LireOctets(DonneeLivres(cas.attendu))));
+    EXPECT_TRUE(MemesOctets(carnet.octets(), LireOctets(DonneeLivres(cas.attendu))));
 }
 
 // The window's "no selection" reaches the writers as a minimal book (its own tests).

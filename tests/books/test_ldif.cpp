@@ -15,15 +15,11 @@ using namespace onde::essai;
 namespace {
 
 TEST(EcrireLigne, TexteOuVideSuiviDeCRLF) {
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("lignes.ldif"));
-    FichierTexte carnet(chemin, Encodage::Ansi);
+    EcrivainLignes carnet(Encodage::Ansi);
     EcrireLigne(carnet, u"cn:  Élève");
     EcrireLigne(carnet, QStringView());
     EcrireLigne(carnet, u"fin");
-    carnet.fermer();
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), QByteArray("cn:  \xC9l\xE8ve\r\n\r\nfin\r\n")));
+    EXPECT_TRUE(MemesOctets(carnet.octets(), QByteArray("cn:  \xC9l\xE8ve\r\n\r\nfin\r\n")));
 }
 
 // Stamps worked out by hand: seconds from 1 March 1901 03:36:00 (day 426.15) to the

@@ -1,13 +1,15 @@
-#include "books/liste_diffusion.h"
-
+// The distribution list of a book, learnt from its lines as they are written and put at
+// its head when the book is published. The expected books were written by hand with a
+// UTF-8 byte-order mark, which the published books no longer carry.
+#include "books/carnet.h"
 #include "books/ldif.h"
+#include "books/liste_diffusion.h"
 #include "contacts_essai.h"
 #include "platform/erreur.h"
-#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace onde;
@@ -15,13 +17,24 @@ using namespace onde::essai;
 
 namespace {
 
-// Copies a fixture into the folder, as a book the list may rewrite.
-QString CopieDe(const QTemporaryDir& dossier, const char* nom) {
-    const QString copie = dossier.filePath(QStringLiteral("carnet.ldif"));
-    QFile::remove(copie);
-    EXPECT_TRUE(QFile::copy(DonneeLivres(nom), copie));
-    QFile(copie).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return copie;
+QByteArray SansMarque(QByteArray octets) {
+    if (octets.startsWith("\xEF\xBB\xBF"))
+        octets.remove(0, 3);
+    return octets;
+}
+
+// The lines of a fixture book, written one by one into a book with a list, published.
+QByteArray Publier(const QTemporaryDir& dossier, const QString& fixture, Encodage encodage,
+                   const std::optional<QString>& nomListe) {
+    const QString chemin = dossier.filePath(QStringLiteral("carnet.ldif"));
+    const Lignes lignes = Lignes::DepuisOctets(LireOctets(DonneeLivres(fixture)));
+    Carnet carnet(chemin, encodage, nomListe);
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        carnet.ecrireLigne(lignes[i]);
+    carnet.publier();
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("carnet.ldif")});
+    return LireOctets(chemin);
 }
 
 struct CasListe {
@@ -33,70 +46,43 @@ struct CasListe {
 
 class ListeDiffusion : public testing::TestWithParam<CasListe> {};
 
-TEST_P(ListeDiffusion, RecritLeCarnetAttendu) {
+TEST_P(ListeDiffusion, EnTeteDuCarnetPublie) {
     const CasListe& cas = GetParam();
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
-    const QString carnet = CopieDe(dossier, cas.carnet);
-
-    EcrireListeDiffusion(carnet, QString::fromUtf8(cas.nomListe));
-
-    EXPECT_TRUE(MemesOctets(LireOctets(carnet), LireOctets(DonneeLivres(cas.attendu))));
-    // the rewrite leaves nothing else behind
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("carnet.ldif")});
+    EXPECT_TRUE(
+        MemesOctets(Publier(dossier, cas.carnet, Encodage::Utf8, QString::fromUtf8(cas.nomListe)),
+                    SansMarque(LireOctets(DonneeLivres(cas.attendu)))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Carnets, ListeDiffusion,
     testing::Values(
         // two of three contacts have an address: two members, in book order
-        CasListe{"Ansi", "liste_trois.ldif", "Responsables", "liste_trois_attendu.ldif"},
-        // the byte-order mark decides how the book is read
-        CasListe{"Utf8", "liste_trois_utf8.ldif", "Responsables", "liste_trois_attendu.ldif"},
-        CasListe{"Utf16LE", "liste_trois_utf16le.ldif", "Responsables", "liste_trois_attendu.ldif"},
-        CasListe{"FinsLF", "liste_trois_lf.ldif", "Responsables", "liste_trois_attendu.ldif"},
+        CasListe{"Trois", "liste_trois.ldif", "Responsables", "liste_trois_attendu.ldif"},
         // exact "dn:" at the start only; "@" anywhere; every "dn:" replaced;
         // identical first lines give identical members
         CasListe{"Cas", "liste_cas.ldif", "Liste N+1", "liste_cas_attendu.ldif"}),
     [](const testing::TestParamInfo<CasListe>& info) { return std::string(info.param.nom); });
 
-// A book without member keeps its bytes and is not even rewritten.
-class ListeSansMembre : public testing::TestWithParam<const char*> {};
-
-TEST_P(ListeSansMembre, CarnetIntact) {
+// A book without member has no list: its lines alone, in the book's encoding.
+TEST(ListeDiffusion, SansMembreLeCarnetSeul) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
-    const QString carnet = dossier.filePath(QStringLiteral("carnet.ldif"));
-    QByteArray avant;
-    if (*GetParam()) {
-        QFile::copy(DonneeLivres(GetParam()), carnet);
-        avant = LireOctets(DonneeLivres(GetParam()));
-    }
-    {
-        QFile fichier(carnet);
-        ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
-        // an old date, so that a rewrite in the same second would still show
-        const QDateTime autrefois(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
-        ASSERT_TRUE(fichier.setFileTime(autrefois, QFileDevice::FileModificationTime));
-    }
-    const QDateTime dateAvant = QFileInfo(carnet).lastModified();
-    const auto inodeAvant = QFileInfo(carnet).fileTime(QFileDevice::FileMetadataChangeTime);
-
-    EcrireListeDiffusion(carnet, QStringLiteral("Responsables"));
-
-    EXPECT_TRUE(MemesOctets(LireOctets(carnet), avant));
-    const QFileInfo apres(carnet);
-    EXPECT_EQ(apres.lastModified(), dateAvant);
-    EXPECT_EQ(apres.fileTime(QFileDevice::FileMetadataChangeTime), inodeAvant);
+#ifndef Q_OS_WIN
+    EXPECT_TRUE(MemesOctets(
+        Publier(dossier, "liste_sans_membre.ldif", Encodage::Ansi, QStringLiteral("Responsables")),
+        LireOctets(DonneeLivres("liste_sans_membre.ldif"))));
+#endif
+    Carnet vide(dossier.filePath(QStringLiteral("vide.ldif")), Encodage::Utf8,
+                QStringLiteral("Responsables"));
+    vide.publier();
+    EXPECT_EQ(LireOctets(dossier.filePath(QStringLiteral("vide.ldif"))), QByteArray());
 }
 
-// "" stands for an empty book.
-INSTANTIATE_TEST_SUITE_P(Carnets, ListeSansMembre, testing::Values("liste_sans_membre.ldif", ""));
-
-// The whole road: entries written by the entry writer, the book closed, then the list
-// put at its head, the members being the entries with an "@" on their first line.
-TEST(ListeDiffusion, ApresLesFichesEcrites) {
+// The whole road: entries written by the entry writer, the members being the entries
+// with an "@" on their first line.
+TEST(ListeDiffusion, DesFichesEcrites) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("carnet.ldif"));
@@ -104,27 +90,34 @@ TEST(ListeDiffusion, ApresLesFichesEcrites) {
     const Horloge horloge = [&seconde] {
         return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)).addSecs(seconde++);
     };
-    {
-        FichierTexte carnet(chemin, Encodage::Ansi);
-        for (const TParent& contact : ContactsEssai())
-            EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Minimal}, horloge);
-        carnet.fermer();
-    }
-    EcrireListeDiffusion(chemin, QStringLiteral("Responsables"));
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin),
-                            LireOctets(DonneeLivres("fiches_parent_minimal_liste.ldif"))));
+    Carnet carnet(chemin, Encodage::Utf8, QStringLiteral("Responsables"));
+    for (const TParent& contact : ContactsEssai())
+        EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Minimal}, horloge);
+    carnet.publier();
+    EXPECT_TRUE(
+        MemesOctets(LireOctets(chemin),
+                    SansMarque(LireOctets(DonneeLivres("fiches_parent_minimal_liste.ldif")))));
 }
 
-TEST(ListeDiffusion, CarnetAbsent_Leve) {
+// The member rule on lines given in pieces: a "dn:" cut across two pieces is still the
+// start of the line, and only the start counts.
+TEST(ListeDiffusion, RegleDuMembreSurDesMorceaux) {
+    EcrivainLignes membres(Encodage::Utf8);
+    EXPECT_TRUE(AjouterMembre({u"d", u"n: cn=A", u" +mail=a@b"}, membres));
+    EXPECT_TRUE(AjouterMembre({u"dn:", u" cn=dn:x@", u""}, membres));
+    EXPECT_FALSE(AjouterMembre({u"dn: cn=B +mail="}, membres));
+    EXPECT_FALSE(AjouterMembre({u" dn: cn=C@"}, membres));
+    EXPECT_FALSE(AjouterMembre({u"DN: cn=C@"}, membres));
+    EXPECT_FALSE(AjouterMembre({u"d", u"N: cn=C@"}, membres));
+    EXPECT_FALSE(AjouterMembre({u"dn"}, membres));
+    EXPECT_EQ(membres.octets(), QByteArray("member: cn=A +mail=a@b\r\nmember: cn=member:x@\r\n"));
+}
+
+TEST(ListeDiffusion, DossierAbsent_Leve) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("absent.ldif"));
-    try {
-        EcrireListeDiffusion(chemin, QStringLiteral("Responsables"));
-        ADD_FAILURE() << "no error raised";
-    } catch (const ErreurFichier& erreur) {
-        EXPECT_FALSE(erreur.message().isEmpty());
-    }
+    const QString chemin = dossier.filePath(QStringLiteral("absent/carnet.ldif"));
+    EXPECT_THROW(Carnet(chemin, Encodage::Utf8, QStringLiteral("Responsables")), ErreurFichier);
     EXPECT_FALSE(QFile::exists(chemin));
 }
 

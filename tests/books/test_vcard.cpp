@@ -13,15 +13,11 @@ namespace {
 // Only the street loses what lies below code 33 at its ends; inside it, and in the
 // town, blanks and controls stay.
 TEST(CarteVCF, AdresseSeuleRognee) {
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("carte.vcf"));
     TParent contact;
     contact.adresse = QStringLiteral("\x01\x1F \t1\true  !\r\n ");
     contact.commune = QStringLiteral(" \tVILLE ");
-    FichierTexte carte(chemin, Encodage::Ansi);
+    EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, OptionsFiche{false, TailleCarnet::Complet});
-    carte.fermer();
     const QByteArray attendu = "BEGIN:VCARD\r\n"
                                "VERSION:4.0\r\n"
                                "EMAIL;PREF=1:\r\n"
@@ -34,7 +30,7 @@ TEST(CarteVCF, AdresseSeuleRognee) {
                                "TEL;TYPE=work;VALUE=TEXT:\r\n"
                                "TEL;TYPE=cell;VALUE=TEXT:\r\n"
                                "END:VCARD\r\n";
-    EXPECT_TRUE(MemesOctets(LireOctets(chemin), attendu));
+    EXPECT_TRUE(MemesOctets(carte.octets(), attendu));
 }
 
 } // namespace

@@ -5,8 +5,7 @@
 #include "disques.h"
 #include "fichiers.h"
 
-#include "books/liste_diffusion.h"
-#include "conversion/reencodage.h"
+#include "books/carnet.h"
 #include "platform/erreur.h"
 #include "platform/fichier_ini.h"
 #include "platform/fichier_texte.h"
@@ -20,7 +19,6 @@
 namespace onde {
 namespace {
 
-// A book whose rewrite adds a list and changes its encoding.
 const QByteArray Ancien = "dn: cn=DURAND L\xe9o (M.) +mail=leo@exemple.fr\r\n"
                           "cn:  DURAND L\xe9o (M.)\r\n"
                           "\r\n";
@@ -61,8 +59,9 @@ TEST_P(RemplacementSurDisquePlein, AncienFichierEntierEtEchecSignale) {
         cas.remplacer(chemin);
         ADD_FAILURE() << "le disque plein est passé inaperçu";
     } catch (const Erreur& erreur) {
-        if (cas.message)
+        if (cas.message) {
             EXPECT_EQ(erreur.message(), cas.message(chemin));
+        }
     }
     panne.reset();
 
@@ -82,13 +81,16 @@ const CasRemplacement Cas[] = {
      [](const QString& chemin) {
          return QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(chemin);
      }},
-    {"ListeDeDiffusion",
-     [](const QString& chemin) { EcrireListeDiffusion(chemin, QStringLiteral("Responsables")); },
-     {}},
-    {"Reencodage", [](const QString& chemin) { doEncodage(chemin, Encodage::Utf8); },
+    // a book published with its list at its head
+    {"Carnet",
      [](const QString& chemin) {
-         return QStringLiteral("Erreur lors du traitement du fichier ") + chemin;
-     }},
+         Carnet carnet(chemin, Encodage::Utf8, QStringLiteral("Responsables"));
+         for (int i = 0; i < 2000; ++i)
+             carnet.ecrireLigne(
+                 {u"dn: cn=DURAND Léo (M.) +mail=leo", QString::number(i), u"@exemple.fr"});
+         carnet.publier();
+     },
+     {}},
     {"EnregistrerFichier",
      [](const QString& chemin) { EnregistrerFichier(chemin, QByteArray(100 * 1024, 'n')); },
      {}},

@@ -123,7 +123,8 @@ const CasRun CasRuns[] = {
     {"EnteteSeule_AucunCarnet", "entete_seule", "extraction.csv", Liste | Copie, {AucunContact}},
     {"LigneCourteALaListe_RienNEstTouche", "ligne_courte_liste", "extraction.csv",
      Liste | Copie | Echec, {}},
-    {"LigneCourteAuTraitement_CarnetsFermesEtGardes", "ligne_courte_traitement",
+    // a failure while the rows are written: no book is published
+    {"LigneCourteAuTraitement_AucunCarnetPublie", "ligne_courte_traitement",
      "extraction.csv", Liste | Echec, {}},
     {"VCard_CarnetsEnUtf8EtCartes", "vcard", "extraction.csv", Vcf | Garder,
      {"Traitement terminé.\n\n4 contacts trouvés : \n3 fiche(s) avec mél importées dans le "
@@ -440,12 +441,14 @@ TEST_P(Ouverture, NomDuFichierEtNomSimple) {
     ASSERT_TRUE(tmp.isValid());
     const QString nom = QString::fromUtf8(c.nom);
     DossierCourant courant(c.avecOutDir ? QDir::tempPath() : tmp.path());
-    TNewObject carnet(nom, c.avecOutDir ? tmp.path() : QString());
+    TNewObject carnet(nom, c.avecOutDir ? tmp.path() : QString(), Encodage::Utf8, false);
     EXPECT_EQ(carnet.FName, c.avecOutDir
                                 ? tmp.path() + QLatin1Char('/') + QString::fromUtf8(c.fichier)
                                 : QString::fromUtf8(c.fichier));
     EXPECT_EQ(carnet.NomSimple, QString::fromUtf8(c.nomSimple));
-    EXPECT_TRUE(carnet.Fichier.estOuvert());
+    // nothing shows before the book is published, whole
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.fichier))));
+    carnet.Fichier->publier();
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.fichier))));
 }
 
@@ -459,28 +462,39 @@ INSTANTIATE_TEST_SUITE_P(Table, Ouverture,
 TEST(GestCarnets, OuvreDansLOrdreEtPrefixeLaSource) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const auto carnets = GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
-                                     QStringLiteral("/e/CP.ldif"), tmp.path());
+    const auto carnets =
+        GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
+                    QStringLiteral("/e/CP.ldif"), tmp.path(), Encodage::Utf8, false);
     ASSERT_EQ(carnets.size(), 2u);
     EXPECT_EQ(carnets[0]->FName, tmp.filePath(QStringLiteral("CE1.ldif")));
     EXPECT_EQ(carnets[1]->FName, tmp.filePath(QStringLiteral("Carnet_CP.ldif")));
     EXPECT_EQ(carnets[1]->NomSimple, QStringLiteral("Carnet_CP"));
 }
 
-TEST(GestCarnets, CreationImpossible_EchecEtCarnetsDejaOuvertsFermes) {
+TEST(GestCarnets, CreationImpossible_EchecEtRienDeLaisse) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("CP.ldif")));
     try {
-        // "CE1.ldif" opens, "CP.ldif" is a folder and cannot be created as a book.
         GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
-                    QStringLiteral("/e/x.csv"), tmp.path());
+                    QStringLiteral("/e/x.csv"), tmp.filePath(QStringLiteral("absent")),
+                    Encodage::Utf8, true);
         ADD_FAILURE() << "l'ouverture aurait dû échouer";
     } catch (const Erreur& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Erreur à la création du carnet"));
     }
     EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
-    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("CE1.ldif"))));
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A class book whose place is taken by a folder cannot be published: the run fails there.
+TEST(GestCarnets, PublicationSurUnDossier_Echec) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("CP.ldif")));
+    const auto carnets = GestCarnets({QStringLiteral("CP.ldif")}, QStringLiteral("/e/x.csv"),
+                                     tmp.path(), Encodage::Utf8, false);
+    EXPECT_THROW(carnets[0]->Fichier->publier(), ErreurFichier);
+    EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("CP.ldif"))).isDir());
 }
 
 // --- Failures with books open ---------------------------------------------------------
@@ -542,7 +556,7 @@ void EchecAttendu(ValeursParClasse& run, const QString& dossier) {
     EXPECT_EQ(FichiersOuverts(dossier), QStringList());
 }
 
-TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes) {
+TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtRienDAutre) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString sortie = tmp.filePath(QStringLiteral("sortie"));
@@ -556,16 +570,14 @@ TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtCarnetsFermes)
     ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
     EchecAttendu(run, tmp.path());
 
-    // Backups come first; the books opened before the failure are closed, still empty.
+    // Backups come first; no book is published, none is left half-made.
     const std::map<QString, QByteArray> attendu = {
-        {QStringLiteral("CE1.ldif"), QByteArray()},
         {QStringLiteral("CE1.ldif__20261214_083000.bak"), "ancien carnet CE1\r\n"},
-        {QStringLiteral("CP.ldif"), QByteArray()},
     };
     EXPECT_EQ(Fichiers(sortie), attendu);
 }
 
-TEST(RunParClasseEchec, DisquePlein_CarnetsFermesEtSauvegardeIntacte) {
+TEST(RunParClasseEchec, DisquePlein_AucunCarnetPublieEtSauvegardeIntacte) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     essai::PetitDisque disque("256k");
@@ -581,10 +593,10 @@ TEST(RunParClasseEchec, DisquePlein_CarnetsFermesEtSauvegardeIntacte) {
         lignes << AvecClasse(modele[1], i % 2 ? "CP" : "CE1");
     ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
     EchecAttendu(run, tmp.path());
-    EXPECT_EQ(LireOctets(sortie + QStringLiteral("/CP.ldif__20261214_083000.bak")),
-              QByteArray("ancien carnet CP\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CE1.ldif")));
-    EXPECT_TRUE(QFileInfo::exists(sortie + QStringLiteral("/CP.ldif")));
+    const std::map<QString, QByteArray> attendu = {
+        {QStringLiteral("CP.ldif__20261214_083000.bak"), "ancien carnet CP\r\n"},
+    };
+    EXPECT_EQ(Fichiers(sortie), attendu);
 }
 
 } // namespace

@@ -159,12 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont également "
                       "été ajoutée(s) !",
                       false},
+        // names that Windows-1252 cannot hold stay whole in a UTF-8 book; the cards, in
+        // the ANSI code page, get their substitutes
+        CasConversion{"hors_ansi_ldif", "hors_ansi.csv", "carnet.ldif", false, true, Complet, false,
+                      "../hors_ansi/carnet_complet_liste.ldif", "",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
+        CasConversion{"hors_ansi_vcard", "hors_ansi.csv", "carnet.vcf", false, false, Minimal,
+                      false, "../hors_ansi/carnet_minimal.vcf", "../hors_ansi/VCards",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
         CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false,
                       Minimal, false, "noms_interdits.vcf", "noms_interdits_VCards",
                       "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
                       "adresse électronique.",
                       false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
+    Source(QStringLiteral("hors_ansi_repartis.csv"));
+    const QString sortie = Chemin(QStringLiteral("classes"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    p.destination = sortie;
+    etat.outDir = sortie;
+    p.parClasse = true;
+    p.listeDiffusion = true;
+    const BilanRun bilan = Lancer();
+    EXPECT_EQ(bilan.issue, IssueRun::Terminee);
+    EXPECT_EQ(bilan.contactsTrouvés, 4);
+    EXPECT_TRUE(MemesArbres(sortie, DonneeConversion(QStringLiteral("hors_ansi/par_classe"))));
+}
 
 TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
     Source(QStringLiteral("sans_mel.csv"));
@@ -358,7 +384,7 @@ void AttendreBoutonRendu(const HoteEnregistreur& hote) {
 // the VCards folder by a file.
 class CarteImpossible : public Run, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
+TEST_P(CarteImpossible, UnSeulMessageEtLaSauvegardeSeule) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.vcf"));
     etat.extension = QStringLiteral(".vcf");
@@ -372,12 +398,16 @@ TEST_P(CarteImpossible, UnSeulMessageEtLeDebutDuCarnetReste) {
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     EXPECT_TRUE(hote.messages.isEmpty());
     AttendreBoutonRendu(hote);
-    // The book keeps what was written before the failure, in the ANSI code page, and
-    // the backup made before it stays.
-    const QByteArray attendu = LireOctets(Attendu + QStringLiteral("echec_carte.vcf"));
-    EXPECT_EQ(LireOctets(p.destination), attendu) << Difference(attendu, LireOctets(p.destination));
+    // No half-written book: the backup made before holds the old book, whole, and
+    // nothing stands in its place.
+    EXPECT_FALSE(QFileInfo::exists(p.destination));
     EXPECT_EQ(LireOctets(p.destination + QStringLiteral("__20261214_090507.bak")),
               QByteArray("ancien\r\n"));
+    QStringList attendus{QStringLiteral("carnet.vcf__20261214_090507.bak"),
+                         QStringLiteral("responsables.csv")};
+    if (!GetParam())
+        attendus << QStringLiteral("VCards"); // the file that took its place
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), attendus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, CarteImpossible, ::testing::Bool());
@@ -424,31 +454,129 @@ TEST_F(Run, EchecDuTraitementDUneLigne_UnSeulMessage) {
     octets += "DUPONT Jean\r\n";
     EcrireOctets(p.source, octets);
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    EcrireOctets(p.destination, "ancien\r\n");
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     AttendreBoutonRendu(hote);
-    // Every contact with an e-mail before the bad line is in the book, not re-encoded.
-    EXPECT_EQ(LireOctets(p.destination).count("dn: cn="), 5);
-    EXPECT_TRUE(LireOctets(p.destination).contains("CHEVALIER R\xe9gis"));
+    // The rows before the bad line were written, but the book is not published: the old
+    // one stays, and no temporary file.
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("carnet.ldif"), QStringLiteral("non_repartis.csv")}));
 }
 
-TEST_F(Run, ReencodageImpossible_LeCarnetResteEntier) {
-    const PetitDisque disque("256k");
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
+// The disk fills up while the book is published with its list at its head: the old book
+// stays whole, with or without a backup asked for.
+class PublicationImpossible : public Run, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PublicationImpossible, LAncienCarnetResteEntier) {
     Source(QStringLiteral("responsables.csv"));
-    p.destination = disque.chemin(QStringLiteral("carnet.ldif"));
-    // Between the writing and the re-encoding, the disk becomes read-only.
-    bool bloque = false;
-    hote.quandCurseurDefaut = [&] { bloque = disque.lectureSeule(); };
-    EXPECT_EQ(LancerEchec(), Echec + p.source);
-    ASSERT_TRUE(bloque);
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.listeDiffusion = true;
+    p.garderSansMél = true;
+    // A first run gives the size of the book; its list is written last, in front of the
+    // entries: room for the entries and the list, not for their copy behind it.
+    Lancer();
+    const qint64 taille = QFileInfo(p.destination).size();
+    p.copie = GetParam();
+    EcrireOctets(p.destination, "ancien\r\n");
+    hote = HoteEnregistreur();
+    {
+        const PanneEcriture disquePlein(taille);
+        EXPECT_EQ(LancerEchec(), Echec + p.source);
+    }
     AttendreBoutonRendu(hote);
     EXPECT_TRUE(hote.messages.isEmpty());
-    const QByteArray attendu =
-        LireOctets(Attendu + QStringLiteral("responsables_minimal_ansi.ldif"));
-    EXPECT_EQ(LireOctets(p.destination), attendu) << Difference(attendu, LireOctets(p.destination));
-    EXPECT_EQ(QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("carnet.ldif")});
+    const QString sauvegarde = p.destination + QStringLiteral("__20261214_090507.bak");
+    if (GetParam()) {
+        EXPECT_FALSE(QFileInfo::exists(p.destination));
+        EXPECT_EQ(LireOctets(sauvegarde), QByteArray("ancien\r\n"));
+    } else {
+        EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
+    }
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, PublicationImpossible, ::testing::Bool());
+
+// A run that fails part-way (a row too short, after rows already written): every book
+// it had not finished stays as it was, the old book or, when a backup was asked for, the
+// backup alone; no temporary file remains.
+struct CasEchecEnRoute {
+    const char* nom;
+    bool parClasse;
+    bool copie;
+};
+
+class EchecEnRoute : public Run, public ::testing::WithParamInterface<CasEchecEnRoute> {};
+
+TEST_P(EchecEnRoute, RienDeMoitieFait) {
+    const CasEchecEnRoute& c = GetParam();
+    p.source = Chemin(QStringLiteral("extraction.csv"));
+    EcrireOctets(p.source, LireOctets(DonneeConversion(QStringLiteral("eleves_repartis.csv"))) +
+                               "PETIT;Lou;CP;C2;;CP\r\n");
+    const QString sortie = Chemin(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    etat.outDir = sortie;
+    p.parClasse = c.parClasse;
+    p.copie = c.copie;
+    p.listeDiffusion = true;
+    const QStringList carnets =
+        c.parClasse ? QStringList{QStringLiteral("CE1_CE2.ldif"), QStringLiteral("CP.ldif")}
+                    : QStringList{QStringLiteral("carnet.ldif")};
+    p.destination = c.parClasse ? sortie : QDir(sortie).filePath(carnets[0]);
+    std::map<QString, QByteArray> attendu;
+    for (const QString& nom : carnets) {
+        const QByteArray ancien = "ancien " + nom.toUtf8() + "\r\n";
+        EcrireOctets(QDir(sortie).filePath(nom), ancien);
+        attendu[c.copie ? nom + QStringLiteral("__20261214_090507.bak") : nom] = ancien;
+    }
+
+    EXPECT_EQ(LancerEchec(), Echec + p.source);
+    AttendreBoutonRendu(hote);
+    EXPECT_TRUE(hote.messages.isEmpty());
+    EXPECT_EQ(Arbre(sortie), attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, EchecEnRoute,
+                         ::testing::Values(CasEchecEnRoute{"CarnetUnique", false, false},
+                                           CasEchecEnRoute{"CarnetUniqueAvecCopie", false, true},
+                                           CasEchecEnRoute{"ParClasse", true, false},
+                                           CasEchecEnRoute{"ParClasseAvecCopie", true, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The disk fills up while the class books are published: those published before stay,
+// whole; the one that failed and those after it stay as they were.
+TEST_F(Run, PublicationParClasseImpossible_LesPremiersCarnetsRestent) {
+    Source(QStringLiteral("eleves_repartis.csv"));
+    const QString sortie = Chemin(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    etat.outDir = sortie;
+    p.destination = sortie;
+    p.parClasse = true;
+    p.listeDiffusion = true;
+    p.garderSansMél = true;
+    // A first run gives the books. The first, with its list, is written, then its list,
+    // then its entries are copied behind the list; the second has no member, hence no
+    // list: room for the first whole, for half of the second.
+    Lancer();
+    const QByteArray premier = LireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")));
+    const QByteArray second = LireOctets(QDir(sortie).filePath(QStringLiteral("CP.ldif")));
+    ASSERT_TRUE(premier.startsWith("dn: cn=liste_CE1_CE2\r\n"));
+    ASSERT_FALSE(second.contains("groupOfNames"));
+    const qint64 entrees1 = premier.size() - (premier.indexOf("\r\n\r\n") + 4);
+    const qint64 permis = premier.size() + entrees1 + second.size() / 2;
+    EcrireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")), "ancien CE1\r\n");
+    EcrireOctets(QDir(sortie).filePath(QStringLiteral("CP.ldif")), "ancien CP\r\n");
+    hote = HoteEnregistreur();
+    {
+        const PanneEcriture disquePlein(permis);
+        EXPECT_EQ(LancerEchec(), Echec + p.source);
+    }
+    const std::map<QString, QByteArray> attendu = {
+        {QStringLiteral("CE1_CE2.ldif"), premier},
+        {QStringLiteral("CP.ldif"), "ancien CP\r\n"},
+    };
+    EXPECT_EQ(Arbre(sortie), attendu);
 }
 
 // --- Backups ---------------------------------------------------------------------------

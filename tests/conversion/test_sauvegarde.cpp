@@ -2,7 +2,6 @@
 
 #include "essai_conversion.h"
 
-#include "conversion/reencodage.h"
 #include "conversion/sauvegarde.h"
 #include "platform/erreur.h"
 
@@ -85,65 +84,6 @@ TEST_F(Sauvegarde, DeplacementImpossible_ErreurEtCarnetIntact) {
     ASSERT_TRUE(disque.lectureSeule());
     EXPECT_THROW(SauvegarderCarnet(carnet, true, Moment), ErreurFichier);
     EXPECT_EQ(LireOctets(carnet), QByteArray("ancien"));
-}
-
-// --- doEncodage ------------------------------------------------------------------------
-
-struct CasEncodage {
-    const char* nom;
-    QByteArray avant;
-    Encodage encodage;
-    QByteArray apres;
-};
-
-class Reencodage : public ::testing::TestWithParam<CasEncodage> {};
-
-TEST_P(Reencodage, Octets) {
-    QTemporaryDir dossier;
-    const QString fichier = dossier.filePath(QStringLiteral("carnet"));
-    EcrireOctets(fichier, GetParam().avant);
-    doEncodage(fichier, GetParam().encodage);
-    EXPECT_EQ(LireOctets(fichier), GetParam().apres);
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sauvegarde, Reencodage,
-    ::testing::Values(
-        CasEncodage{"ansi_vers_utf8", "\xe9t\xe9\r\nb", Encodage::Utf8,
-                    "\xc3\xa9t\xc3\xa9\r\nb\r\n"},
-        CasEncodage{"bom_retire", "\xef\xbb\xbf\xc3\xa9\r\n", Encodage::Utf8, "\xc3\xa9\r\n"},
-        CasEncodage{"utf16_vers_utf8", QByteArray("\xff\xfe\xe9\x00\n\x00", 6), Encodage::Utf8,
-                    "\xc3\xa9\r\n"},
-        CasEncodage{"utf8_vers_ansi", "\xef\xbb\xbf\xc3\xa9\n\xe2\x82\xac", Encodage::Ansi,
-                    "\xe9\r\n\x80\r\n"},
-        CasEncodage{"non_defini_ansi", "\xef\xbb\xbf\xc3\xa9", Encodage::NonDefini, "\xe9\r\n"},
-        CasEncodage{"fins_de_ligne", "a\rb\nc\r\n\r\nd", Encodage::Utf8,
-                    "a\r\nb\r\nc\r\n\r\nd\r\n"},
-        CasEncodage{"vide", "", Encodage::Utf8, ""}),
-    [](const auto& info) { return std::string(info.param.nom); });
-
-TEST(Reencodage_, FichierAbsent_RienNEstCree) {
-    QTemporaryDir dossier;
-    const QString fichier = dossier.filePath(QStringLiteral("absent.ldif"));
-    doEncodage(fichier, Encodage::Utf8);
-    EXPECT_FALSE(QFileInfo::exists(fichier));
-}
-
-TEST(Reencodage_, EcritureImpossible_MessageEtFichierEntier) {
-    const PetitDisque disque;
-    if (!disque.monte())
-        GTEST_SKIP() << disque.raison().toStdString();
-    const QString fichier = disque.chemin(QStringLiteral("carnet.ldif"));
-    EcrireOctets(fichier, "\xe9t\xe9\r\n");
-    ASSERT_TRUE(disque.lectureSeule());
-    try {
-        doEncodage(fichier, Encodage::Utf8);
-        FAIL() << "doEncodage aurait dû échouer";
-    } catch (const Erreur& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Erreur lors du traitement du fichier ") + fichier);
-    }
-    EXPECT_EQ(LireOctets(fichier), QByteArray("\xe9t\xe9\r\n"));
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace onde {
 namespace {
@@ -18,161 +20,144 @@ void EcrireBrut(const QString& chemin, const QByteArray& octets) {
     ASSERT_TRUE(essai::EcrireOctets(chemin, octets));
 }
 
-class FichierTexteTest : public ::testing::Test {
+// ---- lines
+
+#ifndef Q_OS_WIN
+TEST(EcrivainLignes, AnsiAvecCrLfEtSubstitutions) {
+    EcrivainLignes f;
+    f.ecrireLigne(u"dn: cn=Lef\u00E8vre \u0153");
+    f.ecrireLigne(QStringView());
+    f.ecrireLigne({u"cn=", u"Erd\u0151s", u" \u4E2D"});
+    EXPECT_EQ(f.octets(), QByteArray("dn: cn=Lef\xE8vre \x9C\r\n"
+                                     "\r\n"
+                                     "cn=Erdos ?\r\n"));
+}
+
+TEST(EcrivainLignes, NonDefiniVeutDireAnsi) {
+    EcrivainLignes f(Encodage::NonDefini);
+    f.ecrireLigne(u"\u00E9");
+    EXPECT_EQ(f.octets(), QByteArray("\xE9\r\n"));
+}
+#endif
+
+TEST(EcrivainLignes, Utf8SansMarqueEtRienNEstPerdu) {
+    EcrivainLignes f(Encodage::Utf8);
+    f.ecrireLigne({u"\u00E9", u"\u0151", u" \U0001F600 \u4E2D"});
+    EXPECT_EQ(f.octets(), QByteArray("\xC3\xA9\xC5\x91 \xF0\x9F\x98\x80 \xE4\xB8\xAD\r\n"));
+    EXPECT_EQ(f.prendre(), QByteArray("\xC3\xA9\xC5\x91 \xF0\x9F\x98\x80 \xE4\xB8\xAD\r\n"));
+    EXPECT_TRUE(f.octets().isEmpty());
+}
+
+// ---- replacing a file
+
+class Remplacement : public ::testing::Test {
 protected:
     QString chemin(const char* nom = "carnet.ldif") const {
         return dossier.filePath(QLatin1String(nom));
     }
+    QStringList fichiers() const {
+        return QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden);
+    }
     QTemporaryDir dossier;
 };
 
-#ifndef Q_OS_WIN
-TEST_F(FichierTexteTest, AnsiAvecCrLfEtSubstitutions) {
-    EcrireBrut(chemin(), QByteArray(200, 'x')); // emptied, not appended to
-    FichierTexte f(chemin());
-    f.ecrireLigne(u"dn: cn=Lef\u00E8vre \u0153");
-    f.ecrireLigne(QStringView());
-    f.ecrireLigne({u"cn=", u"Erd\u0151s", u" \u4E2D"});
-    f.fermer();
-    EXPECT_FALSE(f.estOuvert());
-    EXPECT_EQ(LireOctets(chemin()), QByteArray("dn: cn=Lef\xE8vre \x9C\r\n"
-                                               "\r\n"
-                                               "cn=Erdos ?\r\n"));
+TEST_F(Remplacement, RemplaceLeFichierSansRienLaisser) {
+    EcrireBrut(chemin(), "ancien contenu plus long\r\n");
+    EnregistrerFichier(chemin(), "neuf\r\n");
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("neuf\r\n"));
+    EXPECT_EQ(fichiers(), QStringList({"carnet.ldif"}));
 }
 
-TEST_F(FichierTexteTest, NonDefiniVeutDireAnsi) {
-    FichierTexte f(chemin(), Encodage::NonDefini);
-    f.ecrireLigne(u"\u00E9");
-    f.fermer();
-    EXPECT_EQ(LireOctets(chemin()), QByteArray("\xE9\r\n"));
-}
-#endif
-
-TEST_F(FichierTexteTest, Utf8SansMarque) {
-    FichierTexte f;
-    f.ouvrir(chemin(), Encodage::Utf8);
-    f.ecrireLigne({u"\u00E9", u"\u0151"});
-    f.fermer();
-    EXPECT_EQ(LireOctets(chemin()), QByteArray("\xC3\xA9\xC5\x91\r\n"));
-}
-
-TEST_F(FichierTexteTest, AuDelaDuTamponRienNeSePerd) {
-    QByteArray attendu;
+TEST_F(Remplacement, TantQueRienNEstValideLeFichierResteCommeIlEtait) {
+    EcrireBrut(chemin(), "ancien\r\n");
     {
-        FichierTexte f(chemin());
-        for (int i = 0; i < 20000; ++i) {
-            const QString ligne = QStringLiteral("ligne %1 ").arg(i) + QString(i % 50, u'z');
-            f.ecrireLigne(ligne);
-            attendu += ligne.toLatin1() + "\r\n";
+        FichierRemplace f(chemin());
+        f.ecrire(QByteArray(300 * 1024, 'n')); // past the buffer: on the disk already
+        EXPECT_EQ(LireOctets(chemin()), QByteArray("ancien\r\n"));
+    }
+    EXPECT_EQ(LireOctets(chemin()), QByteArray("ancien\r\n"));
+    EXPECT_EQ(fichiers(), QStringList({"carnet.ldif"}));
+}
+
+TEST_F(Remplacement, UneTeteSePlaceDevant) {
+    for (const Durabilite durabilite : {Durabilite::Synchronisee, Durabilite::Renommee}) {
+        FichierRemplace f(chemin());
+        QByteArray corps;
+        for (int i = 0; i < 50000; ++i)
+            corps += "ligne " + QByteArray::number(i) + "\r\n";
+        f.ecrire(corps);
+        f.valider(durabilite, "tete\r\n");
+        EXPECT_TRUE(essai::PremiereDifference("tete\r\n" + corps, LireOctets(chemin())).isEmpty())
+            << essai::PremiereDifference("tete\r\n" + corps, LireOctets(chemin())).toStdString();
+        EXPECT_EQ(fichiers(), QStringList({"carnet.ldif"}));
+    }
+}
+
+TEST_F(Remplacement, DossierAbsentLeve) {
+    EXPECT_THROW(EnregistrerFichier(dossier.filePath(QStringLiteral("absent/x.ldif")), "a"),
+                 ErreurFichier);
+}
+
+// A failure at any point of the writing leaves the old file whole and nothing else.
+TEST_F(Remplacement, DisquePleinEnCoursOuALaTete_AncienFichierEntier) {
+    EcrireBrut(chemin(), "ancien\r\n");
+    for (const qint64 permis : {qint64(0), qint64(1000), qint64(300 * 1024)}) {
+        for (const bool tete : {false, true}) {
+            try {
+                FichierRemplace f(chemin());
+                const PanneEcriture panne(permis);
+                f.ecrire(QByteArray(200 * 1024, 'n'));
+                f.valider(Durabilite::Renommee,
+                          tete ? QByteArrayView("tete\r\n") : QByteArrayView());
+                // everything fitted: only the largest budget without head can get here
+                EXPECT_TRUE(permis == 300 * 1024) << permis << " " << tete;
+                EcrireBrut(chemin(), "ancien\r\n");
+            } catch (const ErreurFichier& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("carnet.ldif")));
+            }
+            EXPECT_EQ(LireOctets(chemin()), QByteArray("ancien\r\n")) << permis << " " << tete;
+            EXPECT_EQ(fichiers(), QStringList({"carnet.ldif"})) << permis << " " << tete;
         }
-        f.fermer();
     }
-    EXPECT_EQ(LireOctets(chemin()), attendu);
 }
 
-TEST_F(FichierTexteTest, LeDestructeurFermeEtEcritLeReste) {
-    {
-        FichierTexte f(chemin());
-        f.ecrireLigne(u"a");
-    }
-    EXPECT_EQ(LireOctets(chemin()), QByteArray("a\r\n"));
+// ---- a file written whole
+
+TEST_F(Remplacement, EcrireFichierCreeOuVide) {
+    EcrireBrut(chemin("carte.vcf"), QByteArray(500, 'x'));
+    EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n");
+    EXPECT_EQ(LireOctets(chemin("carte.vcf")), QByteArray("BEGIN:VCARD\r\n"));
+    EXPECT_THROW(EcrireFichier(dossier.filePath(QStringLiteral("absent/c.vcf")), "a"),
+                 ErreurFichier);
 }
 
-TEST_F(FichierTexteTest, FermerUnFichierJamaisOuvertLeve) {
-    FichierTexte f;
-    EXPECT_THROW(f.fermer(), ErreurFichier);
-    EXPECT_THROW(f.ecrireLigne(u"a"), ErreurFichier);
-    FichierTexte ferme(chemin());
-    ferme.fermer();
-    EXPECT_THROW(ferme.ecrireLigne(u"a"), ErreurFichier);
-}
-
-TEST_F(FichierTexteTest, FermerDeuxFoisNeLevePas) {
-    FichierTexte f(chemin());
-    f.fermer();
-    EXPECT_NO_THROW(f.fermer());
-}
-
-TEST_F(FichierTexteTest, CreationImpossibleNommeLeFichier) {
-    const QString impossible = dossier.filePath(QStringLiteral("absent/carnet.ldif"));
-    try {
-        FichierTexte f(impossible);
-        FAIL() << "pas d'erreur";
-    } catch (const ErreurFichier& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("carnet.ldif"))) << e.what();
-    }
+TEST_F(Remplacement, EcrireFichierInterrompuNeLaissePasDeMoitie) {
+    const PanneEcriture panne(5);
+    EXPECT_THROW(EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n"), ErreurFichier);
+    EXPECT_TRUE(fichiers().isEmpty());
 }
 
 // Only the real disk shows that the system's own failure reaches us.
-TEST(FichierTexteDisquePlein, EcritureEchoueeLeve) {
+TEST(RemplacementDisquePlein, EchecDuSystemeLeve) {
     essai::PetitDisque disque;
     if (!disque.monte())
         GTEST_SKIP() << disque.raison().toStdString();
     const QString chemin = disque.chemin(QStringLiteral("carnet.ldif"));
-    const QString ligne(100, u'x');
+    EcrireBrut(chemin, "ancien\r\n");
     try {
-        FichierTexte f(chemin);
-        for (int i = 0; i < 5000; ++i) // 500 KB on a 64 KiB disk
-            f.ecrireLigne(ligne);
-        f.fermer();
+        FichierRemplace f(chemin);
+        f.ecrire(QByteArray(500 * 1024, 'x')); // on a 64 KiB disk
+        f.valider(Durabilite::Renommee);
         FAIL() << "un disque plein doit faire échouer l'écriture";
     } catch (const ErreurFichier& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("carnet.ldif"))) << e.what();
     }
-}
-
-// A failure at the last flush, with less than one buffer pending, is reported by fermer().
-TEST_F(FichierTexteTest, EchecAuDernierVidageSignaleParFermer) {
-    const PanneEcriture panne(1000);
-    FichierTexte f(chemin());
-    for (int i = 0; i < 300; ++i)
-        f.ecrireLigne(QString(100, u'x'));
-    EXPECT_THROW(f.fermer(), ErreurFichier);
-    // what fitted landed, as on a real disk
-    EXPECT_EQ(LireOctets(chemin()).size(), 1000);
-}
-
-TEST_F(FichierTexteTest, EchecAuMilieuSignaleParEcrireLigne) {
-    const PanneEcriture panne(100 * 1024);
-    FichierTexte f(chemin());
+    EXPECT_EQ(LireOctets(chemin), QByteArray("ancien\r\n"));
     EXPECT_THROW(
-        {
-            for (int i = 0; i < 5000; ++i)
-                f.ecrireLigne(QString(100, u'x'));
-        },
+        EcrireFichier(disque.chemin(QStringLiteral("carte.vcf")), QByteArray(500 * 1024, 'x')),
         ErreurFichier);
-    EXPECT_FALSE(f.estOuvert());
-}
-
-// ---- lines encoded in memory, then saved whole
-
-TEST(TexteEncode, MarqueSeulementEnUtf8) {
-    TexteEncode utf8(Encodage::Utf8, true);
-    utf8.ajouterLigne(u"\u00E9");
-    utf8.ajouterLigne(u"");
-    EXPECT_EQ(utf8.octets(), QByteArray("\xEF\xBB\xBF\xC3\xA9\r\n\r\n"));
-
-    TexteEncode sansMarque(Encodage::Utf8);
-    sansMarque.ajouterLigne(u"a");
-    EXPECT_EQ(sansMarque.octets(), QByteArray("a\r\n"));
-
-#ifndef Q_OS_WIN
-    TexteEncode ansi(Encodage::Ansi, true);
-    ansi.ajouterLigne(u"\u00E9\u0151");
-    EXPECT_EQ(ansi.octets(), QByteArray("\xE9o\r\n"));
-#endif
-}
-
-TEST_F(FichierTexteTest, EnregistrerRemplaceLeFichier) {
-    EcrireBrut(chemin(), "ancien contenu plus long\r\n");
-    EnregistrerFichier(chemin(), "neuf\r\n");
-    EXPECT_EQ(LireOctets(chemin()), QByteArray("neuf\r\n"));
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList({"carnet.ldif"}));
-}
-
-TEST_F(FichierTexteTest, EnregistrerDansUnDossierAbsentLeve) {
-    EXPECT_THROW(EnregistrerFichier(dossier.filePath(QStringLiteral("absent/x.ldif")), "a"),
-                 ErreurFichier);
+    EXPECT_EQ(QDir(disque.dossier()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"carnet.ldif"}));
 }
 
 } // namespace
