@@ -100,7 +100,7 @@ void BM_TraiterLigne(benchmark::State& state) {
 }
 BENCHMARK(BM_TraiterLigne)->DenseRange(0, 2);
 
-// Entries go to /dev/null: the encoding and buffering are measured, not the disk.
+// Entries gathered in memory, emptied now and then: the encoding is measured, not the disk.
 void BM_EcrireFicheLDIF(benchmark::State& state) {
     const TParent contact = ContactType();
     OptionsFiche options;
@@ -108,10 +108,12 @@ void BM_EcrireFicheLDIF(benchmark::State& state) {
     const bool horlogeFixe = state.range(1) != 0;
     const QDateTime fixe(QDate(2026, 12, 14), QTime(8, 0));
     const Horloge horloge = horlogeFixe ? Horloge([&] { return fixe; }) : Horloge(HeureLocale);
-    FichierTexte carnet(QStringLiteral("/dev/null"));
-    for (auto _ : state)
+    EcrivainLignes carnet(Encodage::Utf8);
+    for (auto _ : state) {
         EcrireFicheLDIF(carnet, contact, options, horloge);
-    carnet.fermer();
+        if (carnet.octets().size() > 256 * 1024)
+            carnet.prendre();
+    }
     state.SetLabel(std::string(options.complet() ? "complet" : "minimal") +
                    (horlogeFixe ? ", horloge fixe" : ", heure locale"));
 }
@@ -121,10 +123,12 @@ void BM_EcrireFicheVCF(benchmark::State& state) {
     const TParent contact = ContactType();
     OptionsFiche options;
     options.taille = state.range(0) == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
-    FichierTexte carnet(QStringLiteral("/dev/null"));
-    for (auto _ : state)
+    EcrivainLignes carnet(Encodage::Utf8);
+    for (auto _ : state) {
         EcrireFicheVCF(carnet, contact, options);
-    carnet.fermer();
+        if (carnet.octets().size() > 256 * 1024)
+            carnet.prendre();
+    }
     state.SetLabel(options.complet() ? "complet" : "minimal");
 }
 BENCHMARK(BM_EcrireFicheVCF)->DenseRange(0, 1);
@@ -152,32 +156,6 @@ void BM_EncoderUtf8(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * texte.size());
 }
 BENCHMARK(BM_EncoderUtf8);
-
-// How the distribution list and the re-encoding write a book back: line by line.
-void BM_TexteEncodeParLigne(benchmark::State& state) {
-    const TParent contact = ContactType();
-    QByteArray livre;
-    {
-        // one LDIF entry of the book, repeated
-        const QString entree =
-            QStringLiteral("dn: cn=%1 +mail=%2\r\nobjectclass: top\r\n"
-                           "givenName: %3\r\nmozillaHomeStreet: %4\r\n\r\n")
-                .arg(contact.patronyme, contact.mél, contact.prénom, contact.adresse);
-        for (int i = 0; i < 2000; ++i)
-            EncoderAnsi(entree, livre);
-    }
-    const Lignes lignes = Lignes::DepuisOctets(livre);
-    const Encodage encodage = state.range(0) == 0 ? Encodage::Utf8 : Encodage::Ansi;
-    for (auto _ : state) {
-        TexteEncode texte(encodage);
-        for (qsizetype i = 0; i < lignes.size(); ++i)
-            texte.ajouterLigne(lignes[i]);
-        benchmark::DoNotOptimize(texte.octets().data());
-    }
-    state.SetBytesProcessed(state.iterations() * livre.size());
-    state.SetLabel(encodage == Encodage::Utf8 ? "UTF-8" : "ANSI");
-}
-BENCHMARK(BM_TexteEncodeParLigne)->DenseRange(0, 1);
 
 void BM_DecoderAnsi(benchmark::State& state) {
     const QByteArray octets = EncoderAnsi(TexteExtraction(4000));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <atomic>
 
@@ -15,6 +17,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -48,12 +51,40 @@ void AjouterFinDeLigne(QByteArray& sortie) {
     sortie.data()[n + 1] = '\n';
 }
 
-// The temporary file of `chemin`: hidden, in the same folder, so that the rename that
-// publishes it stays on one file system.
-QString ModeleTemporaire(const QString& chemin) {
+// A new temporary file for `chemin`: hidden, in the same folder, so that the rename that
+// publishes it stays on one file system. It gets the permissions the file has, or those a
+// new file would get. Raises ErreurFichier::Creation.
+void CreerTemporaire(const QString& chemin, QFile& fichier, QString& cheminTemporaire) {
     const QFileInfo info(chemin);
-    return JoindreChemin(info.path(),
-                         QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"));
+    // short, whatever the book's name: a name the system refuses must be the book's own
+    const QString debut = QLatin1Char('.') + info.fileName().left(40) + QLatin1Char('.');
+    for (int essai = 0; essai < 100; ++essai) {
+        cheminTemporaire = JoindreChemin(
+            info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36));
+#ifdef Q_OS_WIN
+        fichier.setFileName(cheminTemporaire);
+        if (fichier.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return;
+        if (QFileInfo::exists(cheminTemporaire))
+            continue;
+#else
+        const int fd = ::open(QFile::encodeName(cheminTemporaire).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0) {
+            struct stat existant;
+            if (::stat(QFile::encodeName(chemin).constData(), &existant) == 0)
+                ::fchmod(fd, existant.st_mode & 07777);
+            if (fichier.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+                return;
+            ::close(fd);
+            QFile::remove(cheminTemporaire);
+        }
+#endif
+        break;
+    }
+    throw ErreurFichier::Creation(chemin);
 }
 
 // Puts `de` in place of `vers` in one step, replacing any file already there.
@@ -135,10 +166,9 @@ void EcrivainLignes::ligneEcrite(std::initializer_list<QStringView>) {}
 
 // ---- replacing a file
 
-FichierRemplace::FichierRemplace(const QString& chemin)
-    : m_temporaire(ModeleTemporaire(chemin)), m_chemin(chemin) {
-    // The temporary file may have no name until it is published: a name the system
-    // refuses (too long, say) must fail here, before anything is written.
+FichierRemplace::FichierRemplace(const QString& chemin) : m_chemin(chemin) {
+    // The temporary file's name is not the file's: a name the system refuses (too long,
+    // say) must fail here, before anything is written.
     if (!QFileInfo::exists(chemin)) {
         QFile sonde(chemin);
         if (!sonde.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -146,8 +176,7 @@ FichierRemplace::FichierRemplace(const QString& chemin)
         sonde.close();
         sonde.remove();
     }
-    if (!m_temporaire.open())
-        throw ErreurFichier::Creation(chemin);
+    CreerTemporaire(chemin, m_temporaire, m_cheminTemporaire);
     m_tampon.reserve(256 * 1024);
 }
 
@@ -194,13 +223,26 @@ void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
         throw echec();
 
     // A head to put in front: a second temporary file, the head, then the bytes written.
-    QTemporaryFile avecTete(ModeleTemporaire(m_chemin));
+    QFile avecTete;
+    QString cheminAvecTete;
+    const auto sansTete = qScopeGuard([&] {
+        if (!cheminAvecTete.isEmpty()) {
+            avecTete.close();
+            QFile::remove(cheminAvecTete);
+        }
+    });
     QFile* publie = &m_temporaire;
+    QString cheminPublie = m_cheminTemporaire;
     if (!tete.isEmpty()) {
-        if (!avecTete.open() || !EcrireTout(avecTete, tete) ||
-            !CopierContenu(m_temporaire, avecTete))
+        try {
+            CreerTemporaire(m_chemin, avecTete, cheminAvecTete);
+        } catch (const ErreurFichier&) {
+            throw echec();
+        }
+        if (!EcrireTout(avecTete, tete) || !CopierContenu(m_temporaire, avecTete))
             throw echec();
         publie = &avecTete;
+        cheminPublie = cheminAvecTete;
     }
     if (durabilite == Durabilite::Synchronisee) {
         // QFileDevice has no sync of its own: the platform's call on its handle.
@@ -212,23 +254,25 @@ void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
             throw echec();
 #endif
     }
-    publie->close();
-    if (publie->error() != QFileDevice::NoError || !RenommerParDessus(publie->fileName(), m_chemin))
+    if (!publie->flush())
         throw echec();
-    if (publie == &avecTete) {
-        avecTete.setAutoRemove(false);
-        abandonner(); // the first temporary file was copied: it goes
-    } else {
-        m_temporaire.setAutoRemove(false);
-        m_fini = true;
-    }
+    publie->close();
+    if (!RenommerParDessus(cheminPublie, m_chemin))
+        throw echec();
+    if (publie == &avecTete)
+        cheminAvecTete.clear(); // in place now
+    else
+        m_cheminTemporaire.clear();
+    abandonner(); // a first temporary file that was copied goes
 }
 
 void FichierRemplace::abandonner() {
     m_fini = true;
     m_tampon = QByteArray();
     m_temporaire.close();
-    m_temporaire.remove();
+    if (!m_cheminTemporaire.isEmpty())
+        QFile::remove(m_cheminTemporaire);
+    m_cheminTemporaire.clear();
 }
 
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {

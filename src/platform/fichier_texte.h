@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringView>
-#include <QTemporaryFile>
 #include <initializer_list>
 
 class QFileDevice;
@@ -80,8 +80,9 @@ public:
 private:
     void vider();
 
-    QTemporaryFile m_temporaire;
     QString m_chemin;
+    QString m_cheminTemporaire;
+    QFile m_temporaire;
     QByteArray m_tampon;
     bool m_fini = false;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -91,6 +92,23 @@ TEST_F(Remplacement, UneTeteSePlaceDevant) {
             << essai::PremiereDifference("tete\r\n" + corps, LireOctets(chemin())).toStdString();
         EXPECT_EQ(fichiers(), QStringList({"carnet.ldif"}));
     }
+}
+
+// The file keeps the permissions it had; a new one gets those of any new file.
+TEST_F(Remplacement, LesDroitsDuFichierRestent) {
+    EcrireBrut(chemin(), "ancien\r\n");
+    const QFileDevice::Permissions restreints =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(chemin(), restreints));
+    const QFileDevice::Permissions avant = QFile::permissions(chemin());
+    EnregistrerFichier(chemin(), "neuf\r\n");
+    EXPECT_EQ(QFile::permissions(chemin()), avant);
+
+    EcrireBrut(chemin("comme_un_autre"), "x");
+    FichierRemplace neuf(chemin("neuf.ldif"));
+    neuf.valider(Durabilite::Renommee);
+    EXPECT_EQ(QFile::permissions(chemin("neuf.ldif")),
+              QFile::permissions(chemin("comme_un_autre")));
 }
 
 TEST_F(Remplacement, DossierAbsentLeve) {
