@@ -3,14 +3,16 @@
 
     generer.py KIND ROWS DEST [--graine N]
 
-KIND is responsables, repartis or nonrepartis. The file is Windows-1252 with CR LF,
+KIND is responsables, repartis, fratries or nonrepartis. The file is Windows-1252 with CR LF,
 its first line the kind's exact header, then ROWS data lines (one responsable, or one
 pupil). The same seed always gives the same bytes. Every name, street and town is made
 of invented syllables: no real person can turn up.
 
 About 85 % of the contacts carry an e-mail address. The distributed pupils spread over
 42 classes (CP-A … CM2-F, CP-CE1-A …); in the not-distributed list about half the
-pupils have a second responsable on a continuation line.
+pupils have a second responsable on a continuation line. "fratries" is the distributed
+kind where brothers and sisters come in families of one to three pupils with the same
+responsables, so that the same parents come back row after row.
 """
 
 import argparse
@@ -182,6 +184,29 @@ def lot_repartis(rng, p, n):
     return lignes
 
 
+def lot_fratries(rng, p, n):
+    part_mel = PART_MEL / 0.97
+    lignes = []
+    while len(lignes) < n:
+        nom = rng.choice(p.noms)
+        cp, ville = rng.choice(p.villes)
+        adresse = rng.choice(p.adresses)
+        parents = responsable_repartis(rng, p, nom, True, part_mel)
+        parents += responsable_repartis(rng, p, nom, rng.random() < 0.94, part_mel)
+        for _ in range(min(rng.choice((1, 1, 2, 2, 3)), n - len(lignes))):
+            classe = rng.choice(CLASSES)
+            niveau = classe.rsplit("-", 1)[0]
+            champs = [
+                nom, rng.choice(p.prenoms), niveau, CYCLES[niveau], "", classe,
+                rng.choice(p.dates), "", "", "", rng.choice(p.dates), ville,
+                f"{rng.randint(1, 95):02d}", "FRANCE", "F" if rng.random() < 0.5 else "M",
+                adresse, cp, ville, "FRANCE", "", "", "", "", rng.choice(ETATS),
+            ]
+            champs += parents + ["", "", "", "", "", ""] + ["", "", "", ""]
+            lignes.append(";".join(champs) + ";")
+    return lignes
+
+
 def texte_responsable(rng, p, nom_eleve):
     nom = nom_eleve if rng.random() < 0.8 else rng.choice(p.noms)
     prenom = rng.choice(p.prenoms)
@@ -218,7 +243,7 @@ def lot_nonrepartis(rng, p, n):
 
 
 LOTS = {"responsables": lot_responsables, "repartis": lot_repartis,
-        "nonrepartis": lot_nonrepartis}
+        "fratries": lot_fratries, "nonrepartis": lot_nonrepartis}
 
 
 def main():
@@ -235,7 +260,7 @@ def main():
     pools = Pools(rng)
     faire = LOTS[a.type]
     with open(a.sortie, "wb") as f:
-        f.write((ENTETES[a.type] + "\r\n").encode("cp1252"))
+        f.write((ENTETES["repartis" if a.type == "fratries" else a.type] + "\r\n").encode("cp1252"))
         reste = a.lignes
         while reste > 0:
             n = min(LOT, reste)

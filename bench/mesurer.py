@@ -117,68 +117,81 @@ def main():
     sorties = travail / "sorties"
     sorties.mkdir(exist_ok=True)
 
-    n_ldif, n_vcf, n_classes, rep = 1_000_000, 50_000, 100_000, 3
+    tailles_ldif, n_vcf, n_classes, rep = (100_000, 1_000_000), 50_000, 100_000, 3
     if a.rapide:
-        n_ldif, n_vcf, n_classes, rep = 20_000, 10_000, 20_000, 1
+        tailles_ldif, n_vcf, n_classes, rep = (20_000,), 10_000, 20_000, 1
 
     journal("Extractions :")
-    src_ldif = generer(travail, "responsables", n_ldif)
+    srcs_ldif = {n: generer(travail, "responsables", n) for n in tailles_ldif}
     src_vcf = generer(travail, "responsables", n_vcf)
+    src_fratries = generer(travail, "fratries", n_vcf)
     src_classes = generer(travail, "repartis", n_classes)
     src_ecole = generer(travail, "responsables", 1000)
 
     lignes = []  # rows of the table
 
-    # 1. One LDIF book, complete, with its distribution list.
-    journal("Carnet LDIF unique…")
-    carnet = sorties / "carnet.ldif"
-    t, pic, _ = serie(rep, lambda: vider(carnet),
-                      [str(cli), "--complet", "--liste", str(src_ldif), str(carnet)])
-    taille_entree = src_ldif.stat().st_size
-    taille_carnet = carnet.stat().st_size
-    copie = sorties / "plancher.out"
-    tf, _, _ = serie(rep, lambda: vider(copie),
-                     ["sh", "-c", f'cat "{src_ldif}" > /dev/null && dd if=/dev/zero of="{copie}" '
-                                  f"bs=1M count={taille_carnet} iflag=count_bytes status=none"])
-    # The same floor with the book forced to the disk: the program replaces the book
-    # through a synced temporary file, twice (list, re-encoding).
-    tsync, _, _ = serie(rep, lambda: vider(copie),
-                        ["sh", "-c", f'cat "{src_ldif}" > /dev/null && dd if=/dev/zero '
-                                     f'of="{copie}" bs=1M count={taille_carnet} '
-                                     "iflag=count_bytes conv=fdatasync status=none"])
-    vider(copie)
-    lignes.append(dict(
-        cas="LDIF unique complet + liste", n=n_ldif, entree=taille_entree, s=t, pic=pic,
-        sortie=taille_carnet, plancher=tf, ratio=t / tf, cible=3.0,
-        nom_plancher="lire l'entrée + écrire la taille du carnet (cat, dd)"))
-    lignes.append(dict(
-        cas="  (même run, plancher avec fdatasync)", n=n_ldif, entree=taille_entree, s=t,
-        plancher=tsync, ratio=t / tsync,
-        nom_plancher="le même, dd conv=fdatasync (information)"))
-    lignes.append(dict(
-        cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True, pic=pic,
-        entree=taille_entree))
-    vider(carnet)
+    def plancher_es(source, taille_sortie, sortie, apres=""):
+        """Reading the extraction and writing a file of the book's size (and more)."""
+        return ["sh", "-c", f'cat "{source}" > /dev/null && dd if=/dev/zero of="{sortie}" '
+                            f"bs=1M count={taille_sortie} iflag=count_bytes status=none{apres}"]
 
-    # 2. One vCard book and its per-contact cards.
-    journal("Carnet vCard et fiches…")
-    carnet = sorties / "carnet.vcf"
-    vcards = sorties / "VCards"
-    t, pic, sortie = serie(rep, lambda: (vider(carnet), vider(vcards)),
-                           [str(cli), "--complet", str(src_vcf), str(carnet)])
-    ecrites = contacts_ecrits(sortie)
-    fichiers = list(vcards.iterdir())
-    taille_fiche = round(sum(f.stat().st_size for f in fichiers) / max(1, len(fichiers)))
-    dossier_plancher = sorties / "plancher"
-    tf, _, _ = serie(rep, lambda: vider(dossier_plancher),
-                     [str(plancher), str(dossier_plancher), str(ecrites), str(taille_fiche)])
-    vider(dossier_plancher)
-    lignes.append(dict(
-        cas=f"vCard + {ecrites} fiches", n=n_vcf, entree=src_vcf.stat().st_size, s=t, pic=pic,
-        sortie=carnet.stat().st_size, plancher=tf, ratio=t / tf, cible=1.3,
-        nom_plancher=f"créer {ecrites} fichiers de {taille_fiche} o dans un dossier"))
-    vider(carnet)
-    vider(vcards)
+    # 1. One LDIF book, complete, with its distribution list, against the I/O floor and
+    #    against the peer in Python.
+    for n, src in srcs_ldif.items():
+        journal(f"Carnet LDIF unique, {n} lignes…")
+        carnet = sorties / "carnet.ldif"
+        t, pic, _ = serie(rep, lambda: vider(carnet),
+                          [str(cli), "--complet", "--liste", str(src), str(carnet)])
+        taille_entree = src.stat().st_size
+        taille_carnet = carnet.stat().st_size
+        copie = sorties / "plancher.out"
+        tf, _, _ = serie(rep, lambda: vider(copie), plancher_es(src, taille_carnet, copie))
+        vider(copie)
+        pair = sorties / "pair.ldif"
+        # the peer takes ten times as long: once is enough beside three of ours
+        tp, _, _ = serie(1 if n >= 1_000_000 else rep, lambda: vider(pair),
+                         [sys.executable, str(ICI / "pair_python.py"), str(src), str(pair)])
+        vider(pair)
+        lignes.append(dict(
+            cas="LDIF unique complet + liste", n=n, entree=taille_entree, s=t, pic=pic,
+            sortie=taille_carnet, plancher=tf, ratio=t / tf, cible=3.0,
+            nom_plancher="lire l'entrée + écrire la taille du carnet (cat, dd)"))
+        lignes.append(dict(
+            cas="  le pair en Python / nous", n=n, entree=taille_entree, s=tp, plancher=t,
+            ratio=tp / t, cible_min=6.0,
+            nom_plancher="pair_python.py : module csv, une écriture UTF-8"))
+        lignes.append(dict(
+            cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True,
+            pic=pic, entree=taille_entree))
+        vider(carnet)
+
+    # 2. One vCard book and its per-contact cards: names all different, then brothers and
+    #    sisters whose parents come back row after row.
+    for nom_cas, src in (("vCard, noms uniques", src_vcf), ("vCard, fratries", src_fratries)):
+        journal(f"{nom_cas}…")
+        carnet = sorties / "carnet.vcf"
+        vcards = sorties / "VCards"
+        t, pic, sortie = serie(rep, lambda: (vider(carnet), vider(vcards)),
+                               [str(cli), "--complet", str(src), str(carnet)])
+        fichiers = list(vcards.iterdir())
+        nb_fiches = len(fichiers)
+        taille_fiche = round(sum(f.stat().st_size for f in fichiers) / max(1, nb_fiches))
+        taille_carnet = carnet.stat().st_size
+        dossier_plancher = sorties / "plancher"
+        copie = sorties / "plancher.out"
+        tf, _, _ = serie(rep, lambda: (vider(dossier_plancher), vider(copie)),
+                         plancher_es(src, taille_carnet, copie,
+                                     f' && "{plancher}" "{dossier_plancher}" {nb_fiches} '
+                                     f"{taille_fiche}"))
+        vider(dossier_plancher)
+        vider(copie)
+        lignes.append(dict(
+            cas=f"{nom_cas} + {nb_fiches} fiches ({contacts_ecrits(sortie)} contacts)", n=n_vcf,
+            entree=src.stat().st_size, s=t, pic=pic, sortie=taille_carnet, plancher=tf,
+            ratio=t / tf, cible=1.3,
+            nom_plancher=f"lire, écrire le carnet, créer {nb_fiches} fichiers de {taille_fiche} o"))
+        vider(carnet)
+        vider(vcards)
 
     # 3. Books per class against one book, on the same distributed pupils.
     journal("Carnets par classe…")
@@ -253,6 +266,10 @@ def rendre(lignes):
         elif ratio is not None and "cible" in l:
             tenue = "oui" if ratio <= l["cible"] else "NON"
             cible = f"≤ {l['cible']:g}"
+            ratio_txt = f"{ratio:.2f}"
+        elif ratio is not None and "cible_min" in l:
+            tenue = "oui" if ratio >= l["cible_min"] else "NON"
+            cible = f"≥ {l['cible_min']:g}"
             ratio_txt = f"{ratio:.2f}"
         elif ratio is not None:
             tenue, cible, ratio_txt = "", "", f"{ratio:.2f}"

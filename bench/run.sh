@@ -13,8 +13,7 @@ WORK=${WORK:-build/bench-travail}
 scripts/setup.sh libbenchmark-dev time
 
 cmake --preset release -B "$BUILD" -DONDE_BENCH=ON >/dev/null
-cibles=(onde2carnet plancher_fichiers bench_coeur)
-if [ -f src/ui/main.cpp ]; then cibles+=(convertisseur premiere_peinture); fi
+cibles=(onde2carnet plancher_fichiers bench_coeur convertisseur premiere_peinture)
 cmake --build "$BUILD" -j "$(nproc)" --target "${cibles[@]}"
 
 echo "== Machine : $(nproc) cœurs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs)," \

@@ -15,13 +15,13 @@ void Carnet::ligneEcrite(std::initializer_list<QStringView> morceaux) {
 }
 
 void Carnet::plein() {
-    m_fichier.ecrire(tampon());
-    tampon().resize(0);
+    m_fichier.ecrire(octets());
+    vider();
 }
 
 void Carnet::publier() {
-    m_fichier.ecrire(tampon());
-    tampon() = QByteArray();
+    m_fichier.ecrire(octets());
+    vider();
     // A book without member keeps no list: nobody could be written to through it.
     QByteArray tete;
     if (m_nomListe && !m_membres.octets().isEmpty())

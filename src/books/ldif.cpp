@@ -1,6 +1,7 @@
 #include "books/ldif.h"
 
 #include "platform/fichier_texte.h"
+#include "platform/texte.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,32 +39,34 @@ QString HorodatageLDIF(double moment) {
 
 void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
                      const Horloge& horloge) {
-    carnet.ecrireLigne({u"dn: cn=", contact.patronyme, u" +mail=", contact.mél});
-    carnet.ecrireLigne(u"objectclass: top");
-    carnet.ecrireLigne(u"objectclass: person");
-    carnet.ecrireLigne(u"objectclass: organizationalPerson");
-    carnet.ecrireLigne(u"objectclass: inetOrgPerson");
-    carnet.ecrireLigne(u"objectclass: mozillaAbPersonAlpha");
+    carnet.ecrireLigne(
+        {Litteral(u"dn: cn="), contact.patronyme, Litteral(u" +mail="), contact.mél});
+    carnet.ecrireLigne(Litteral(u"objectclass: top"));
+    carnet.ecrireLigne(Litteral(u"objectclass: person"));
+    carnet.ecrireLigne(Litteral(u"objectclass: organizationalPerson"));
+    carnet.ecrireLigne(Litteral(u"objectclass: inetOrgPerson"));
+    carnet.ecrireLigne(Litteral(u"objectclass: mozillaAbPersonAlpha"));
     if (options.nomEnfant) {
-        carnet.ecrireLigne({u"cn:  ", contact.enfants});
-        carnet.ecrireLigne({u"mozillaNickname: ", contact.patronyme});
+        carnet.ecrireLigne({Litteral(u"cn:  "), contact.enfants});
+        carnet.ecrireLigne({Litteral(u"mozillaNickname: "), contact.patronyme});
     } else {
-        carnet.ecrireLigne({u"givenName: ", contact.prénom});
-        carnet.ecrireLigne({u"sn: ", contact.nom});
-        carnet.ecrireLigne({u"cn:  ", contact.patronyme});
-        carnet.ecrireLigne({u"mozillaNickname: ", contact.enfants});
-        carnet.ecrireLigne({u"description: ", contact.enfants});
+        carnet.ecrireLigne({Litteral(u"givenName: "), contact.prénom});
+        carnet.ecrireLigne({Litteral(u"sn: "), contact.nom});
+        carnet.ecrireLigne({Litteral(u"cn:  "), contact.patronyme});
+        carnet.ecrireLigne({Litteral(u"mozillaNickname: "), contact.enfants});
+        carnet.ecrireLigne({Litteral(u"description: "), contact.enfants});
     }
-    carnet.ecrireLigne({u"mail:  ", contact.mél});
-    carnet.ecrireLigne({u"modifytimestamp: ", HorodatageLDIF(JoursDepuis1899(horloge()))});
+    carnet.ecrireLigne({Litteral(u"mail:  "), contact.mél});
+    carnet.ecrireLigne(
+        {Litteral(u"modifytimestamp: "), HorodatageLDIF(JoursDepuis1899(horloge()))});
     if (options.complet()) {
-        carnet.ecrireLigne({u"telephoneNumber: ", contact.téléphone_travail});
-        carnet.ecrireLigne({u"homePhone: ", contact.téléphone_maison});
-        carnet.ecrireLigne({u"mobile: ", contact.téléphone_portable});
-        carnet.ecrireLigne({u"mozillaHomeStreet: ", contact.adresse});
-        carnet.ecrireLigne({u"mozillaHomeLocalityName: ", contact.commune});
-        carnet.ecrireLigne({u"mozillaHomePostalCode: ", contact.code_postal});
-        carnet.ecrireLigne({u"mozillaHomeCountryName: ", contact.pays});
+        carnet.ecrireLigne({Litteral(u"telephoneNumber: "), contact.téléphone_travail});
+        carnet.ecrireLigne({Litteral(u"homePhone: "), contact.téléphone_maison});
+        carnet.ecrireLigne({Litteral(u"mobile: "), contact.téléphone_portable});
+        carnet.ecrireLigne({Litteral(u"mozillaHomeStreet: "), contact.adresse});
+        carnet.ecrireLigne({Litteral(u"mozillaHomeLocalityName: "), contact.commune});
+        carnet.ecrireLigne({Litteral(u"mozillaHomePostalCode: "), contact.code_postal});
+        carnet.ecrireLigne({Litteral(u"mozillaHomeCountryName: "), contact.pays});
     }
     carnet.ecrireLigne(QStringView());
 }

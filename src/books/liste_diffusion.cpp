@@ -8,12 +8,12 @@ namespace {
 bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut) {
     qsizetype vu = 0;
     for (QStringView morceau : morceaux) {
-        const qsizetype n = qMin(morceau.size(), debut.size() - vu);
-        if (morceau.first(n) != debut.sliced(vu, n))
-            return false;
-        vu += n;
-        if (vu == debut.size())
-            return true;
+        for (qsizetype i = 0; i < morceau.size(); ++i) {
+            if (morceau[i] != debut[vu])
+                return false;
+            if (++vu == debut.size())
+                return true;
+        }
     }
     return false;
 }
@@ -23,17 +23,36 @@ bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut)
 bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres) {
     if (!CommencePar(ligne, u"dn:"))
         return false;
-    QString texte;
+    bool arobase = false;
+    for (QStringView morceau : ligne)
+        arobase = arobase || morceau.contains(u'@');
+    if (!arobase)
+        return false;
+    // One text per thread, reused from one member to the next: the line with every
+    // "dn:" turned into "member:".
+    thread_local QString texte;
+    texte.resize(0);
     for (QStringView morceau : ligne)
         texte.append(morceau);
-    if (!texte.contains(u'@'))
-        return false;
-    membres.ecrireLigne(texte.replace(QStringLiteral("dn:"), QStringLiteral("member:")));
+    thread_local QString membre;
+    membre.resize(0);
+    const char16_t* d = reinterpret_cast<const char16_t*>(texte.utf16());
+    const qsizetype n = texte.size();
+    qsizetype depuis = 0;
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if (d[i] == u'd' && d[i + 1] == u'n' && d[i + 2] == u':') {
+            membre.append(QStringView(d + depuis, i - depuis)).append(u"member:");
+            depuis = i + 3;
+            i += 2;
+        }
+    }
+    membre.append(QStringView(d + depuis, n - depuis));
+    membres.ecrireLigne(membre);
     return true;
 }
 
 QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
-                                const QByteArray& membres) {
+                                QByteArrayView membres) {
     EcrivainLignes tete(encodage);
     tete.ecrireLigne({u"dn: cn=", nomListe});
     tete.ecrireLigne(u"objectclass: top");

@@ -16,7 +16,6 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
 
 // The list (a groupOfNames entry) of `membres`, already encoded and in their book order,
 // that heads a book: its bytes in `encodage`, its closing empty line included.
-QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
-                                const QByteArray& membres);
+QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe, QByteArrayView membres);
 
 } // namespace onde

@@ -1,6 +1,7 @@
 #include "books/vcard.h"
 
 #include "platform/fichier_texte.h"
+#include "platform/texte.h"
 
 namespace onde {
 
@@ -20,29 +21,30 @@ QStringView SansBlancsAutour(QStringView texte) {
 } // namespace
 
 void EcrireFicheVCF(EcrivainLignes& fichier, const TParent& contact, const OptionsFiche& options) {
-    fichier.ecrireLigne(u"BEGIN:VCARD");
-    fichier.ecrireLigne(u"VERSION:4.0");
-    fichier.ecrireLigne({u"EMAIL;PREF=1:", contact.mél});
+    fichier.ecrireLigne(Litteral(u"BEGIN:VCARD"));
+    fichier.ecrireLigne(Litteral(u"VERSION:4.0"));
+    fichier.ecrireLigne({Litteral(u"EMAIL;PREF=1:"), contact.mél});
     if (options.nomEnfant) {
-        fichier.ecrireLigne({u"FN:", contact.enfants});
-        fichier.ecrireLigne({u"NICKNAME:", contact.patronyme});
-        fichier.ecrireLigne({u"NOTE:", contact.patronyme});
-        fichier.ecrireLigne({u"N:", contact.enfants});
+        fichier.ecrireLigne({Litteral(u"FN:"), contact.enfants});
+        fichier.ecrireLigne({Litteral(u"NICKNAME:"), contact.patronyme});
+        fichier.ecrireLigne({Litteral(u"NOTE:"), contact.patronyme});
+        fichier.ecrireLigne({Litteral(u"N:"), contact.enfants});
     } else {
-        fichier.ecrireLigne({u"FN:", contact.prénom, u" ", contact.nom});
-        fichier.ecrireLigne({u"NICKNAME:", contact.enfants});
-        fichier.ecrireLigne({u"NOTE:", contact.enfants});
-        fichier.ecrireLigne(
-            {u"N:", contact.nom, u";", contact.prénom, u";;", contact.civilité, u";"});
+        fichier.ecrireLigne({Litteral(u"FN:"), contact.prénom, Litteral(u" "), contact.nom});
+        fichier.ecrireLigne({Litteral(u"NICKNAME:"), contact.enfants});
+        fichier.ecrireLigne({Litteral(u"NOTE:"), contact.enfants});
+        fichier.ecrireLigne({Litteral(u"N:"), contact.nom, Litteral(u";"), contact.prénom,
+                             Litteral(u";;"), contact.civilité, Litteral(u";")});
     }
     if (options.complet()) {
-        fichier.ecrireLigne({u"ADR;TYPE=home:;;", SansBlancsAutour(contact.adresse), u";",
-                             contact.commune, u";;", contact.code_postal, u";"});
-        fichier.ecrireLigne({u"TEL;TYPE=home;VALUE=TEXT:", contact.téléphone_maison});
-        fichier.ecrireLigne({u"TEL;TYPE=work;VALUE=TEXT:", contact.téléphone_travail});
-        fichier.ecrireLigne({u"TEL;TYPE=cell;VALUE=TEXT:", contact.téléphone_portable});
+        fichier.ecrireLigne({Litteral(u"ADR;TYPE=home:;;"), SansBlancsAutour(contact.adresse),
+                             Litteral(u";"), contact.commune, Litteral(u";;"), contact.code_postal,
+                             Litteral(u";")});
+        fichier.ecrireLigne({Litteral(u"TEL;TYPE=home;VALUE=TEXT:"), contact.téléphone_maison});
+        fichier.ecrireLigne({Litteral(u"TEL;TYPE=work;VALUE=TEXT:"), contact.téléphone_travail});
+        fichier.ecrireLigne({Litteral(u"TEL;TYPE=cell;VALUE=TEXT:"), contact.téléphone_portable});
     }
-    fichier.ecrireLigne(u"END:VCARD");
+    fichier.ecrireLigne(Litteral(u"END:VCARD"));
 }
 
 } // namespace onde

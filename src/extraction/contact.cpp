@@ -4,22 +4,39 @@
 #include "platform/erreur.h"
 #include "platform/texte.h"
 
+#include <QVarLengthArray>
+
 #include <initializer_list>
 
 namespace onde {
 
 namespace {
 
-QString Joindre(std::initializer_list<QStringView> morceaux) {
+// The record is filled anew for every contact: its texts keep their memory from one
+// contact to the next, so that mapping a row allocates nothing once warmed up.
+void Affecter(QString& cible, std::initializer_list<QStringView> morceaux) {
     qsizetype total = 0;
     for (QStringView m : morceaux)
         total += m.size();
-    QString texte;
-    texte.reserve(total);
-    for (QStringView m : morceaux)
-        texte.append(m);
-    return texte;
+    cible.resize(total);
+    char16_t* o = reinterpret_cast<char16_t*>(cible.data());
+    for (QStringView m : morceaux) {
+        std::copy(m.utf16(), m.utf16() + m.size(), o);
+        o += m.size();
+    }
 }
+
+void Affecter(QString& cible, QStringView valeur) {
+    Affecter(cible, {valeur});
+}
+
+// One record per thread, reused: the sink reads it before the next contact is made.
+TParent& Enregistrement() {
+    thread_local TParent contact;
+    return contact;
+}
+
+void ListeEnfants(const Rangee& champs, QString& texte);
 
 void Responsables(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesResponsables;
@@ -30,65 +47,60 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
 
     const QStringView nomUsage = champs.at(C::NomUsage);
     const QStringView nom = champs.at(C::Nom);
-    QString partieNom;
-    if (!nom.isEmpty()) {
-        partieNom = nom.toString();
-        if (!nomUsage.isEmpty() && nomUsage != nom)
-            partieNom = Joindre({nom, u"-", nomUsage});
-    } else {
-        partieNom = nomUsage.toString();
-    }
     const QStringView prenom = champs.at(C::Prenom);
 
-    TParent contact;
-    contact.patronyme = Joindre({partieNom, u" ", prenom, u" ", u"(", civilite, u")"});
-    contact.civilité = civilite.toString();
-    contact.nom = nom.toString();
-    contact.prénom = prenom.toString();
-    contact.adresse = champs.at(C::Adresse).toString();
-    contact.code_postal = champs.at(C::CodePostal).toString();
-    contact.commune = champs.at(C::Commune).toString();
-    contact.pays = champs.at(C::Pays).toString();
-    contact.mél = champs.at(C::Courriel).toString();
-    contact.téléphone_maison = champs.at(C::TelephoneDomicile).toString();
-    contact.téléphone_travail = champs.at(C::TelephoneTravail).toString();
-    contact.téléphone_portable = champs.at(C::TelephonePortable).toString();
-    contact.enfants = ListeEnfants(TypeExtraction::ExtractionResponsables, champs);
+    TParent& contact = Enregistrement();
+    if (!nom.isEmpty() && !nomUsage.isEmpty() && nomUsage != nom)
+        Affecter(contact.patronyme, {nom, u"-", nomUsage, u" ", prenom, u" (", civilite, u")"});
+    else
+        Affecter(contact.patronyme,
+                 {nom.isEmpty() ? nomUsage : nom, u" ", prenom, u" (", civilite, u")"});
+    Affecter(contact.civilité, civilite);
+    Affecter(contact.nom, nom);
+    Affecter(contact.prénom, prenom);
+    Affecter(contact.adresse, champs.at(C::Adresse));
+    Affecter(contact.code_postal, champs.at(C::CodePostal));
+    Affecter(contact.commune, champs.at(C::Commune));
+    Affecter(contact.pays, champs.at(C::Pays));
+    Affecter(contact.mél, champs.at(C::Courriel));
+    Affecter(contact.téléphone_maison, champs.at(C::TelephoneDomicile));
+    Affecter(contact.téléphone_travail, champs.at(C::TelephoneTravail));
+    Affecter(contact.téléphone_portable, champs.at(C::TelephonePortable));
+    ListeEnfants(champs, contact.enfants);
     puits.EnregistrerContact(contact);
 }
 
 // Contact of one responsable of a distributed pupil, whose group starts at `p`.
-void ResponsableRepartis(const Rangee& champs, qsizetype p, const QString& enfants,
-                         TParent& contact) {
+void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact) {
     using C = ColonnesRepartis;
     const QStringView nom = champs.at(p + C::NomFamille);
     const QStringView prenom = champs.at(p + C::Prenom);
     const QStringView localite = champs.at(p + C::Localite);
-    contact.patronyme = Joindre({nom, u" ", prenom});
+    Affecter(contact.patronyme, {nom, u" ", prenom});
     contact.civilité.clear();
-    contact.nom = nom.toString();
-    contact.prénom = prenom.toString();
-    contact.enfants = enfants;
-    contact.mél = champs.at(p + C::Courriel).toString();
+    Affecter(contact.nom, nom);
+    Affecter(contact.prénom, prenom);
+    Affecter(contact.mél, champs.at(p + C::Courriel));
     contact.téléphone_travail.clear();
-    contact.téléphone_portable = champs.at(p + C::Telephone).toString();
+    Affecter(contact.téléphone_portable, champs.at(p + C::Telephone));
     contact.téléphone_maison.clear();
-    contact.adresse = champs.at(p + C::Adresse).toString();
+    Affecter(contact.adresse, champs.at(p + C::Adresse));
     // "Localite": the postcode in five characters, a blank, the town
-    contact.commune = localite.mid(6).toString();
-    contact.code_postal = localite.left(5).toString();
+    Affecter(contact.commune, localite.mid(6));
+    Affecter(contact.code_postal, localite.left(5));
     contact.pays.clear();
 }
 
 void Repartis(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesRepartis;
-    TParent contact;
-    const QString enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
-                                     champs.at(C::Classe), u")"});
-    ResponsableRepartis(champs, C::Responsable0, enfants, contact);
+    TParent& contact = Enregistrement();
+    Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
+                               champs.at(C::Classe), u")"});
+    ResponsableRepartis(champs, C::Responsable0, contact);
     puits.EnregistrerContact(contact);
     if (champs.size() > C::Responsable1) {
-        ResponsableRepartis(champs, C::Responsable1, enfants, contact);
+        // the children text stays the pupil's
+        ResponsableRepartis(champs, C::Responsable1, contact);
         puits.EnregistrerContact(contact);
     }
 }
@@ -112,10 +124,10 @@ void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
     if (jetons.size() < 2)
         throw ErreurIndex(qsizetype(jetons.size()));
 
-    contact.patronyme = Joindre({jetons[0], u" ", jetons[1]});
-    contact.nom = jetons[0].toString();
-    contact.prénom = jetons[1].toString();
-    contact.enfants = Joindre({champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
+    Affecter(contact.patronyme, {jetons[0], u" ", jetons[1]});
+    Affecter(contact.nom, jetons[0]);
+    Affecter(contact.prénom, jetons[1]);
+    Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
                                champs.at(C::Niveau), u")"});
     const QStringView dernier = jetons.back();
     if (dernier.contains(u'@')) {
@@ -147,27 +159,43 @@ void NonRepartis(const Rangee& champs, PuitsContacts& puits) {
 } // namespace
 
 QString ListeEnfants(TypeExtraction type, const Rangee& champs) {
-    using C = ColonnesResponsables;
-    if (type != TypeExtraction::ExtractionResponsables)
-        return QString();
     QString texte;
+    if (type == TypeExtraction::ExtractionResponsables)
+        ListeEnfants(champs, texte);
+    return texte;
+}
+
+namespace {
+
+void ListeEnfants(const Rangee& champs, QString& texte) {
+    using C = ColonnesResponsables;
+    // The groups' pieces first, then one copy into the text.
+    QVarLengthArray<QStringView, 32> morceaux;
     qsizetype p = C::PremierEnfant;
     for (;;) {
         if (p > C::PremierEnfant)
-            texte.append(u" * ");
-        texte.append(champs.at(p + C::EnfantNom));
-        texte.append(u' ');
-        texte.append(champs.at(p + C::EnfantPrenom));
-        texte.append(u" (");
-        texte.append(champs.at(p + C::EnfantClasse));
-        texte.append(u')');
+            morceaux.append(Litteral(u" * "));
+        morceaux.append(champs.at(p + C::EnfantNom));
+        morceaux.append(Litteral(u" "));
+        morceaux.append(champs.at(p + C::EnfantPrenom));
+        morceaux.append(Litteral(u" ("));
+        morceaux.append(champs.at(p + C::EnfantClasse));
+        morceaux.append(Litteral(u")"));
         // the next group only when the row holds all five of its fields
         if (champs.size() < p + 2 * C::TailleGroupeEnfant)
             break;
         p += C::TailleGroupeEnfant;
     }
-    return texte;
+    qsizetype total = 0;
+    for (QStringView m : morceaux)
+        total += m.size();
+    texte.resize(total);
+    char16_t* o = reinterpret_cast<char16_t*>(texte.data());
+    for (QStringView m : morceaux)
+        o = std::copy(m.utf16(), m.utf16() + m.size(), o);
 }
+
+} // namespace
 
 void TraiterLigne(TypeExtraction type, const Rangee& champs, PuitsContacts& puits) {
     switch (type) {

@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace onde {
 
 QStringView Rangee::at(qsizetype i) const {
@@ -149,6 +153,51 @@ Rangee DecouperLigne(QStringView ligne, QStringView separateur) {
 
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) {
     const QStringView ligne = lignes.at(i);
+    if (separateur.size() == 1) {
+        // The usual case, in one pass: the separators found, and any double quote sends
+        // the line the long way.
+        VerifierLongueur(ligne.size());
+        const char16_t s = separateur.front().unicode();
+        const char16_t* d = ligne.utf16();
+        const qsizetype n = ligne.size();
+        std::vector<qint32> debuts;
+        debuts.reserve(64);
+        debuts.push_back(0);
+        bool guillemet = false;
+        qsizetype k = 0;
+#if defined(__SSE2__)
+        const __m128i vs = _mm_set1_epi16(qint16(s));
+        const __m128i vg = _mm_set1_epi16(qint16(u'"'));
+        for (; k + 8 <= n; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+            quint32 masque = quint32(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vs), _mm_cmpeq_epi16(v, vg))));
+            while (masque != 0) {
+                const qsizetype j = k + qCountTrailingZeroBits(masque) / 2;
+                masque &= masque - 1; // two bits per unit
+                masque &= masque - 1;
+                if (d[j] == s)
+                    debuts.push_back(qint32(j + 1));
+                else
+                    guillemet = true;
+            }
+        }
+#endif
+        for (; k < n; ++k) {
+            const char16_t c = d[k];
+            if (c == s)
+                debuts.push_back(qint32(k + 1));
+            else if (c == u'"')
+                guillemet = true;
+        }
+        if (!guillemet) {
+            if (n == 0)
+                return Rangee();
+            const QString& texte = lignes.texte();
+            const qsizetype base = ligne.data() - QStringView(texte).data();
+            return DecoupeurRangee::Construire(texte, base, n, std::move(debuts), 1);
+        }
+    }
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
         return DecouperAvecGuillemets(ligne, separateur, guillemets);

@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
@@ -72,13 +76,29 @@ int OctetAnsi(char32_t c) {
 
 #ifndef Q_OS_WIN
 
-QString DecoderAnsi(QByteArrayView octets) {
-    QString texte(octets.size(), Qt::Uninitialized);
-    char16_t* sortie = reinterpret_cast<char16_t*>(texte.data());
+void DecoderAnsi(QByteArrayView octets, QString& texte) {
+    const qsizetype debut = texte.size();
+    texte.resize(debut + octets.size());
+    char16_t* sortie = reinterpret_cast<char16_t*>(texte.data()) + debut;
     const auto* entree = reinterpret_cast<const unsigned char*>(octets.data());
-    for (qsizetype i = 0; i < octets.size(); ++i)
+    const qsizetype n = octets.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen plain ASCII bytes at a time: each byte is its own character.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entree + i));
+        if (_mm_movemask_epi8(v) != 0) {
+            for (qsizetype k = i; k < i + 16; ++k)
+                sortie[k] = Decodage[entree[k]];
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i)
         sortie[i] = Decodage[entree[i]];
-    return texte;
 }
 
 void EncoderAnsi(QStringView texte, QByteArray& sortie) {
@@ -86,7 +106,11 @@ void EncoderAnsi(QStringView texte, QByteArray& sortie) {
     // then the bytes are written in place.
     const qsizetype debut = sortie.size();
     sortie.resize(debut + texte.size());
-    char* o = sortie.data() + debut;
+    char* fin = EcrireAnsi(texte, sortie.data() + debut);
+    sortie.resize(fin - sortie.constData());
+}
+
+char* EcrireAnsi(QStringView texte, char* o) {
     const char16_t* d = texte.utf16();
     for (qsizetype i = 0; i < texte.size();) {
         const char16_t u = d[i];
@@ -104,20 +128,20 @@ void EncoderAnsi(QStringView texte, QByteArray& sortie) {
         }
         *o++ = octet < 0 ? '?' : char(octet);
     }
-    sortie.resize(o - sortie.constData());
+    return o;
 }
 
 #else
 
 // The system's ANSI code page, through Win32; the substitution rule stays ours.
-QString DecoderAnsi(QByteArrayView octets) {
+void DecoderAnsi(QByteArrayView octets, QString& texte) {
     if (octets.isEmpty())
-        return QString();
+        return;
     const int n = MultiByteToWideChar(CP_ACP, 0, octets.data(), int(octets.size()), nullptr, 0);
-    QString texte(n, Qt::Uninitialized);
+    const qsizetype debut = texte.size();
+    texte.resize(debut + n);
     MultiByteToWideChar(CP_ACP, 0, octets.data(), int(octets.size()),
-                        reinterpret_cast<wchar_t*>(texte.data()), n);
-    return texte;
+                        reinterpret_cast<wchar_t*>(texte.data()) + debut, n);
 }
 
 namespace {
@@ -160,7 +184,18 @@ void EncoderAnsi(QStringView texte, QByteArray& sortie) {
     }
 }
 
+char* EcrireAnsi(QStringView texte, char* o) {
+    const QByteArray octets = EncoderAnsi(texte);
+    return std::copy(octets.cbegin(), octets.cend(), o);
+}
+
 #endif
+
+QString DecoderAnsi(QByteArrayView octets) {
+    QString texte;
+    DecoderAnsi(octets, texte);
+    return texte;
+}
 
 QByteArray EncoderAnsi(QStringView texte) {
     QByteArray sortie;
@@ -168,21 +203,52 @@ QByteArray EncoderAnsi(QStringView texte) {
     return sortie;
 }
 
-void EncoderUtf8(QStringView texte, QByteArray& sortie) {
-    // Most lines are plain ASCII: copied in place, with no temporary. Any other text goes
-    // through Qt's own encoder.
-    const qsizetype debut = sortie.size();
-    sortie.resize(debut + texte.size());
-    char* o = sortie.data() + debut;
+char* EcrireUtf8(QStringView texte, char* o) {
     const char16_t* d = texte.utf16();
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (d[i] >= 0x80) {
-            sortie.resize(debut);
-            sortie.append(texte.toUtf8());
-            return;
-        }
-        o[i] = char(d[i]);
+    const qsizetype n = texte.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight plain ASCII units at a time, packed into eight bytes.
+    const __m128i horsAscii = _mm_set1_epi16(qint16(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, horsAscii), zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+        o += 8;
+        i += 8;
     }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = d[i];
+        if (u < 0x80) {
+            *o++ = char(u);
+        } else if (u < 0x800) {
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(d[i + 1])) {
+            const char32_t c = QChar::surrogateToUcs4(u, d[++i]);
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(u)) {
+            *o++ = '?';
+        } else {
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return o;
+}
+
+void EncoderUtf8(QStringView texte, QByteArray& sortie) {
+    const qsizetype debut = sortie.size();
+    sortie.resize(debut + 3 * texte.size());
+    char* fin = EcrireUtf8(texte, sortie.data() + debut);
+    sortie.resize(fin - sortie.constData());
 }
 
 } // namespace onde

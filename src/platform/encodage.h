@@ -15,15 +15,28 @@ enum class Encodage { NonDefini, Ansi, Utf8 };
 // Bytes that Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) decode to the
 // C1 control of the same value and encode back to themselves.
 QString DecoderAnsi(QByteArrayView octets);
+// Appends the decoded text to `sortie`.
+void DecoderAnsi(QByteArrayView octets, QString& sortie);
 
 // Appends the encoding of `texte` to `sortie`. A character the code page lacks is
 // written as the first character of its canonical decomposition when the code page
 // has it (ő → o), else as "?". Never 0x1A.
 void EncoderAnsi(QStringView texte, QByteArray& sortie);
 QByteArray EncoderAnsi(QStringView texte);
+// The same at `o`, which has room for OctetsAnsiParUnite bytes per UTF-16 unit; returns
+// the new end.
+char* EcrireAnsi(QStringView texte, char* o);
+#ifdef Q_OS_WIN
+inline constexpr qsizetype OctetsAnsiParUnite = 2; // a double-byte code page may be the system's
+#else
+inline constexpr qsizetype OctetsAnsiParUnite = 1;
+#endif
 
-// Appends the UTF-8 encoding of `texte` to `sortie`.
+// Appends the UTF-8 encoding of `texte` to `sortie`. A lone surrogate becomes "?", as
+// Qt's own encoder makes it.
 void EncoderUtf8(QStringView texte, QByteArray& sortie);
+// The same at `o`, which has room for 3 bytes per UTF-16 unit; returns the new end.
+char* EcrireUtf8(QStringView texte, char* o);
 
 inline constexpr char BomUtf8[] = "\xEF\xBB\xBF";
 

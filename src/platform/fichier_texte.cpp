@@ -43,14 +43,6 @@ qint64 OctetsPermis(qint64 demandes) {
     return demandes;
 }
 
-// CR LF, written in place.
-void AjouterFinDeLigne(QByteArray& sortie) {
-    const qsizetype n = sortie.size();
-    sortie.resize(n + 2);
-    sortie.data()[n] = '\r';
-    sortie.data()[n + 1] = '\n';
-}
-
 // A new temporary file for `chemin`: hidden, in the same folder, so that the rename that
 // publishes it stays on one file system. It gets the permissions the file has, or those a
 // new file would get. Raises ErreurFichier::Creation.
@@ -142,23 +134,40 @@ bool CopierContenu(QFile& de, QFile& vers) {
 
 EcrivainLignes::EcrivainLignes(Encodage encodage) : m_encodage(encodage) {}
 
+char* EcrivainLignes::place(qsizetype octets) {
+    if (m_taille + octets > m_octets.size())
+        m_octets.resize(qMax(2 * m_octets.size(), m_taille + octets + 4096));
+    return m_octets.data() + m_taille;
+}
+
 void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
     if (m_observe)
         ligneEcrite(morceaux);
-    for (QStringView morceau : morceaux) {
-        if (m_encodage == Encodage::Utf8)
-            EncoderUtf8(morceau, m_octets);
-        else
-            EncoderAnsi(morceau, m_octets);
+    qsizetype unites = 0;
+    for (QStringView morceau : morceaux)
+        unites += morceau.size();
+    char* debut = nullptr;
+    char* o = nullptr;
+    if (m_encodage == Encodage::Utf8) {
+        // room for the worst case, then the line written in place
+        debut = o = place(3 * unites + 2);
+        for (QStringView morceau : morceaux)
+            o = EcrireUtf8(morceau, o);
+    } else {
+        debut = o = place(OctetsAnsiParUnite * unites + 2);
+        for (QStringView morceau : morceaux)
+            o = EcrireAnsi(morceau, o);
     }
-    AjouterFinDeLigne(m_octets);
-    if (m_octets.size() >= TailleTampon)
+    *o++ = '\r';
+    *o++ = '\n';
+    m_taille += o - debut;
+    if (m_taille >= TailleTampon)
         plein();
 }
 
 QByteArray EcrivainLignes::prendre() {
-    QByteArray octets = std::move(m_octets);
-    m_octets = QByteArray();
+    QByteArray octets = m_octets.left(m_taille);
+    m_taille = 0;
     return octets;
 }
 

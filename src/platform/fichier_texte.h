@@ -30,7 +30,7 @@ public:
 
     Encodage encodage() const { return m_encodage; }
     // What is gathered and not yet emptied into a file.
-    const QByteArray& octets() const { return m_octets; }
+    QByteArrayView octets() const { return QByteArrayView(m_octets.constData(), m_taille); }
     // Takes what is gathered, leaving the buffer empty.
     QByteArray prendre();
 
@@ -38,15 +38,22 @@ protected:
     // Told of each line before it is encoded, when observer(true) asked for it.
     virtual void ligneEcrite(std::initializer_list<QStringView> morceaux);
     void observer(bool oui) { m_observe = oui; }
-    // Called when the buffer has grown past TailleTampon: a file-backed writer empties it.
+    // Called when the buffer has grown past TailleTampon: a file-backed writer empties it
+    // with vider().
     virtual void plein() {}
-    QByteArray& tampon() { return m_octets; }
+    void vider() { m_taille = 0; }
 
     static constexpr qsizetype TailleTampon = 256 * 1024;
 
 private:
+    // Room for `octets` more bytes past what is gathered.
+    char* place(qsizetype octets);
+
     Encodage m_encodage;
+    // Gathered bytes are the first m_taille of it: the rest is room, so that a line costs
+    // no reallocation.
     QByteArray m_octets;
+    qsizetype m_taille = 0;
     bool m_observe = false;
 };
 

@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace onde {
 
 namespace {
@@ -46,6 +50,17 @@ qsizetype FinDeLigne(QStringView texte, qsizetype depuis) {
     const char16_t* d = texte.utf16();
     const qsizetype n = texte.size();
     qsizetype i = depuis;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const int masque =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        if (masque != 0)
+            return i + qCountTrailingZeroBits(quint32(masque)) / 2;
+    }
+#endif
     // Four units at a time: the test is true exactly when one of them is below 0x0E,
     // which both line ends are; only then are the four looked at one by one.
     constexpr quint64 Un = 0x0001000100010001ULL;
@@ -125,7 +140,7 @@ Lignes ChargerLignes(const QString& chemin) {
         // text: the bytes and the text are never both held whole.
         texte.reserve(qMax(fichier.size(), qint64(octets.size())));
         while (!octets.isEmpty()) {
-            texte.append(DecoderAnsi(octets));
+            DecoderAnsi(octets, texte);
             octets.resize(Morceau);
             lus = fichier.read(octets.data(), Morceau);
             if (lus < 0)

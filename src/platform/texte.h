@@ -6,6 +6,12 @@
 
 namespace onde {
 
+// A literal's view, its length known when compiling (a plain u"…" is measured at each
+// use).
+template <size_t N> constexpr QStringView Litteral(const char16_t (&texte)[N]) {
+    return QStringView(texte, qsizetype(N - 1));
+}
+
 // Whole texts equal without regard to letter case, accented letters included.
 bool MemeTexteSansCasse(QStringView a, QStringView b);
 

@@ -13,10 +13,11 @@ inline std::string Difference(const QByteArray& attendu, const QByteArray& obten
 }
 
 // Equal bytes, or a failure saying where they part.
-inline testing::AssertionResult MemesOctets(const QByteArray& obtenu, const QByteArray& attendu) {
+inline testing::AssertionResult MemesOctets(QByteArrayView obtenu, QByteArrayView attendu) {
     if (obtenu == attendu)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << PremiereDifference(attendu, obtenu).toStdString();
+    return testing::AssertionFailure()
+           << PremiereDifference(attendu.toByteArray(), obtenu.toByteArray()).toStdString();
 }
 
 // The same for whole folders: the same paths, and the same bytes in each file.

@@ -154,7 +154,6 @@ void TestLancement::tousSansMel_secondMessage() {
 
 void TestLancement::parClasse_carnetsDansLeDossierChoisi() {
     FenetreDeTest t;
-    TConvertisseur& f = t.fenetre();
     t.choisirExtraction(t.copie("repartis.csv"));
     QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
     const QString carnets = t.chemin(QStringLiteral("carnets"));

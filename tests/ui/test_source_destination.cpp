@@ -287,7 +287,6 @@ void TestSourceDestination::parClasse_dossierACreer_nonPuisOui() {
 
 void TestSourceDestination::parClasse_sansFormat_message() {
     FenetreDeTest t;
-    TConvertisseur& f = t.fenetre();
     t.choisirExtraction(t.copie("repartis.csv"));
     QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
     t.controle<onde::GroupeRadio>("Extensions")->SetItemIndex(-1);
