@@ -14,6 +14,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
 
 #include <optional>
 
@@ -165,14 +171,178 @@ void Conversion::Ecrire() {
     if (m_format == FormatCarnet::VCard)
         Inventorier(aiguillage ? &*aiguillage : nullptr);
 
-    if (parClasse)
-        BrancheParClasse(m_lignes, m_type, m_etat.séparateur, m_p, *aiguillage, m_etat.outDir,
-                         m_horloge, *this);
-    else if (m_type == TypeExtraction::ElevesNonRepartis)
+    if (parClasse) {
+        BrancheParClasse(m_p, *aiguillage, m_etat.outDir, m_horloge,
+                         [&](const std::vector<Carnet*>& carnets) {
+                             EcrireRangees(carnets, &*aiguillage, false);
+                         });
+    } else if (m_type == TypeExtraction::ElevesNonRepartis) {
         CarnetUnique(true, QStringLiteral("Liste N+1"));
-    else
+    } else {
         CarnetUnique(false, QStringLiteral("Responsables"));
+    }
     m_lignes = Lignes();
+}
+
+namespace {
+
+// The rows a thread writes at a time, and what came of them.
+constexpr qsizetype LignesParLot = 4096;
+
+std::atomic<int> g_filsMaximum{0};
+
+struct Lot {
+    qsizetype debut = 0;
+    qsizetype fin = 0;
+    std::vector<std::unique_ptr<Feuillet>> feuillets; // one per book, made when needed
+    qint32 trouvés = 0;
+    qint32 sansMél = 0;
+    bool ecrit = false; // a contact of the lot is written
+    std::exception_ptr erreur;
+};
+
+// The sink of a lot: the run's own counting and choice, entries into the lot's leaves.
+class PuitsLot : public PuitsContacts {
+public:
+    PuitsLot(Lot& lot, const ParametresRun& parametres, const Horloge& horloge)
+        : m_lot(lot), m_p(parametres), m_horloge(horloge) {}
+    void designer(qsizetype livre, qsizetype nombreDeLivres) {
+        if (m_lot.feuillets.empty())
+            m_lot.feuillets.resize(size_t(nombreDeLivres));
+        auto& feuillet = m_lot.feuillets[size_t(livre)];
+        if (!feuillet)
+            feuillet = std::make_unique<Feuillet>(EncodageFinal(m_p.encodage), m_p.listeDiffusion);
+        m_courant = feuillet.get();
+    }
+    void EnregistrerContact(const TParent& contact) override {
+        if (CompterContact(contact, m_p.garderSansMél, m_lot.trouvés, m_lot.sansMél)) {
+            m_lot.ecrit = true;
+            EcrireFicheLDIF(*m_courant, contact, m_p.fiche, m_horloge);
+        }
+    }
+
+private:
+    Lot& m_lot;
+    const ParametresRun& m_p;
+    const Horloge& m_horloge;
+    Feuillet* m_courant = nullptr;
+};
+
+} // namespace
+
+void DefinirFilsMaximum(int nombre) {
+    g_filsMaximum.store(nombre);
+}
+
+bool CompterContact(const TParent& contact, bool garderSansMél, qint32& trouvés, qint32& sansMél) {
+    // 32-bit counters, which wrap as the run's always have
+    trouvés = qint32(quint32(trouvés) + 1u);
+    if (!contact.mél.isEmpty())
+        return true;
+    sansMél = qint32(quint32(sansMél) + 1u);
+    return garderSansMél;
+}
+
+void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
+                               bool avecSuites) {
+    const int maximum = g_filsMaximum.load();
+    const qsizetype nombreDeFils = qMax(1, maximum > 0 ? maximum : QThread::idealThreadCount());
+    // Cards are files of their own, written as their contacts are met: one thread. So are
+    // small files, which threads would only slow down.
+    if (m_format != FormatCarnet::Ldif || nombreDeFils < 2 || m_lignes.size() < 2 * LignesParLot) {
+        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites, [&](const Rangee& champs) {
+            const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
+            if (livre < 0)
+                return;
+            DesignerCarnet(*carnets[size_t(livre)]);
+            TraiterLigne(m_type, champs, *this);
+        });
+        return;
+    }
+
+    // Lots of rows written side by side, each into leaves of its own, then added to the
+    // books in file order: the books, their lists and the counts are those of one thread.
+    // A lot starts on a line that holds the separator, so that no continuation line is cut
+    // from its row.
+    std::vector<std::pair<qsizetype, qsizetype>> bornes;
+    for (qsizetype debut = 1; debut < m_lignes.size();) {
+        qsizetype fin = qMin(debut + LignesParLot, m_lignes.size());
+        while (avecSuites && fin < m_lignes.size() && !m_lignes[fin].contains(m_etat.séparateur))
+            ++fin;
+        bornes.emplace_back(debut, fin);
+        debut = fin;
+    }
+    // each thread routes rows with a router of its own
+    std::vector<std::optional<Aiguillage>> routeurs;
+    routeurs.resize(size_t(nombreDeFils));
+    const qsizetype parVague = 2 * nombreDeFils;
+    // kept from one wave to the next, so that their leaves keep their memory
+    std::vector<Lot> lots(static_cast<size_t>(parVague));
+    for (size_t premier = 0; premier < bornes.size(); premier += size_t(parVague)) {
+        const size_t nombre = qMin(size_t(parVague), bornes.size() - premier);
+        for (size_t k = 0; k < nombre; ++k) {
+            Lot& lot = lots[k];
+            std::tie(lot.debut, lot.fin) = bornes[premier + k];
+            lot.trouvés = lot.sansMél = 0;
+            lot.ecrit = false;
+            lot.erreur = nullptr;
+        }
+        std::atomic<size_t> suivant{0};
+        const auto travailler = [&](size_t fil) {
+            Aiguillage* routeur = nullptr;
+            if (aiguillage) {
+                if (!routeurs[fil])
+                    routeurs[fil].emplace(*aiguillage);
+                routeur = &*routeurs[fil];
+            }
+            for (size_t k; (k = suivant++) < nombre;) {
+                Lot& lot = lots[k];
+                PuitsLot puits(lot, m_p, m_horloge);
+                try {
+                    PourChaqueRangee(
+                        m_lignes, m_etat.séparateur, avecSuites,
+                        [&](const Rangee& champs) {
+                            const qsizetype livre = routeur ? routeur->livre(champs) : 0;
+                            if (livre < 0)
+                                return;
+                            puits.designer(livre, qsizetype(carnets.size()));
+                            TraiterLigne(m_type, champs, puits);
+                        },
+                        lot.debut, lot.fin);
+                } catch (...) {
+                    lot.erreur = std::current_exception();
+                }
+            }
+        };
+        std::vector<std::thread> fils;
+        for (qsizetype f = 1; f < nombreDeFils; ++f)
+            fils.emplace_back(travailler, size_t(f));
+        travailler(0);
+        for (std::thread& f : fils)
+            f.join();
+
+        for (size_t k = 0; k < nombre; ++k) {
+            Lot& lot = lots[k];
+            if (lot.ecrit)
+                VerifierOutDir();
+            m_trouvés = qint32(quint32(m_trouvés) + quint32(lot.trouvés));
+            m_sansMél = qint32(quint32(m_sansMél) + quint32(lot.sansMél));
+            for (size_t livre = 0; livre < lot.feuillets.size(); ++livre)
+                if (lot.feuillets[livre])
+                    carnets[livre]->ajouter(*lot.feuillets[livre]);
+            if (lot.erreur)
+                std::rethrow_exception(lot.erreur);
+        }
+    }
+}
+
+void Conversion::VerifierOutDir() {
+    // Looked at before the first written contact of the run, LDIF runs included.
+    if (m_outDirVerifie)
+        return;
+    if (m_etat.outDir.isEmpty() || !QFileInfo(m_etat.outDir).isDir())
+        m_etat.outDir = QDir::toNativeSeparators(QDir::currentPath());
+    m_outDirVerifie = true;
 }
 
 void Conversion::Inventorier(Aiguillage* aiguillage) {
@@ -195,9 +365,7 @@ void Conversion::CarnetUnique(bool avecSuites, const QString& nomListe) {
     SauvegarderCarnet(m_p.destination, m_p.copie, m_horloge);
     m_carnet.emplace(m_p.destination, EncodageFinal(m_p.encodage),
                      m_p.listeDiffusion ? std::optional<QString>(nomListe) : std::nullopt);
-    DesignerCarnet(*m_carnet);
-    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
-                     [this](const Rangee& champs) { TraiterLigne(m_type, champs, *this); });
+    EcrireRangees({&*m_carnet}, nullptr, avecSuites);
     m_carnet->publier();
     m_carnet.reset();
 }
@@ -235,14 +403,8 @@ void Conversion::EnregistrerContact(const TParent& contact) {
             ++m_cartesRestantes[NomDeCarte(contact)];
         return;
     }
-    m_trouvés = qint32(quint32(m_trouvés) + 1u);
-
-    if (!sansMél || m_p.garderSansMél) {
-        if (!m_outDirVerifie) {
-            if (m_etat.outDir.isEmpty() || !QFileInfo(m_etat.outDir).isDir())
-                m_etat.outDir = QDir::toNativeSeparators(QDir::currentPath());
-            m_outDirVerifie = true;
-        }
+    if (CompterContact(contact, m_p.garderSansMél, m_trouvés, m_sansMél)) {
+        VerifierOutDir();
         Carnet& carnet = *m_carnetCourant;
         if (m_format == FormatCarnet::Ldif) {
             EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
@@ -260,9 +422,6 @@ void Conversion::EnregistrerContact(const TParent& contact) {
             }
         }
     }
-
-    if (sansMél)
-        m_sansMél = qint32(quint32(m_sansMél) + 1u);
 }
 
 BilanRun LancerConversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace onde {
 
@@ -46,6 +47,11 @@ bool FichiersIdentiques(const QString& unCarnet, const QString& source);
 // What the user is told when they would.
 QString MessageCarnetEgalExtraction();
 
+// The sink's own count of a contact handed to it: every contact is found, those without
+// e-mail counted apart. True when the contact is to be written (it has an e-mail, or
+// contacts without one are kept).
+bool CompterContact(const TParent& contact, bool garderSansMél, qint32& trouvés, qint32& sansMél);
+
 // The run's contact sink, told which book the rows handed to it next belong to.
 class PuitsRun : public PuitsContacts {
 public:
@@ -73,6 +79,11 @@ private:
     // Writes every contact of the source and returns once the books are published.
     void Ecrire();
     void CarnetUnique(bool avecSuites, const QString& nomListe);
+    // Every row of the source to the mapping, its contacts into the book `aiguillage`
+    // chooses (the first one without it), in file order.
+    void EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
+                       bool avecSuites);
+    void VerifierOutDir();
     // Counts, before anything is written, how often each card will be written, so that
     // each is written once, with the contact met last.
     void Inventorier(Aiguillage* aiguillage);
@@ -96,6 +107,10 @@ private:
     bool m_outDirVerifie = false;
     bool m_vcardsPret = false;
 };
+
+// How many threads a run may use to write LDIF books: 0, the default, for as many as the
+// machine has. For tests and measurements.
+void DefinirFilsMaximum(int nombre);
 
 // One run with the given values.
 BilanRun LancerConversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,

@@ -161,6 +161,12 @@ Aiguillage::Aiguillage(const Lignes& lignes, const QString& source, const QStrin
 
 Aiguillage::~Aiguillage() = default;
 
+Aiguillage::Aiguillage(const Aiguillage& autre)
+    : m_source(autre.m_source), m_extension(autre.m_extension),
+      m_liste(std::make_unique<NomsTries>()) {
+    m_liste->prendre(autre.noms());
+}
+
 const QStringList& Aiguillage::noms() const {
     return m_liste->noms();
 }
@@ -197,9 +203,9 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
     return carnets;
 }
 
-void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const QString& séparateur,
-                      const ParametresRun& parametres, Aiguillage& aiguillage, QString outDir,
-                      const Horloge& horloge, PuitsRun& puits) {
+void BrancheParClasse(const ParametresRun& parametres, const Aiguillage& aiguillage, QString outDir,
+                      const Horloge& horloge,
+                      const std::function<void(const std::vector<Carnet*>&)>& ecrireRangees) {
     const QString& source = parametres.source;
     const QStringList& noms = aiguillage.noms();
 
@@ -213,14 +219,10 @@ void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const QString& 
     // Owned here: a failure further on gives up every book not yet published.
     std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(
         noms, source, outDir, EncodageFinal(parametres.encodage), parametres.listeDiffusion);
-
-    PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs) {
-        const qsizetype livre = aiguillage.livre(champs);
-        if (livre < 0)
-            return;
-        puits.DesignerCarnet(*carnets[size_t(livre)]->Fichier);
-        TraiterLigne(type, champs, puits);
-    });
+    std::vector<Carnet*> livres;
+    for (const auto& carnet : carnets)
+        livres.push_back(&*carnet->Fichier);
+    ecrireRangees(livres);
 
     // In list order: a failure leaves the books before it published.
     for (std::unique_ptr<TNewObject>& carnet : carnets) {

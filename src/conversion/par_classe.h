@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,7 +62,8 @@ public:
     Aiguillage(const Lignes& lignes, const QString& source, const QString& extension,
                const QString& séparateur);
     ~Aiguillage();
-    Aiguillage(const Aiguillage&) = delete;
+    // A router of its own for another thread.
+    Aiguillage(const Aiguillage& autre);
     Aiguillage& operator=(const Aiguillage&) = delete;
     const QStringList& noms() const;
     // The place of the row's book in noms(); -1 for a row without a class or whose class
@@ -84,14 +86,14 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
                                                      const QString& source, const QString& outDir,
                                                      Encodage encodage, bool liste);
 
-// The books of a distributed-pupils extraction with one book per class, written from the
-// run's loaded lines: backups, books, each row handed to `puits` after its class's book
-// is designated, then each book published in list order, headed by its list when asked
+// The books of a distributed-pupils extraction with one book per class: backups, books
+// (in the order of the names of `aiguillage`), the rows written into them by
+// `ecrireRangees`, then each book published in list order, headed by its list when asked
 // for. A failure leaves the books published so far in place and every other book as it
 // was. The books go to `outDir` as it stands when the branch starts (the current folder
 // when it is empty).
-void BrancheParClasse(const Lignes& lignes, TypeExtraction type, const QString& séparateur,
-                      const ParametresRun& parametres, Aiguillage& aiguillage, QString outDir,
-                      const Horloge& horloge, PuitsRun& puits);
+void BrancheParClasse(const ParametresRun& parametres, const Aiguillage& aiguillage, QString outDir,
+                      const Horloge& horloge,
+                      const std::function<void(const std::vector<Carnet*>&)>& ecrireRangees);
 
 } // namespace onde

@@ -31,8 +31,18 @@ public:
     static Rangee Construire(QString texte, qsizetype base, qsizetype longueur,
                              std::vector<qint32> debuts, qint32 ecart) {
         Rangee rangee;
-        rangee.m_texte = std::move(texte);
-        rangee.m_base = base;
+        rangee.m_proprietaire = std::move(texte);
+        rangee.m_ligne = reinterpret_cast<const char16_t*>(rangee.m_proprietaire.utf16()) + base;
+        rangee.m_longueur = longueur;
+        rangee.m_debuts = std::move(debuts);
+        rangee.m_ecart = ecart;
+        return rangee;
+    }
+    // A row viewing a line it does not own.
+    static Rangee Vue(const char16_t* ligne, qsizetype longueur, std::vector<qint32> debuts,
+                      qint32 ecart) {
+        Rangee rangee;
+        rangee.m_ligne = ligne;
         rangee.m_longueur = longueur;
         rangee.m_debuts = std::move(debuts);
         rangee.m_ecart = ecart;
@@ -49,17 +59,15 @@ void VerifierLongueur(qsizetype longueur) {
             QStringLiteral("Ligne trop longue pour être traitée (%1 caractères)").arg(longueur));
 }
 
-// Cuts [base, base + longueur) of `texte` at every separator; no field at all for an
-// empty text.
-Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView separateur) {
-    VerifierLongueur(longueur);
+// Where the fields of `ligne` start, cut at every separator; none for an empty line.
+std::vector<qint32> Debuts(QStringView ligne, QStringView separateur) {
+    VerifierLongueur(ligne.size());
     std::vector<qint32> debuts;
-    if (longueur == 0)
-        return DecoupeurRangee::Construire(QString(), 0, 0, std::move(debuts), 0);
-    const QStringView ligne = QStringView(texte).mid(base, longueur);
+    if (ligne.isEmpty())
+        return debuts;
     if (separateur.isEmpty()) {
         debuts.push_back(0);
-        return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts), 0);
+        return debuts;
     }
     // counted first so that the table is allocated once, at its size
     debuts.reserve(size_t(ligne.count(separateur)) + 1);
@@ -72,8 +80,21 @@ Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView sep
         debut = trouve + separateur.size();
         debuts.push_back(qint32(debut));
     }
+    return debuts;
+}
+
+// A row owning [base, base + longueur) of `texte`.
+Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView separateur) {
+    std::vector<qint32> debuts = Debuts(QStringView(texte).mid(base, longueur), separateur);
     return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts),
                                        qint32(separateur.size()));
+}
+
+// A row viewing `ligne`, which outlives it.
+Rangee CouperVue(QStringView ligne, QStringView separateur) {
+    std::vector<qint32> debuts = Debuts(ligne, separateur);
+    return DecoupeurRangee::Vue(reinterpret_cast<const char16_t*>(ligne.utf16()), ligne.size(),
+                                std::move(debuts), qint32(separateur.size()));
 }
 
 // An even number of double quotes: a separator between an opening and a closing quote
@@ -193,18 +214,14 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) 
         if (!guillemet) {
             if (n == 0)
                 return Rangee();
-            const QString& texte = lignes.texte();
-            const qsizetype base = ligne.data() - QStringView(texte).data();
-            return DecoupeurRangee::Construire(texte, base, n, std::move(debuts), 1);
+            return DecoupeurRangee::Vue(d, n, std::move(debuts), 1);
         }
     }
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
         return DecouperAvecGuillemets(ligne, separateur, guillemets);
-    // shares the loaded text: no character is copied
-    const QString& texte = lignes.texte();
-    const qsizetype base = ligne.data() - QStringView(texte).data();
-    return Couper(texte, base, ligne.size(), separateur);
+    // views the loaded text: no character is copied
+    return CouperVue(ligne, separateur);
 }
 
 } // namespace onde

@@ -9,9 +9,10 @@
 
 namespace onde {
 
-// The fields of one data line, as views into the line's text, which the row owns or
-// shares with the loaded file. Only one 32-bit start per field is kept, so that a
-// pathological line (nothing but separators) costs a few bytes per field.
+// The fields of one data line, as views into the line's text, which the row either owns
+// or views in the loaded lines (which must then outlive it). Only one 32-bit start per
+// field is kept, so that a pathological line (nothing but separators) costs a few bytes
+// per field.
 class Rangee {
 public:
     Rangee() = default;
@@ -29,7 +30,7 @@ public:
             return m_dernier;
         const qsizetype debut = m_debuts[k];
         const qsizetype fin = k + 1 < m_debuts.size() ? m_debuts[k + 1] - m_ecart : m_longueur;
-        return QStringView(m_texte).mid(m_base + debut, fin - debut);
+        return QStringView(m_ligne + debut, fin - debut);
     }
     // Raises ErreurIndex when the row has no field `i`.
     QStringView at(qsizetype i) const;
@@ -44,8 +45,8 @@ public:
 private:
     friend class DecoupeurRangee;
 
-    QString m_texte; // holds the line at [m_base, m_base + m_longueur)
-    qsizetype m_base = 0;
+    QString m_proprietaire;            // the line's text when the row owns it
+    const char16_t* m_ligne = nullptr; // the line's first character
     qsizetype m_longueur = 0;
     std::vector<qint32> m_debuts; // start of each field, relative to m_base
     qint32 m_ecart = 0;           // characters between a field's end and the next start
@@ -64,7 +65,8 @@ QString SansGuillemets(QStringView ligne);
 Rangee DecouperLigne(QStringView ligne, QStringView separateur);
 
 // The same for line `i` of `lignes`: a line without double quote is not copied, the row
-// shares the loaded text. Raises ErreurIndex when there is no line `i`.
+// views it in the loaded lines, which must outlive the row. Raises ErreurIndex when there
+// is no line `i`.
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
 
 // Calls `f(champs)` for each data row of an extraction, in order: lines 1 to the last,
@@ -72,15 +74,18 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
 // separator continues the row above: the row is handed once more with that line, its
 // double quotes removed, as its last field (unless nothing remains of it), and that
 // line is consumed; only one such line follows a row.
+// Only the rows of lines [debut, fin) when given: a start on a line that holds the
+// separator walks as the whole file would from there.
 template <typename F>
-void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSuites, F&& f) {
-    const qsizetype n = lignes.size();
-    qsizetype i = 1;
+void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSuites, F&& f,
+                      qsizetype debut = 1, qsizetype fin = -1) {
+    const qsizetype n = fin < 0 ? lignes.size() : fin;
+    qsizetype i = debut;
     while (i < n) {
         if (!lignes[i].isEmpty()) {
             Rangee champs = DecouperLigne(lignes, i, separateur);
             f(std::as_const(champs));
-            if (avecSuites && i + 1 < n && !lignes[i + 1].contains(separateur)) {
+            if (avecSuites && i + 1 < lignes.size() && !lignes[i + 1].contains(separateur)) {
                 QString suite = SansGuillemets(lignes[i + 1]);
                 if (!suite.isEmpty()) {
                     champs.RemplacerDernier(std::move(suite));

@@ -165,6 +165,12 @@ void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
         plein();
 }
 
+void EcrivainLignes::ajouterOctets(QByteArrayView octets) {
+    char* o = place(octets.size());
+    std::copy(octets.begin(), octets.end(), o);
+    m_taille += octets.size();
+}
+
 QByteArray EcrivainLignes::prendre() {
     QByteArray octets = m_octets.left(m_taille);
     m_taille = 0;

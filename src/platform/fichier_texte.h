@@ -42,6 +42,8 @@ protected:
     // with vider().
     virtual void plein() {}
     void vider() { m_taille = 0; }
+    // Appends bytes already encoded, lines and line ends included.
+    void ajouterOctets(QByteArrayView octets);
 
     static constexpr qsizetype TailleTampon = 256 * 1024;
 

@@ -673,3 +673,102 @@ INSTANTIATE_TEST_SUITE_P(Run, Exemple,
 
 } // namespace
 } // namespace onde
+
+namespace onde {
+namespace {
+
+// Large files are written by several threads, lot by lot: the books, their lists, the
+// counts and the failures are those of one thread, whatever the kind and the mode.
+struct CasFils {
+    const char* nom;
+    TypeExtraction type;
+    bool parClasse;
+    bool ligneFautive; // a row too short, deep inside the file
+};
+
+class PlusieursFils : public Run, public ::testing::WithParamInterface<CasFils> {
+protected:
+    void TearDown() override {
+        DefinirFilsMaximum(0);
+        Run::TearDown();
+    }
+};
+
+QByteArray GrandeExtraction(TypeExtraction type, bool ligneFautive) {
+    QByteArray octets = EnteteAnsi(type);
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        if (ligneFautive && i == 15000)
+            octets += "M.;TROP;COURT\r\n";
+        switch (type) {
+        case TypeExtraction::ExtractionResponsables:
+            octets += "M.;;MARTIN" + k + ";Paul;1 rue des Lilas;69001;LYON;FRANCE;" +
+                      (i % 7 ? "paul" + k + "@exemple.fr" : QByteArray()) +
+                      ";;0401020304;;0601020304;;;MARTIN;L\xe9o;01/02/2019;CP;;;;;;;;;;;\r\n";
+            break;
+        case TypeExtraction::ElevesRepartis:
+            octets += "PETIT;Lina" + k + ";CP;C2;;CLASSE" + QByteArray::number(i % 5) +
+                      ";01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;;;;;;;;;Admis;PETIT;Anne" + k +
+                      ";2 rue Neuve;69002 LYON;0601020304;" +
+                      (i % 3 ? "anne" + k + "@exemple.fr" : QByteArray()) +
+                      ";PETIT;Marc;2 rue Neuve;69002 LYON;0601020305;;;;;;;;;;;\r\n";
+            break;
+        default:
+            octets += "DUVAL;Jade" + k +
+                      ";CP;C2;01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;"
+                      "1 rue Haute;69001;LYON;FRANCE;;;;;Admis;\"DUVAL Marie" +
+                      k + " 0601020304 marie" + k + "@exemple.fr" + (i % 2 ? "\"" : "") + "\r\n";
+            if (i % 2 == 0)
+                octets += "DUVAL Paul 0601020305\"\r\n";
+        }
+    }
+    return octets;
+}
+
+TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
+    const CasFils& c = GetParam();
+    p.source = Chemin(QStringLiteral("extraction.csv"));
+    EcrireOctets(p.source, GrandeExtraction(c.type, c.ligneFautive));
+    p.parClasse = c.parClasse;
+    p.listeDiffusion = true;
+    p.garderSansMél = true;
+    p.fiche.taille = TailleCarnet::Complet;
+
+    std::map<QString, QByteArray> arbres[2];
+    std::optional<QString> echecs[2];
+    QStringList messages[2];
+    for (const int fils : {1, 4}) {
+        const QString sortie = Chemin(QStringLiteral("sortie%1").arg(fils));
+        ASSERT_TRUE(QDir().mkpath(sortie));
+        etat.outDir = sortie;
+        p.destination = c.parClasse ? sortie : QDir(sortie).filePath(QStringLiteral("carnet.ldif"));
+        hote = HoteEnregistreur();
+        DefinirFilsMaximum(fils);
+        echecs[fils == 4] = LancerEchec();
+        messages[fils == 4] = hote.messages;
+        arbres[fils == 4] = Arbre(sortie);
+    }
+    EXPECT_EQ(echecs[0].has_value(), c.ligneFautive);
+    EXPECT_EQ(echecs[0], echecs[1]);
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_EQ(arbres[0].size(), arbres[1].size());
+    for (const auto& [nom, octets] : arbres[0]) {
+        EXPECT_TRUE(MemesOctets(arbres[1][nom], octets)) << nom.toStdString();
+    }
+    if (!c.ligneFautive) {
+        EXPECT_FALSE(arbres[0].empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, PlusieursFils,
+    ::testing::Values(
+        CasFils{"Responsables", TypeExtraction::ExtractionResponsables, false, false},
+        CasFils{"ResponsablesLigneFautive", TypeExtraction::ExtractionResponsables, false, true},
+        CasFils{"ParClasse", TypeExtraction::ElevesRepartis, true, false},
+        CasFils{"ParClasseLigneFautive", TypeExtraction::ElevesRepartis, true, true},
+        CasFils{"NonRepartisAvecSuites", TypeExtraction::ElevesNonRepartis, false, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+} // namespace
+} // namespace onde
