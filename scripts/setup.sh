@@ -5,7 +5,7 @@ set -euo pipefail
 
 paquets=(
   g++ cmake ninja-build pkg-config ccache clang-format git
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev googletest
   xauth xvfb
 )

@@ -22,6 +22,13 @@ QQueue<QString> g_chemins;
 QQueue<bool> g_reponses;
 QList<Dialogues::Trace> g_journal;
 std::function<void(const Dialogues::Trace&)> g_pendant;
+std::function<void(QDialog*)> g_quandAffiche;
+
+// Lets a test read a real box or dialog once it is on the screen, and answer it.
+void Affiche(QDialog* dialogue) {
+    if (g_quandAffiche)
+        g_quandAffiche(dialogue);
+}
 
 const QString TexteCreerDossier =
     QStringLiteral("Le répertoire spécifié n'existe pas. Voulez-vous le créer ?");
@@ -41,6 +48,19 @@ protected:
         QRect cadre = frameGeometry();
         cadre.moveCenter(zone.center());
         move(cadre.left(), qMax(zone.top(), cadre.top()));
+        Affiche(this);
+    }
+};
+
+// Qt's file dialog, made known to a test once it is shown.
+class DialogueFichier : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void showEvent(QShowEvent* evenement) override {
+        QFileDialog::showEvent(evenement);
+        Affiche(this);
     }
 };
 
@@ -61,9 +81,9 @@ QString ProchainCheminEnAttente() {
 
 // Qt's own chooser refuses a folder that does not exist; this one asks whether to
 // create it and stays open on No.
-class ChoixDossier : public QFileDialog {
+class ChoixDossier : public DialogueFichier {
 public:
-    using QFileDialog::QFileDialog;
+    using DialogueFichier::DialogueFichier;
     QString choisi;
 
     void accept() override {
@@ -164,7 +184,7 @@ QString Dialogues::OuvrirFichier(QWidget* parent, const QString& titre, const QS
         Tracer(Genre::Ouvrir, titre, filtre, dossier, indexFiltre);
         return ProchainCheminEnAttente();
     }
-    QFileDialog dialogue(parent, titre, dossier);
+    DialogueFichier dialogue(parent, titre, dossier);
     dialogue.setFileMode(QFileDialog::ExistingFile);
     dialogue.setAcceptMode(QFileDialog::AcceptOpen);
     Filtrer(dialogue, filtre, indexFiltre);
@@ -178,7 +198,7 @@ QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, con
         Tracer(Genre::Enregistrer, titre, filtre, dossier, indexFiltre, extensionParDefaut);
         return ProchainCheminEnAttente();
     }
-    QFileDialog dialogue(parent, titre, dossier);
+    DialogueFichier dialogue(parent, titre, dossier);
     dialogue.setFileMode(QFileDialog::AnyFile);
     dialogue.setAcceptMode(QFileDialog::AcceptSave);
     dialogue.setOption(QFileDialog::DontConfirmOverwrite);
@@ -214,6 +234,10 @@ QString Dialogues::ChoisirDossier(QWidget* parent, const QString& dossier) {
     if (chemin.isEmpty() && !dialogue.selectedFiles().isEmpty())
         chemin = dialogue.selectedFiles().first();
     return QDir::toNativeSeparators(chemin);
+}
+
+void Dialogues::QuandAffiche(std::function<void(QDialog*)> action) {
+    g_quandAffiche = std::move(action);
 }
 
 void Dialogues::ModeTest(bool actif) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace onde {
@@ -62,6 +63,9 @@ public:
     // Called as each box or dialog is shown, while its caller waits for it.
     static void PendantAffichage(std::function<void(const Trace&)> action);
     static const QList<Trace>& Journal();
+    // Out of test mode: called with each real box or dialog once it is shown, so that a
+    // test can read it and close it.
+    static void QuandAffiche(std::function<void(QDialog*)> action);
     static void ViderJournal();
 
     static QString Titre(Genre genre);

@@ -1,24 +1,20 @@
 #include "extraction/entetes.h"
 #include "tconvertisseur.h"
+#include "traductions.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     onde::EntetesConnues();
 
-    QApplication application(argc, argv);
+    // The window has no command line: Qt is given none of what the program was started
+    // with (-reverse, -qwindowgeometry, -style…), only its name.
+    int aucunArgument = argc > 0 ? 1 : 0;
+    QApplication application(aucunArgument, argv);
     QApplication::setApplicationName(QStringLiteral("convertisseur"));
     QApplication::setApplicationVersion(QStringLiteral(ONDE_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ressources/icone.png")));
-
-    // Qt's own dialogs in French when the translations are installed.
-    QTranslator traduction;
-    if (traduction.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traduction);
+    onde::InstallerTraductions();
 
     TConvertisseur Convertisseur;
     Convertisseur.Demarrer();

@@ -1,0 +1,123 @@
+// Every box and dialog the window shows speaks French, Qt's own buttons and labels too:
+// each is shown for real and read once it is on the screen.
+#include "dialogues.h"
+#include "traductions.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using onde::Dialogues;
+
+namespace {
+
+// Every visible text of a dialog: its buttons, its labels, its tool tips.
+QStringList Textes(QDialog* dialogue) {
+    QStringList textes;
+    for (const QAbstractButton* bouton : dialogue->findChildren<QAbstractButton*>()) {
+        if (!bouton->isVisible())
+            continue;
+        textes << bouton->text().remove(QLatin1Char('&')) << bouton->toolTip();
+    }
+    for (const QLabel* etiquette : dialogue->findChildren<QLabel*>())
+        if (etiquette->isVisible())
+            textes << etiquette->text().remove(QLatin1Char('&'));
+    textes.removeAll(QString());
+    return textes;
+}
+
+} // namespace
+
+class TestTextesFrancais : public QObject {
+    Q_OBJECT
+
+    QStringList lus;
+    QTemporaryDir dossier;
+
+    // Shows what `montrer` shows, reads it, then closes it.
+    void lire(const std::function<void()>& montrer) {
+        lus.clear();
+        Dialogues::QuandAffiche([this](QDialog* dialogue) {
+            lus = Textes(dialogue);
+            QMetaObject::invokeMethod(dialogue, &QDialog::reject, Qt::QueuedConnection);
+        });
+        montrer();
+        Dialogues::QuandAffiche(nullptr);
+    }
+
+private slots:
+    void initTestCase() {
+        onde::InstallerTraductions();
+        Dialogues::ModeTest(false);
+    }
+
+    void boites_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<QStringList>("attendus");
+        using G = Dialogues::Genre;
+        QTest::newRow("simple") << int(G::Simple) << QStringList{"OK"};
+        QTest::newRow("avertissement") << int(G::Avertissement) << QStringList{"OK"};
+        QTest::newRow("informations") << int(G::Information) << QStringList{"OK"};
+        QTest::newRow("erreur") << int(G::Erreur) << QStringList{"OK"};
+        QTest::newRow("erreur de style") << int(G::ErreurStyle) << QStringList{"Fermer"};
+    }
+
+    void boites() {
+        QFETCH(int, genre);
+        QFETCH(QStringList, attendus);
+        lire([genre] { Dialogues::Boite(nullptr, Dialogues::Genre(genre), QStringLiteral("x")); });
+        for (const QString& attendu : attendus)
+            QVERIFY2(lus.contains(attendu), qPrintable(lus.join(u" | ")));
+        QVERIFY2(!lus.contains(QStringLiteral("Close")), qPrintable(lus.join(u" | ")));
+    }
+
+    void question_ouiNon() {
+        lire([] { Dialogues::Question(nullptr, QStringLiteral("Créer ?")); });
+        QVERIFY2(lus.contains(QStringLiteral("Oui")) && lus.contains(QStringLiteral("Non")),
+                 qPrintable(lus.join(u" | ")));
+    }
+
+    void dialogues_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<QStringList>("attendus");
+        using G = Dialogues::Genre;
+        QTest::newRow("ouvrir") << int(G::Ouvrir)
+                                << QStringList{"Voir dans :", "Nom de fichier :", "Ouvrir", "Annuler"};
+        QTest::newRow("enregistrer") << int(G::Enregistrer)
+                                     << QStringList{"Voir dans :", "Nom de fichier :", "Enregistrer", "Annuler"};
+        QTest::newRow("dossier") << int(G::Dossier)
+                                 << QStringList{"Voir dans :", "Dossier :", "Choisir", "Annuler"};
+    }
+
+    void dialogues() {
+        QFETCH(int, genre);
+        QFETCH(QStringList, attendus);
+        const QString ici = dossier.path();
+        lire([genre, ici] {
+            int filtre = 1;
+            switch (Dialogues::Genre(genre)) {
+            case Dialogues::Genre::Ouvrir:
+                Dialogues::OuvrirFichier(nullptr, QStringLiteral("Ouvrir"), ici,
+                                         QStringLiteral("Extraction ONDE (*.csv)|*.csv"), 1);
+                break;
+            case Dialogues::Genre::Enregistrer:
+                Dialogues::EnregistrerFichier(nullptr, QStringLiteral("Carnet"), ici, QString(),
+                                              QStringLiteral("Carnet (*.ldif)|*.ldif"), filtre,
+                                              QStringLiteral("LDIF"));
+                break;
+            default:
+                Dialogues::ChoisirDossier(nullptr, ici);
+                break;
+            }
+        });
+        for (const QString& attendu : attendus)
+            QVERIFY2(lus.contains(attendu), qPrintable(lus.join(u" | ")));
+        for (const char* anglais : {"Look in:", "Cancel", "Create New Folder", "Open", "Save"})
+            QVERIFY2(!lus.contains(QString::fromLatin1(anglais)), qPrintable(lus.join(u" | ")));
+    }
+};
+
+QTEST_MAIN(TestTextesFrancais)
+#include "test_textes_francais.moc"
