@@ -250,13 +250,18 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
     // Cards are files of their own, written as their contacts are met: one thread. So are
     // small files, which threads would only slow down.
     if (m_format != FormatCarnet::Ldif || nombreDeFils < 2 || m_lignes.size() < 2 * LignesParLot) {
-        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites, [&](const Rangee& champs) {
-            const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
-            if (livre < 0)
-                return;
-            DesignerCarnet(*carnets[size_t(livre)]);
-            TraiterLigne(m_type, champs, *this);
-        });
+        const qsizetype total = m_lignes.size() - 1;
+        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
+                         [&](const Rangee& champs, qsizetype ligne) {
+                             if (ligne % LignesParLot == 0)
+                                 m_hote.Avancement(ligne, total);
+                             const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
+                             if (livre < 0)
+                                 return;
+                             DesignerCarnet(*carnets[size_t(livre)]);
+                             TraiterLigne(m_type, champs, *this);
+                         });
+        m_hote.Avancement(total, total);
         return;
     }
 
@@ -332,6 +337,7 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
                     carnets[livre]->ajouter(*lot.feuillets[livre]);
             if (lot.erreur)
                 std::rethrow_exception(lot.erreur);
+            m_hote.Avancement(lot.fin - 1, m_lignes.size() - 1);
         }
     }
 }

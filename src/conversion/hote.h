@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace onde {
 
@@ -16,6 +17,12 @@ public:
     virtual void DefinirLegendeBouton(const QString& legende) = 0;
     virtual void ActiverBouton(bool actif) = 0;
     virtual void CurseurBouton(Curseur curseur) = 0;
+    // How far the run is: `lignes` of the extraction's `total` data lines handled. Told
+    // now and then, from the thread the run works on.
+    virtual void Avancement(qsizetype lignes, qsizetype total) {
+        Q_UNUSED(lignes);
+        Q_UNUSED(total);
+    }
 };
 
 } // namespace onde

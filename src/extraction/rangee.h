@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,21 +76,28 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
 // double quotes removed, as its last field (unless nothing remains of it), and that
 // line is consumed; only one such line follows a row.
 // Only the rows of lines [debut, fin) when given: a start on a line that holds the
-// separator walks as the whole file would from there.
+// separator walks as the whole file would from there. `f` may also take the index of the
+// row's line as a second argument.
 template <typename F>
 void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSuites, F&& f,
                       qsizetype debut = 1, qsizetype fin = -1) {
     const qsizetype n = fin < 0 ? lignes.size() : fin;
     qsizetype i = debut;
     while (i < n) {
+        const auto traiter = [&](const Rangee& champs) {
+            if constexpr (std::is_invocable_v<F, const Rangee&, qsizetype>)
+                f(champs, i);
+            else
+                f(champs);
+        };
         if (!lignes[i].isEmpty()) {
             Rangee champs = DecouperLigne(lignes, i, separateur);
-            f(std::as_const(champs));
+            traiter(champs);
             if (avecSuites && i + 1 < lignes.size() && !lignes[i + 1].contains(separateur)) {
                 QString suite = SansGuillemets(lignes[i + 1]);
                 if (!suite.isEmpty()) {
                     champs.RemplacerDernier(std::move(suite));
-                    f(std::as_const(champs));
+                    traiter(champs);
                 }
                 i += 2;
                 continue;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,6 +30,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QThread>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -134,7 +136,13 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     Proteger(this, [this] { cbxStylesClick(); });
 }
 
-TConvertisseur::~TConvertisseur() = default;
+TConvertisseur::~TConvertisseur() {
+    // A run still at work waits for this window's answers: they are given before it goes.
+    while (m_fil && !m_fil->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (m_fil)
+        m_fil->wait();
+}
 
 void TConvertisseur::CreerControles() {
     Label_source = Nommer(new QLabel(QStringLiteral("Extraction (.CSV)"), this), "Label_source");
@@ -385,6 +393,15 @@ void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
 }
 
 void TConvertisseur::closeEvent(QCloseEvent* evenement) {
+    // Books are being written: closing now would leave them half made.
+    if (m_fil) {
+        evenement->ignore();
+        m_fermerApres = true;
+        AnnoncerDansLaBarre(
+            QStringLiteral("Un traitement est en cours : la fenêtre se fermera une fois les "
+                           "carnets écrits."));
+        return;
+    }
     // Closing any other way than Btn_Quitter leaves the settings as they were.
     evenement->accept();
 }
@@ -406,10 +423,18 @@ void TConvertisseur::ChoisirExtraction(const QString& chemin) {
     const QString dossier = PartieDossier(chemin);
     if (!dossier.isEmpty() && !QDir::setCurrent(dossier))
         throw ErreurFichier(QStringLiteral("Impossible d'ouvrir le dossier ") + dossier);
+    // the extraction dialog opens where the last extraction was found
+    if (!dossier.isEmpty())
+        m_etat.inDir = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
 
     const Reconnaissance reconnaissance = TypeFichier(FSource->text());
     if (reconnaissance.reconnue())
         m_etat.séparateur = reconnaissance.séparateur;
+    // One book per class only means something for pupils distributed in classes.
+    const bool parClassePossible = reconnaissance.type == TypeExtraction::ElevesRepartis;
+    if (!parClassePossible)
+        Chk_carnet_par_classe->setChecked(false);
+    Chk_carnet_par_classe->setEnabled(parClassePossible);
     switch (reconnaissance.type) {
     case TypeExtraction::ExtractionInconnue:
         Lbl_info_extraction->setText(QStringLiteral("Extraction de type inconnu !"));
@@ -459,6 +484,7 @@ void TConvertisseur::BtnExportClick() {
         return;
 
     m_etat.nomManuel = true;
+    m_carnetChoisi = SaveDialog.FileName;
     FSortie->setText(SaveDialog.FileName);
     m_etat.extension = MinusculesAscii(PartieExtension(SaveDialog.FileName));
     // vCard books are UTF-8 as well: the readers of .vcf files expect it.
@@ -507,8 +533,14 @@ void TConvertisseur::NameOut() {
     if (m_etat.extension.isEmpty())
         m_etat.extension = QStringLiteral(".ldif");
     if (!Chk_carnet_par_classe->isChecked()) {
-        const QString& depart = m_etat.nomManuel ? FSortie->text() : FSource->text();
-        FSortie->setText(ChangerExtension(PartieNom(depart), m_etat.extension));
+        // A book the user placed stays where they placed it; otherwise it goes beside
+        // the extraction.
+        if (m_etat.nomManuel) {
+            m_carnetChoisi = ChangerExtension(m_carnetChoisi, m_etat.extension);
+            FSortie->setText(m_carnetChoisi);
+        } else {
+            FSortie->setText(ChangerExtension(PartieNom(FSource->text()), m_etat.extension));
+        }
     }
     if (m_etat.extension == QStringLiteral(".ldif")) {
         m_etat.encodage = Encodage::Utf8;
@@ -541,8 +573,55 @@ void TConvertisseur::SetBtn_Lancer() {
 
 // The run
 
+// What the run, on its own thread, asks of the window: done on the window's thread
+// while the run waits, in the order the run asks.
+class TConvertisseur::HoteFil : public HoteRun {
+public:
+    explicit HoteFil(TConvertisseur& fenetre) : m_fenetre(fenetre) {}
+    void Message(const QString& texte) override {
+        surLaFenetre([&] { m_fenetre.Message(texte); });
+    }
+    QString LegendeBouton() const override {
+        QString legende;
+        surLaFenetre([&] { legende = m_fenetre.LegendeBouton(); });
+        return legende;
+    }
+    void DefinirLegendeBouton(const QString& legende) override {
+        surLaFenetre([&] { m_fenetre.DefinirLegendeBouton(legende); });
+    }
+    void ActiverBouton(bool actif) override {
+        surLaFenetre([&] { m_fenetre.ActiverBouton(actif); });
+    }
+    void CurseurBouton(Curseur curseur) override {
+        surLaFenetre([&] { m_fenetre.CurseurBouton(curseur); });
+    }
+    void Avancement(qsizetype lignes, qsizetype total) override {
+        // not waited for: the window shows it when it can
+        QMetaObject::invokeMethod(
+            &m_fenetre, [f = &m_fenetre, lignes, total] { f->MontrerAvancement(lignes, total); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    template <typename Action> void surLaFenetre(Action&& action) const {
+        QMetaObject::invokeMethod(&m_fenetre, std::forward<Action>(action),
+                                  Qt::BlockingQueuedConnection);
+    }
+    TConvertisseur& m_fenetre;
+};
+
+struct TConvertisseur::ResultatRun {
+    ParametresRun parametres;
+    EtatRun etat;
+    BilanRun bilan;
+    std::optional<QString> erreur;
+};
+
 void TConvertisseur::Btn_lancerClick() {
-    ParametresRun p;
+    if (m_fil)
+        return;
+    auto resultat = std::make_shared<ResultatRun>();
+    ParametresRun& p = resultat->parametres;
     p.source = FSource->text();
     p.destination = FSortie->text();
     p.encodage = m_etat.encodage;
@@ -553,15 +632,109 @@ void TConvertisseur::Btn_lancerClick() {
     p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
     // no size selected makes minimal entries
     p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
+    resultat->etat = EtatRun{m_etat.extension, m_etat.séparateur, m_etat.outDir};
+    // The cards of a single book go beside it, wherever the user put it.
+    if (!p.parClasse && !p.destination.isEmpty())
+        resultat->etat.outDir = QDir::toNativeSeparators(QFileInfo(p.destination).absolutePath());
 
-    EtatRun etat{m_etat.extension, m_etat.séparateur, m_etat.outDir};
-    // The run's changes to these three stay, also when it fails.
-    const auto garder = qScopeGuard([&] {
-        m_etat.extension = etat.extension;
-        m_etat.séparateur = etat.séparateur;
-        m_etat.outDir = etat.outDir;
+    // The run works on a thread of its own, so that the window stays alive; it asks the
+    // window for its messages and its button, in its order, and waits for them.
+    SaisieActive(false);
+    m_debutTraitement = QDateTime::currentMSecsSinceEpoch();
+    m_fil = QThread::create([this, resultat] {
+        HoteFil hote(*this);
+        try {
+            resultat->bilan = LancerConversion(resultat->parametres, resultat->etat, hote);
+        } catch (const Erreur& erreur) {
+            resultat->erreur = erreur.message();
+        } catch (const std::exception& erreur) {
+            resultat->erreur = QString::fromLocal8Bit(erreur.what());
+        }
     });
-    LancerConversion(p, etat, *this);
+    connect(m_fil, &QThread::finished, this, [this, resultat] { FinDuTraitement(*resultat); });
+    m_fil->start();
+}
+
+void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
+    m_fil->deleteLater();
+    m_fil = nullptr;
+    // The run's changes to these three stay, also when it fails.
+    m_etat.extension = resultat.etat.extension;
+    m_etat.séparateur = resultat.etat.séparateur;
+    m_etat.outDir = resultat.etat.outDir;
+    SaisieActive(true);
+    StatusBar1->clearMessage();
+    if (resultat.erreur) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(*resultat.erreur));
+    } else if (resultat.bilan.issue == IssueRun::Terminee) {
+        // Where the books went, until the next action.
+        const ParametresRun& p = resultat.parametres;
+        const QString cartes = FormatDeExtension(m_etat.extension) == FormatCarnet::VCard
+                                   ? QStringLiteral(" ; fiches dans ") +
+                                         QDir::toNativeSeparators(
+                                             JoindreChemin(m_etat.outDir, QStringLiteral("VCards")))
+                                   : QString();
+        if (p.parClasse)
+            AnnoncerDansLaBarre(
+                QStringLiteral("Carnets enregistrés dans ") +
+                QDir::toNativeSeparators(QFileInfo(p.destination).absoluteFilePath()) + cartes);
+        else
+            AnnoncerDansLaBarre(
+                QStringLiteral("Carnet enregistré : ") +
+                QDir::toNativeSeparators(QFileInfo(p.destination).absoluteFilePath()) + cartes);
+    }
+    emit TraitementTermine();
+    if (m_fermerApres)
+        close();
+}
+
+void TConvertisseur::SaisieActive(bool active) {
+    if (!active) {
+        m_saisie.clear();
+        for (QWidget* controle : std::initializer_list<QWidget*>{
+                 BtnImport, BtnExport, contact_sans_mél, chkCopie, Type_Carnet,
+                 Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant, cbxStyles,
+                 Btn_Quitter}) {
+            m_saisie.append({controle, controle->isEnabled()});
+            controle->setEnabled(false);
+        }
+        return;
+    }
+    for (const auto& [controle, etaitActif] : std::as_const(m_saisie))
+        controle->setEnabled(etaitActif);
+    m_saisie.clear();
+}
+
+void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
+    // a short run shows nothing: it is over before it could be read
+    if (!m_fil || QDateTime::currentMSecsSinceEpoch() - m_debutTraitement < 500)
+        return;
+    const QLocale francais(QLocale::French);
+    StatusBar1->showMessage(QStringLiteral("Traitement en cours : %1 lignes sur %2")
+                                .arg(francais.toString(lignes), francais.toString(total)));
+}
+
+void TConvertisseur::AnnoncerDansLaBarre(const QString& texte) {
+    StatusBar1->showMessage(texte);
+    // the next click or key press in the window takes it away
+    qApp->installEventFilter(this);
+}
+
+void TConvertisseur::RetablirBarre() {
+    if (m_fil)
+        return;
+    StatusBar1->clearMessage();
+    qApp->removeEventFilter(this);
+}
+
+bool TConvertisseur::eventFilter(QObject* objet, QEvent* evenement) {
+    const QEvent::Type type = evenement->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(objet);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            RetablirBarre();
+    }
+    return QWidget::eventFilter(objet, evenement);
 }
 
 void TConvertisseur::Message(const QString& texte) {

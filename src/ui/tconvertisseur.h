@@ -4,6 +4,8 @@
 #include "conversion/hote.h"
 #include "platform/encodage.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -14,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QThread;
 
 namespace onde {
 class FichierIni;
@@ -39,6 +42,8 @@ public:
     ~TConvertisseur() override;
 
     const Etat& etat() const { return m_etat; }
+    // A run is under way, on a thread of its own.
+    bool traitementEnCours() const { return m_fil != nullptr; }
 
     // From the style to the settings, once the window exists.
     void Demarrer();
@@ -65,6 +70,10 @@ public:
     void ActiverBouton(bool actif) override;
     void CurseurBouton(onde::Curseur curseur) override;
 
+signals:
+    // A run started by Btn_lancer has ended, its messages closed.
+    void TraitementTermine();
+
 public slots:
     void Btn_lancerClick();
     void Btn_QuitterClick();
@@ -77,6 +86,7 @@ public slots:
     void Chk_carnet_par_classeClick();
 
 protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
     void dragEnterEvent(QDragEnterEvent* evenement) override;
@@ -90,6 +100,17 @@ private:
     // The style list sized for the longest style name and kept at the right edge.
     void PlacerListeStyles();
     onde::Reglages ReglagesActuels() const;
+
+    // The run's end, back on the window's thread.
+    struct ResultatRun;
+    void FinDuTraitement(const ResultatRun& resultat);
+    // The controls a run reads or changes: off while it works, then as they were.
+    void SaisieActive(bool active);
+    void MontrerAvancement(qsizetype lignes, qsizetype total);
+    // A message of the status bar until the user's next action.
+    void AnnoncerDansLaBarre(const QString& texte);
+    void RetablirBarre();
+    class HoteFil;
 
     // Controls, in the order of the form.
     QLabel* Label_source = nullptr;
@@ -118,5 +139,11 @@ private:
     QCheckBox* chkPatronymeEnfant = nullptr;
 
     Etat m_etat;
+    // The book last confirmed in the book dialog, its extension following the format.
+    QString m_carnetChoisi;
+    QThread* m_fil = nullptr;
+    qint64 m_debutTraitement = 0;
+    bool m_fermerApres = false;            // closing was asked while a run was at work
+    QList<QPair<QWidget*, bool>> m_saisie; // controls turned off during a run
     static QString s_cheminIni;
 };

@@ -2,6 +2,8 @@
 
 #include "fichiers.h"
 
+#include <QSignalSpy>
+
 FenetreDeTest::FenetreDeTest() : FenetreDeTest([](const QString&) { return QByteArray(); }) {}
 
 FenetreDeTest::FenetreDeTest(const std::function<QByteArray(const QString&)>& reglages)
@@ -44,6 +46,13 @@ void FenetreDeTest::choisirExtraction(const QString& chemin) {
 void FenetreDeTest::definirCarnet(const QString& chemin) {
     onde::Dialogues::ProchainChemin(chemin);
     QTest::mouseClick(controle<QPushButton>("BtnExport"), Qt::LeftButton);
+}
+
+void FenetreDeTest::lancer() {
+    QSignalSpy fin(m_fenetre.get(), &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(controle<QPushButton>("Btn_lancer"), Qt::LeftButton);
+    if (!fin.wait(60000))
+        qFatal("le traitement n'a pas fini");
 }
 
 QList<onde::Dialogues::Trace> FenetreDeTest::boites(onde::Dialogues::Genre genre) const {

@@ -45,6 +45,8 @@ public:
     void choisirExtraction(const QString& chemin);
     // Confirms a name in the book dialog (or a folder in per-class mode).
     void definirCarnet(const QString& chemin);
+    // Presses the run button and waits for the run, on its own thread, to end.
+    void lancer();
 
     // What the seam showed, and of what kind.
     QList<onde::Dialogues::Trace> boites(onde::Dialogues::Genre genre) const;

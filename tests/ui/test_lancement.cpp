@@ -2,7 +2,9 @@
 #include "aide_fenetre.h"
 #include "identite.h"
 
+#include "platform/fichier_ini.h"
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QStringDecoder>
 
 using onde::Dialogues;
@@ -47,6 +49,10 @@ private slots:
     void parClasse_carnetsDansLeDossierChoisi();
     void extractionInconnue_leTraitementLeDit();
     void echec_boiteDErreurEtBoutonRendu();
+    void carnetChoisi_restedansSonDossier_data();
+    void carnetChoisi_restedansSonDossier();
+    void fichesVCard_aCoteDuCarnetPasDansUnAncienDossierDeClasses();
+    void dossierDeLExtraction_retenuEtEnregistre();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -80,7 +86,7 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     EtatPendantMessages pendant;
     pendant.suivre(t.controle<QPushButton>("Btn_lancer"));
 
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
 
     const auto messages = t.boites(Genre::Simple);
     QCOMPARE(messages.size(), 1);
@@ -122,7 +128,7 @@ void TestLancement::tailleDuCarnet_aucunChoixDonneUnCarnetMinimal() {
     FenetreDeTest t;
     t.choisirExtraction(t.copie("responsables.csv"));
     t.controle<onde::GroupeRadio>("Type_Carnet")->SetItemIndex(taille);
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
     const QByteArray octets = Contenu(t.chemin(QStringLiteral("responsables.ldif")));
     QVERIFY(octets.contains("dn: cn="));
     QCOMPARE(octets.contains("\r\nmobile: "), complet);
@@ -139,7 +145,7 @@ void TestLancement::tousSansMel_secondMessage() {
     source.close();
     t.choisirExtraction(source.fileName());
     t.oublierBoites();
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
     const auto messages = t.boites(Genre::Simple);
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages[0].texte,
@@ -162,7 +168,7 @@ void TestLancement::parClasse_carnetsDansLeDossierChoisi() {
     QTest::mouseClick(t.controle("BtnExport"), Qt::LeftButton);
     t.oublierBoites();
 
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
     QVERIFY(t.boites(Genre::Erreur).isEmpty());
     const auto messages = t.boites(Genre::Simple);
     QVERIFY(!messages.isEmpty());
@@ -178,7 +184,7 @@ void TestLancement::extractionInconnue_leTraitementLeDit() {
     t.choisirExtraction(t.copie("inconnue.csv"));
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
     t.oublierBoites();
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
     const auto messages = t.boites(Genre::Simple);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].texte,
@@ -195,7 +201,7 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
     // A folder where the book should go: it cannot be created.
     QVERIFY(QDir().mkpath(t.chemin(QStringLiteral("responsables.ldif"))));
     t.oublierBoites();
-    QTest::mouseClick(t.controle("Btn_lancer"), Qt::LeftButton);
+    t.lancer();
     const auto erreurs = t.boites(Genre::Erreur);
     QCOMPARE(erreurs.size(), 1);
     QCOMPARE(erreurs[0].titre, onde::TitreApplication());
@@ -209,3 +215,89 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
 
 QTEST_MAIN(TestLancement)
 #include "test_lancement.moc"
+
+// The book goes to the folder chosen in the book dialog, whichever way its name changes
+// afterwards, its cards beside it; the status bar says where until the next action.
+void TestLancement::carnetChoisi_restedansSonDossier_data() {
+    QTest::addColumn<int>("formatAvant");
+    QTest::addColumn<QString>("choisi");
+    QTest::addColumn<int>("formatApres"); // clicked after the dialog; -1 for none
+    QTest::addColumn<QString>("carnet");
+    QTest::newRow("VCF confirmé en LDIF") << 0 << "out2/ecole.vcf" << -1 << "out2/ecole.vcf";
+    QTest::newRow("LDIF puis VCF") << 0 << "out5/gros.ldif" << 1 << "out5/gros.vcf";
+    QTest::newRow("VCF puis LDIF") << 1 << "out6/petit.vcf" << 0 << "out6/petit.ldif";
+}
+
+void TestLancement::carnetChoisi_restedansSonDossier() {
+    QFETCH(int, formatAvant);
+    QFETCH(QString, choisi);
+    QFETCH(int, formatApres);
+    QFETCH(QString, carnet);
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv", QStringLiteral("source/responsables.csv")));
+    if (formatAvant == 1)
+        QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
+    QVERIFY(QDir().mkpath(QFileInfo(t.chemin(choisi)).path()));
+    t.definirCarnet(t.chemin(choisi));
+    if (formatApres >= 0)
+        QTest::mouseClick(t.controle(formatApres == 0 ? "Extensions0" : "Extensions1"),
+                          Qt::LeftButton);
+    t.lancer();
+
+    QVERIFY(QFileInfo::exists(t.chemin(carnet)));
+    const bool vcard = carnet.endsWith(QStringLiteral(".vcf"));
+    const QString dossier = QFileInfo(t.chemin(carnet)).path();
+    QCOMPARE(QFileInfo::exists(QDir(dossier).filePath(QStringLiteral("VCards"))), vcard);
+    // nothing beside the extraction
+    QCOMPARE(QDir(t.chemin(QStringLiteral("source")))
+                 .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("responsables.csv")});
+    auto* barre = t.controle<QStatusBar>("StatusBar1");
+    QString attendu = QStringLiteral("Carnet enregistré : ") + t.chemin(carnet);
+    if (vcard)
+        attendu += QStringLiteral(" ; fiches dans ") +
+                   QDir::toNativeSeparators(QDir(dossier).filePath("VCards"));
+    QCOMPARE(barre->currentMessage(), attendu);
+    // the next action takes it away
+    QTest::mouseClick(t.controle("Extensions0"), Qt::LeftButton);
+    QCOMPARE(barre->currentMessage(), QString());
+}
+
+void TestLancement::fichesVCard_aCoteDuCarnetPasDansUnAncienDossierDeClasses() {
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("repartis.csv"));
+    QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
+    QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
+    const QString classes = t.chemin(QStringLiteral("classes"));
+    QVERIFY(QDir().mkpath(classes));
+    t.definirCarnet(classes);
+    t.lancer();
+    QVERIFY(QFileInfo(QDir(classes).filePath(QStringLiteral("VCards"))).isDir());
+    QVERIFY(QDir(QDir(classes).filePath(QStringLiteral("VCards"))).removeRecursively());
+
+    // one book now, in a folder of its own: its cards go beside it
+    QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
+    const QString unique = t.chemin(QStringLiteral("unique/tous.vcf"));
+    QVERIFY(QDir().mkpath(QFileInfo(unique).path()));
+    t.definirCarnet(unique);
+    t.lancer();
+    QVERIFY(QFileInfo::exists(unique));
+    QVERIFY(QFileInfo(t.chemin(QStringLiteral("unique/VCards"))).isDir());
+    QVERIFY(!QFileInfo::exists(QDir(classes).filePath(QStringLiteral("VCards"))));
+}
+
+// The extraction dialog opens where the last extraction was found, also at the next start.
+void TestLancement::dossierDeLExtraction_retenuEtEnregistre() {
+    FenetreDeTest t;
+    const QString extraction =
+        t.copie("responsables.csv", QStringLiteral("annee/responsables.csv"));
+    t.choisirExtraction(extraction);
+    QCOMPARE(t.fenetre().etat().inDir, t.chemin(QStringLiteral("annee")));
+    t.oublierBoites();
+    t.choisirExtraction(QString()); // the dialog, cancelled
+    QCOMPARE(t.boites(Genre::Ouvrir).value(0).dossier, t.chemin(QStringLiteral("annee")));
+    QTest::mouseClick(t.controle("Btn_Quitter"), Qt::LeftButton);
+    const onde::FichierIni ini(t.chemin(QStringLiteral("convertisseur.ini")));
+    QCOMPARE(ini.lireTexte(u"Convertisseur", u"Dossier entrée", QString()),
+             t.chemin(QStringLiteral("annee")));
+}

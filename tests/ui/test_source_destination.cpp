@@ -33,7 +33,7 @@ private slots:
     void garde_carnetRemplacantLExtraction();
     void extraction_inconnueApresUneReconnue();
     void extraction_vide_boiteDErreur();
-    void parClasse_resteActiveApresUneAutreExtraction();
+    void parClasse_seulementPourLesElevesRepartis();
     void parClasse_dossierChoisi();
     void parClasse_dossierACreer_nonPuisOui();
     void parClasse_sansFormat_message();
@@ -217,14 +217,23 @@ void TestSourceDestination::extraction_vide_boiteDErreur() {
     QVERIFY(t.fenetre().isVisible());
 }
 
-void TestSourceDestination::parClasse_resteActiveApresUneAutreExtraction() {
+// One book per class means something only for pupils distributed in classes: for any
+// other extraction the box is cleared and off, and a book name comes back.
+void TestSourceDestination::parClasse_seulementPourLesElevesRepartis() {
     FenetreDeTest t;
     t.choisirExtraction(t.copie("repartis.csv"));
     QVERIFY(t.controle("Chk_carnet_par_classe")->isEnabled());
+    QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
+    t.definirCarnet(t.dossier().path());
+    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), t.dossier().path());
     t.choisirExtraction(t.copie("responsables.csv"));
+    QVERIFY(!t.controle<QCheckBox>("Chk_carnet_par_classe")->isChecked());
+    QVERIFY(!t.controle("Chk_carnet_par_classe")->isEnabled());
+    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("responsables.ldif"));
+    t.choisirExtraction(t.copie("repartis.csv"));
     QVERIFY(t.controle("Chk_carnet_par_classe")->isEnabled());
     t.choisirExtraction(t.copie("inconnue.csv"));
-    QVERIFY(t.controle("Chk_carnet_par_classe")->isEnabled());
+    QVERIFY(!t.controle("Chk_carnet_par_classe")->isEnabled());
 }
 
 void TestSourceDestination::parClasse_dossierChoisi() {
@@ -315,7 +324,8 @@ void TestSourceDestination::parClasse_decoche_redonneUnNomDeCarnet() {
 void TestSourceDestination::carnet_dialogue_data() {
     QTest::addColumn<int>("format"); // selected before the dialog
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QString>("sortie"); // FSortie after; "*" for the whole chosen path
+    // FSortie after, in the chosen folder; "*" for the whole chosen path
+    QTest::addColumn<QString>("sortie");
     QTest::addColumn<int>("formatApres");
     QTest::addColumn<QString>("etiquette");
     QTest::addColumn<QString>("extension");
@@ -370,8 +380,10 @@ void TestSourceDestination::carnet_dialogue() {
     QCOMPARE(dialogues[0].dossier, t.dossier().path());
 
     QVERIFY(f.etat().nomManuel);
+    // the book stays in the folder the user chose, whatever the format does to its name
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(),
-             sortie == QStringLiteral("*") ? choisi : sortie);
+             sortie == QStringLiteral("*") ? choisi
+                                           : t.chemin(QStringLiteral("carnets/") + sortie));
     QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), formatApres);
     QCOMPARE(t.controle<QLabel>("Lbl_info_carnet")->text(), etiquette);
     QCOMPARE(f.etat().extension, extension);
@@ -388,8 +400,8 @@ void TestSourceDestination::carnet_nomManuel_survitALExtractionSuivante() {
     t.choisirExtraction(t.copie("responsables.csv"));
     t.definirCarnet(t.chemin(QStringLiteral("parents.ldif")));
     t.choisirExtraction(t.copie("repartis.csv"));
-    // The name comes from the book, without its folder, not from the extraction.
-    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("parents.ldif"));
+    // The name comes from the book, in the folder chosen for it, not from the extraction.
+    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), t.chemin(QStringLiteral("parents.ldif")));
 }
 
 void TestSourceDestination::annulations_neChangentRien() {

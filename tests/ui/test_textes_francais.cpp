@@ -84,9 +84,11 @@ private slots:
         QTest::addColumn<QStringList>("attendus");
         using G = Dialogues::Genre;
         QTest::newRow("ouvrir") << int(G::Ouvrir)
-                                << QStringList{"Voir dans :", "Nom de fichier :", "Ouvrir", "Annuler"};
-        QTest::newRow("enregistrer") << int(G::Enregistrer)
-                                     << QStringList{"Voir dans :", "Nom de fichier :", "Enregistrer", "Annuler"};
+                                << QStringList{"Voir dans :", "Nom de fichier :", "Ouvrir",
+                                               "Annuler"};
+        QTest::newRow("enregistrer")
+            << int(G::Enregistrer)
+            << QStringList{"Voir dans :", "Nom de fichier :", "Enregistrer", "Annuler"};
         QTest::newRow("dossier") << int(G::Dossier)
                                  << QStringList{"Voir dans :", "Dossier :", "Choisir", "Annuler"};
     }
