@@ -50,3 +50,16 @@ format-check:
 clean:
 	rm -rf build
 
+# ---- Windows: packaging/windows/README.md ----
+.PHONY: windows windows-test
+
+# Windows programs, installer and portable zip in build/windows/paquet/ (a static Qt
+# is built once and kept in the user's cache).
+windows:
+	packaging/windows/windows.sh
+
+# Checks that build under Wine: the command line against the Linux build, the silent
+# installer, the window under Xvfb, the uninstaller.
+windows-test: windows
+	packaging/windows/verifier.sh
+# ---- end of Windows ----

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# make windows: the Windows programs, their installer and a portable zip, built on
+# Debian 12 with mingw-w64 and a static Qt built once and kept in the user's cache.
+#   packaging/windows/windows.sh
+# Results in build/windows/paquet/ (ONDE_WINDOWS_BUILD=DIR: another build folder).
+set -euo pipefail
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+ici=$racine/packaging/windows
+sortie=${ONDE_WINDOWS_BUILD:-$racine/build/windows}
+debut=$SECONDS
+
+etape() { echo "== $* ($((SECONDS - debut)) s)"; }
+
+etape "Outils"
+"$ici/outils.sh"
+
+etape "Qt pour Windows"
+prefixe_qt=$("$ici/qt-mingw.sh" | tail -n1)
+[ -e "$prefixe_qt/.installe" ] || { echo "Qt pour Windows introuvable" >&2; exit 1; }
+
+etape "Icône"
+mkdir -p "$sortie"
+icones=$racine/src/ui/ressources
+if [ -e "$icones/icone.png" ]; then
+  dessin=$icones/icone.png
+else
+  dessin=$icones/icone.svg
+fi
+# Windows picks the size it needs: 256 px (kept as PNG, as Vista and later read it)
+# for large icons, the small ones for menus and the taskbar.
+images=()
+for taille in 256 128 64 48 32 24 16; do
+  convert -background none "$dessin" -resize "${taille}x${taille}" "PNG32:$sortie/icone-$taille.png"
+  images+=("$sortie/icone-$taille.png")
+done
+icotool -c -o "$sortie/icone.ico.tmp" -r "${images[0]}" "${images[@]:1}"
+rm -f "${images[@]}"
+mv "$sortie/icone.ico.tmp" "$sortie/icone.ico"
+
+etape "Programmes"
+# Tests off until they can run under Wine.
+cmake -S "$racine" -B "$sortie" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$prefixe_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DONDE_BUILD_TESTS=OFF \
+  -DCMAKE_PROJECT_INCLUDE="$ici/projet-windows.cmake" \
+  -DONDE_WINDOWS_ICONE="$sortie/icone.ico"
+cmake --build "$sortie" -j "${ONDE_JOBS:-$(nproc)}" --target convertisseur onde2carnet
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/CMakeCache.txt")
+[ -n "$version" ] || { echo "Version du projet introuvable dans CMakeCache.txt" >&2; exit 1; }
+version_qt_deb=$(cat "$prefixe_qt/version-debian.txt")
+version_qt=${version_qt_deb%%+*}
+
+etape "Paquet $version"
+paquet=$sortie/paquet
+nom=ConvertisseurONDE-$version
+dossier=$paquet/$nom
+rm -rf "$paquet"
+mkdir -p "$dossier/licences"
+
+for programme in convertisseur onde2carnet; do
+  exe=$(find "$sortie/src" -name "$programme.exe" -type f | head -n1)
+  [ -n "$exe" ] || { echo "$programme.exe introuvable" >&2; exit 1; }
+  x86_64-w64-mingw32-strip -o "$dossier/$programme.exe" "$exe"
+done
+
+# Texts for Notepad: UTF-8 with a byte-order mark, CR LF.
+texte_windows() {
+  printf '\xEF\xBB\xBF'
+  sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/$version_qt/g" \
+    -e "s/@QT_VERSION_DEBIAN@/$version_qt_deb/g" -e 's/$/\r/' "$@"
+}
+texte_windows "$ici/LISEZMOI.txt" >"$dossier/LISEZMOI.txt"
+{
+  texte_windows "$racine/LICENSE"
+  printf '\r\n\r\n'
+  sed -e "s/@QT_VERSION@/$version_qt/g" -e "s/@QT_VERSION_DEBIAN@/$version_qt_deb/g" \
+    -e 's/$/\r/' "$ici/licence-qt.txt"
+} >"$dossier/LICENCE.txt"
+cp "$prefixe_qt/licences/LGPL-3.0-only.txt" "$dossier/licences/LGPL-3.0.txt"
+cp "$prefixe_qt/licences/GPL-3.0-only.txt" "$dossier/licences/GPL-3.0.txt"
+cp -r "$prefixe_qt/licences/tiers" "$dossier/licences/tiers"
+
+makensis -V2 -INPUTCHARSET UTF8 \
+  -DVERSION="$version" \
+  -DSOURCE="$dossier" \
+  -DICONE="$sortie/icone.ico" \
+  -DLICENCE="$dossier/LICENCE.txt" \
+  -DSORTIE="$paquet/$nom-setup.exe" \
+  "$ici/installateur.nsi"
+
+(cd "$paquet" && zip -q -r -X "$nom-portable.zip" "$nom")
+
+# The Qt source the programs were built from, to publish beside them (LGPL-3).
+mkdir -p "$paquet/source-qt"
+cp "$prefixe_qt"/source/* "$paquet/source-qt/"
+
+etape "Terminé"
+echo "Installateur : $paquet/$nom-setup.exe"
+echo "Version portable : $paquet/$nom-portable.zip"
+echo "Source de Qt à publier avec eux : $paquet/source-qt/"
