@@ -54,7 +54,8 @@ int GroupeRadio::Count() const {
 
 QString GroupeRadio::ItemText(int index) const {
     QAbstractButton* bouton = m_groupe->button(index);
-    return bouton ? bouton->text() : QString();
+    // the caption without its mnemonic mark
+    return bouton ? QString(bouton->text()).remove(QLatin1Char('&')) : QString();
 }
 
 void ImageCliquable::mouseReleaseEvent(QMouseEvent* evenement) {

@@ -145,30 +145,30 @@ TConvertisseur::~TConvertisseur() {
 }
 
 void TConvertisseur::CreerControles() {
-    Label_source = Nommer(new QLabel(QStringLiteral("Extraction (.CSV)"), this), "Label_source");
+    Label_source = Nommer(new QLabel(QStringLiteral("E&xtraction (.CSV)"), this), "Label_source");
     Placer(Label_source, 11, 100, 200, 20);
 
     FSource = Nommer(new QLineEdit(this), "FSource");
     FSource->setPlaceholderText(QStringLiteral("Fichier ONDE des responsables"));
     FSource->setToolTip(QStringLiteral("Définir le nom et l'emplacement de l'extraction..."));
+    // read-only, but the user can read, select and copy the whole path
     FSource->setReadOnly(true);
-    FSource->setEnabled(false);
     Placer(FSource, 11, 124, 451, 24);
 
     Btn_lancer =
-        Nommer(new QPushButton(QStringLiteral("Lancer le traitement"), this), "Btn_lancer");
+        Nommer(new QPushButton(QStringLiteral("&Lancer le traitement"), this), "Btn_lancer");
     Btn_lancer->setToolTip(QStringLiteral(
         "Par défaut, le carnet est enregistré dans le même emplacement que l'extraction."));
     Btn_lancer->setEnabled(false);
     Placer(Btn_lancer, 11, 409, 345, 69);
 
-    Btn_Quitter = Nommer(new QPushButton(QStringLiteral("Quitter"), this), "Btn_Quitter");
+    Btn_Quitter = Nommer(new QPushButton(QStringLiteral("&Quitter"), this), "Btn_Quitter");
     Btn_Quitter->setToolTip(QStringLiteral("Quitter en sauvegardant les paramètres."));
     Btn_Quitter->setDefault(true);
     Placer(Btn_Quitter, 389, 409, 160, 69);
 
     Label_sortie =
-        Nommer(new QLabel(QStringLiteral("Carnet (.LDIF ou .VCF)"), this), "Label_sortie");
+        Nommer(new QLabel(QStringLiteral("Ca&rnet (.LDIF ou .VCF)"), this), "Label_sortie");
     Placer(Label_sortie, 11, 176, 200, 20);
 
     FSortie = Nommer(new QLineEdit(this), "FSortie");
@@ -176,7 +176,6 @@ void TConvertisseur::CreerControles() {
     FSortie->setToolTip(
         QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence ; VCF pour tous"));
     FSortie->setReadOnly(true);
-    FSortie->setEnabled(false);
     Placer(FSortie, 11, 200, 451, 24);
 
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
@@ -185,7 +184,7 @@ void TConvertisseur::CreerControles() {
     cbxStyles->setFocusPolicy(Qt::ClickFocus);
     Placer(cbxStyles, 386, 9, 157, 24);
 
-    lblStyles = Nommer(new QLabel(QStringLiteral("Style :"), this), "lblStyles");
+    lblStyles = Nommer(new QLabel(QStringLiteral("S&tyle :"), this), "lblStyles");
     lblStyles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Placer(lblStyles, 326, 9, 54, 24);
 
@@ -200,14 +199,16 @@ void TConvertisseur::CreerControles() {
                            .scaled(75, 75, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imgAide->setAlignment(Qt::AlignCenter);
     imgAide->setToolTip(QStringLiteral("Informations et conseils"));
+    imgAide->setAccessibleName(QStringLiteral("Informations et conseils"));
+    imgAide->setAccessibleDescription(QStringLiteral("Touche F1"));
     imgAide->setCursor(Qt::WhatsThisCursor);
     Placer(imgAide, 11, 6, 75, 75);
 
-    BtnExport = Nommer(new QPushButton(QStringLiteral("Définir..."), this), "BtnExport");
+    BtnExport = Nommer(new QPushButton(QStringLiteral("&Définir..."), this), "BtnExport");
     BtnExport->setToolTip(QStringLiteral("Définir le nom, le type et l'emplacement du carnet."));
     Placer(BtnExport, 468, 200, 75, 24);
 
-    BtnImport = Nommer(new QPushButton(QStringLiteral("Ouvrir..."), this), "BtnImport");
+    BtnImport = Nommer(new QPushButton(QStringLiteral("&Ouvrir..."), this), "BtnImport");
     BtnImport->setToolTip(QStringLiteral("Choisir l'extraction..."));
     Placer(BtnImport, 468, 124, 75, 24);
 
@@ -229,6 +230,11 @@ void TConvertisseur::CreerControles() {
     Label1->setFont(fleche);
     Placer(Label1, 223, 355, 20, 32);
 
+    // What a screen reader says of each box, and Alt+letter to reach it.
+    Label_source->setBuddy(FSource);
+    Label_sortie->setBuddy(FSortie);
+    lblStyles->setBuddy(cbxStyles);
+
     // Large captions on the two big buttons, wrapped by the button's own layout.
     for (QPushButton* bouton : {Btn_lancer, Btn_Quitter}) {
         QFont police = bouton->font();
@@ -243,41 +249,41 @@ void TConvertisseur::CreerControles() {
 
 void TConvertisseur::CreerOptions() {
     contact_sans_mél =
-        Nommer(new QCheckBox(QStringLiteral("Garder les contacts sans courriel"), this),
+        Nommer(new QCheckBox(QStringLiteral("&Garder les contacts sans courriel"), this),
                "contact_sans_mél");
 
-    chkCopie = Nommer(new QCheckBox(QStringLiteral("Copie de secours des carnets (.bak)"), this),
+    chkCopie = Nommer(new QCheckBox(QStringLiteral("&Copie de secours des carnets (.bak)"), this),
                       "chkCopie");
     chkCopie->setToolTip(QStringLiteral("Sauvegarde un ancien carnet de même nom."));
 
     Type_Carnet =
         new GroupeRadio(QStringLiteral("Type_Carnet"), QStringLiteral("Taille des carnets"),
-                        {QStringLiteral("Complet"), QStringLiteral("Minimal")}, this);
+                        {QStringLiteral("Com&plet"), QStringLiteral("&Minimal")}, this);
     Type_Carnet->setToolTip(QStringLiteral("Minimal : sans téléphones ni adresse postale."));
     Type_Carnet->SetItemIndex(1);
     Placer(Type_Carnet, 11, 300, 180, 45);
 
     Chk_carnet_par_classe = Nommer(
-        new QCheckBox(QStringLiteral("Un carnet par classe (liste d'élèves répartis)"), this),
+        new QCheckBox(QStringLiteral("&Un carnet par classe (liste d'élèves répartis)"), this),
         "Chk_carnet_par_classe");
     Chk_carnet_par_classe->setToolTip(QStringLiteral("Pour les répartions des années N ou N+1"));
     Chk_carnet_par_classe->setEnabled(false);
 
     Extensions = new GroupeRadio(QStringLiteral("Extensions"), QStringLiteral("Format des carnets"),
-                                 {QStringLiteral("LDIF"), QStringLiteral("VCF")}, this);
+                                 {QStringLiteral("LD&IF"), QStringLiteral("&VCF")}, this);
     Extensions->setToolTip(QStringLiteral("LDIF : Thunderbird / VCF : Outlook"));
     Extensions->SetItemIndex(0);
     Placer(Extensions, 11, 236, 180, 45);
 
     Chk_ListeDiff = Nommer(
-        new QCheckBox(QStringLiteral("Ajouter une liste de diffusion par carnet LDIF"), this),
+        new QCheckBox(QStringLiteral("&Ajouter une liste de diffusion par carnet LDIF"), this),
         "Chk_ListeDiff");
     Chk_ListeDiff->setToolTip(QStringLiteral(
         "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement."));
     Chk_ListeDiff->setEnabled(false);
 
     chkPatronymeEnfant =
-        Nommer(new QCheckBox(QStringLiteral("Nom l'enfant au lieu du parent"), this),
+        Nommer(new QCheckBox(QStringLiteral("&Nom l'enfant au lieu du parent"), this),
                "chkPatronymeEnfant");
     chkPatronymeEnfant->setToolTip(
         QStringLiteral("Enregistrer le contact au nom de l'enfant à la place de celui du parent."));
@@ -381,6 +387,11 @@ void TConvertisseur::Btn_QuitterClick() {
 }
 
 void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_F1) {
+        evenement->accept();
+        Proteger(this, [this] { imgAideClick(); });
+        return;
+    }
     // A focused push button takes Enter for itself (autoDefault); any other Enter
     // reaches the window and goes to the default button.
     if ((evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) &&

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMap>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -35,6 +36,8 @@ private slots:
     void entree_horsBouton_quitte();
     void entree_surUnBouton_estPourLui();
     void fermeture_neQuittePasParLeBouton();
+    void clavier_uneLettreParControle();
+    void clavier_f1OuvreLAide();
 };
 
 void TestFenetre::premierDemarrage_etatsInitiaux() {
@@ -60,12 +63,16 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
                 .hasMatch());
     QCOMPARE(t.controle<QStatusBar>("StatusBar1")->font().pointSize(), 7);
 
-    for (const char* nom :
-         {"Btn_lancer", "FSource", "FSortie", "Chk_carnet_par_classe", "Chk_ListeDiff"})
+    for (const char* nom : {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff"})
         QVERIFY2(!t.controle(nom)->isEnabled(), nom);
     for (const char* nom : {"Btn_Quitter", "BtnImport", "BtnExport", "contact_sans_mél", "chkCopie",
                             "chkPatronymeEnfant", "cbxStyles"})
         QVERIFY2(t.controle(nom)->isEnabled(), nom);
+    // the paths can be read, selected and copied, never typed
+    for (const char* nom : {"FSource", "FSortie"}) {
+        QVERIFY2(t.controle(nom)->isEnabled(), nom);
+        QVERIFY2(t.controle<QLineEdit>(nom)->isReadOnly(), nom);
+    }
     for (QCheckBox* boite : f.findChildren<QCheckBox*>())
         QVERIFY2(!boite->isChecked(), qPrintable(boite->objectName()));
     QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), 0);
@@ -133,7 +140,8 @@ void TestFenetre::controles_textesEtBulles() {
         lu = liste->currentText();
     else if (auto* champ = qobject_cast<QLineEdit*>(controle))
         lu = champ->text();
-    QCOMPARE(lu, texte);
+    // the caption as given, its Alt+letter mark aside
+    QCOMPARE(lu.remove(QLatin1Char('&')), texte);
     QCOMPARE(controle->toolTip(), bulle);
 }
 
@@ -377,3 +385,48 @@ void TestFenetre::fermeture_neQuittePasParLeBouton() {
 
 QTEST_MAIN(TestFenetre)
 #include "test_fenetre.moc"
+
+// Each main control has its own Alt+letter; a label gives its letter to the box it names.
+void TestFenetre::clavier_uneLettreParControle() {
+    FenetreDeTest t;
+    QMap<QChar, QString> lettres;
+    for (QWidget* controle : t.fenetre().findChildren<QWidget*>()) {
+        QString texte;
+        if (auto* bouton = qobject_cast<QAbstractButton*>(controle))
+            texte = bouton->text();
+        else if (auto* etiquette = qobject_cast<QLabel*>(controle))
+            texte = etiquette->text();
+        const qsizetype marque = texte.indexOf(QLatin1Char('&'));
+        if (marque < 0 || marque + 1 >= texte.size())
+            continue;
+        const QChar lettre = texte[marque + 1].toLower();
+        QVERIFY2(!lettres.contains(lettre),
+                 qPrintable(QStringLiteral("%1 : %2 et %3")
+                                .arg(lettre, lettres.value(lettre), controle->objectName())));
+        lettres.insert(lettre, controle->objectName());
+    }
+    for (const char* nom :
+         {"BtnImport", "BtnExport", "Btn_lancer", "Btn_Quitter", "contact_sans_mél", "chkCopie",
+          "Chk_ListeDiff", "Chk_carnet_par_classe", "chkPatronymeEnfant", "Type_Carnet0",
+          "Type_Carnet1", "Extensions0", "Extensions1", "Label_source", "Label_sortie",
+          "lblStyles"})
+        QVERIFY2(lettres.values().contains(QString::fromUtf8(nom)), nom);
+    QCOMPARE(t.controle<QLabel>("Label_source")->buddy(), t.controle("FSource"));
+    QCOMPARE(t.controle<QLabel>("Label_sortie")->buddy(), t.controle("FSortie"));
+    QCOMPARE(t.controle<QLabel>("lblStyles")->buddy(), t.controle("cbxStyles"));
+
+    // Alt+G ticks the box of contacts without e-mail; Alt+X goes to the extraction's path
+    QVERIFY(QTest::qWaitForWindowActive(&t.fenetre()));
+    QTest::keyClick(t.fenetre().windowHandle(), Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(t.controle<QCheckBox>("contact_sans_mél")->isChecked()); // an animated click
+    QTest::keyClick(t.fenetre().windowHandle(), Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), t.controle("FSource"));
+}
+
+void TestFenetre::clavier_f1OuvreLAide() {
+    FenetreDeTest t;
+    QTest::keyClick(&t.fenetre(), Qt::Key_F1);
+    const auto aides = t.boites(Dialogues::Genre::Information);
+    QCOMPARE(aides.size(), 1);
+    QVERIFY(aides[0].texte.startsWith(QStringLiteral("A partir d'extractions issues de ONDE")));
+}

@@ -94,10 +94,11 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     QCOMPARE(messages[0].texte, bilan);
     QVERIFY(t.boites(Genre::Erreur).isEmpty());
     // The caption is back before the summary; the button stays off until it is closed.
-    QCOMPARE(pendant.legendes, QStringList{QStringLiteral("Lancer le traitement")});
+    QCOMPARE(pendant.legendes, QStringList{QStringLiteral("&Lancer le traitement")});
     QCOMPARE(pendant.actifs, QList<bool>{false});
     QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
-    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(), QStringLiteral("Lancer le traitement"));
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(),
+             QStringLiteral("&Lancer le traitement"));
     QCOMPARE(t.controle<QPushButton>("Btn_lancer")->cursor().shape(), Qt::ArrowCursor);
 
     // The bare book name went beside the extraction, in UTF-8.
@@ -209,7 +210,8 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
     QCOMPARE(erreurs[0].texte,
              QStringLiteral("Erreur à l'encodage du fichier ") + source + QLatin1Char('.'));
     QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
-    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(), QStringLiteral("Lancer le traitement"));
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(),
+             QStringLiteral("&Lancer le traitement"));
     QVERIFY(f.isVisible());
 }
 
