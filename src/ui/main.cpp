@@ -2,7 +2,21 @@
 #include "tconvertisseur.h"
 #include "traductions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+
+namespace {
+
+// A screen reader looks for the application's window among frames; Qt announces a
+// plain top-level widget as a filler.
+QAccessibleInterface* FenetreAccessible(const QString&, QObject* objet) {
+    if (auto* fenetre = qobject_cast<TConvertisseur*>(objet))
+        return new QAccessibleWidget(fenetre, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     onde::EntetesConnues();
@@ -15,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(ONDE_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ressources/icone.png")));
     onde::InstallerTraductions();
+    QAccessible::installFactory(FenetreAccessible);
 
     TConvertisseur Convertisseur;
     Convertisseur.Demarrer();

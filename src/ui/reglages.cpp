@@ -45,18 +45,18 @@ void Reglages::ecrire(FichierIni& ini) const {
     ini.ecrireTexte(u"Licence", u"Notice", NoticeCredit());
 }
 
-QPoint PositionSurEcran(QPoint lue, QSize fenetre, QRect ecran) {
-    int haut = lue.y();
-    if (haut < 0)
-        haut = 80;
-    else if (haut >= ecran.height())
-        haut = ecran.height() - fenetre.height() - 10;
-    int gauche = lue.x();
-    if (gauche < 0)
-        gauche = 300;
-    else if (gauche >= ecran.width())
-        gauche = ecran.width() - fenetre.width() - 10;
-    return {gauche, haut};
+QPoint PositionSurEcran(QPoint lue, QSize cadre, QRect ecran) {
+    // Beyond an edge means a part of the frame, status bar or buttons, out of reach.
+    auto dansLEcran = [](int valeur, int siNegative, int taille, int debut, int etendue) {
+        if (valeur < 0)
+            return siNegative;
+        const qint64 fin = qint64(debut) + etendue;
+        if (qint64(valeur) + taille > fin)
+            return int(std::max<qint64>(debut, fin - taille - 10));
+        return valeur;
+    };
+    return {dansLEcran(lue.x(), 300, cadre.width(), ecran.left(), ecran.width()),
+            dansLEcran(lue.y(), 80, cadre.height(), ecran.top(), ecran.height())};
 }
 
 } // namespace onde

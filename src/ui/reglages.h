@@ -35,8 +35,8 @@ struct Reglages {
 QString SectionReglages();
 
 // A window position read from the settings, kept on the screen: a negative top becomes
-// 80 and a negative left 300; a top or left beyond the screen puts the window 10 pixels
-// inside its bottom or right edge.
-QPoint PositionSurEcran(QPoint lue, QSize fenetre, QRect ecran);
+// 80 and a negative left 300; a window (its frame, title bar included) that would cross
+// the screen's bottom or right edge is put 10 pixels inside that edge.
+QPoint PositionSurEcran(QPoint lue, QSize cadre, QRect ecran);
 
 } // namespace onde

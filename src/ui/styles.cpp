@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
 
 namespace onde {
 
@@ -157,7 +159,64 @@ const StyleEmbarque Embarques[] = {
     {QStringLiteral("Windows10 Dark"), &TeintesSombre, FeuilleSombre},
 };
 
+double Luminance(const QColor& c) {
+    auto lineaire = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lineaire(c.redF()) + 0.7152 * lineaire(c.greenF()) +
+           0.0722 * lineaire(c.blueF());
+}
+
+// Check boxes and radio buttons draw their square in the Base colour with an outline
+// drawn from the Window colour: on a dark window both vanish. They get a light square
+// with a dark mark there, and the style's own palette elsewhere.
+void PaletteDesCases(const QPalette& palette) {
+    QPalette cases = palette;
+    if (Luminance(palette.color(QPalette::Window)) < 0.2) {
+        for (auto groupe : {QPalette::Active, QPalette::Inactive}) {
+            cases.setColor(groupe, QPalette::Base, QColor(0xe6, 0xe6, 0xe8));
+            cases.setColor(groupe, QPalette::Text, QColor(0x14, 0x14, 0x16));
+        }
+        cases.setColor(QPalette::Disabled, QPalette::Base, QColor(0x80, 0x80, 0x84));
+        cases.setColor(QPalette::Disabled, QPalette::Text, QColor(0x30, 0x30, 0x32));
+    }
+    QApplication::setPalette(cases, "QCheckBox");
+    QApplication::setPalette(cases, "QRadioButton");
+}
+
+// The colours the window was drawn with, kept wherever they read well.
+const QColor SuiviVoulu(0x00, 0x66, 0xcc);
+const QColor ExtractionVoulue(0xff, 0x00, 0xff);
+
 } // namespace
+
+double Contraste(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CouleurLisible(const QColor& voulue, const QColor& fond) {
+    constexpr double Seuil = 4.5;
+    if (Contraste(voulue, fond) >= Seuil)
+        return voulue;
+    const bool fondClair = Luminance(fond) > 0.18;
+    float h, s, l, a;
+    voulue.getHslF(&h, &s, &l, &a);
+    // Lightness moves by small steps so the colour stays as close as it can.
+    for (int pas = 1; pas <= 100; ++pas) {
+        const float nouvelle =
+            fondClair ? l * (1.0f - pas / 100.0f) : l + (1.0f - l) * pas / 100.0f;
+        const QColor essai = QColor::fromHslF(h, s, nouvelle, a);
+        if (Contraste(essai, fond) >= Seuil)
+            return essai.toRgb();
+    }
+    return fondClair ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+CouleursEtiquettes CouleursDuStyle() {
+    const QColor fond = QApplication::palette().color(QPalette::Window);
+    return {CouleurLisible(SuiviVoulu, fond), CouleurLisible(ExtractionVoulue, fond)};
+}
 
 QStringList NomsDesStyles() {
     QStringList noms{Systeme};
@@ -181,6 +240,7 @@ bool AppliquerStyle(const QString& nom) {
         // The path boxes are disabled for good: their text must stay legible.
         palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x40, 0x40, 0x40));
         QApplication::setPalette(palette);
+        PaletteDesCases(palette);
         g_actif = Systeme;
         return true;
     }
@@ -189,7 +249,9 @@ bool AppliquerStyle(const QString& nom) {
             continue;
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(Palette(*embarque.teintes));
+        const QPalette palette = Palette(*embarque.teintes);
+        QApplication::setPalette(palette);
+        PaletteDesCases(palette);
         qApp->setStyleSheet(QString::fromUtf8(embarque.feuille));
         g_actif = embarque.nom;
         return true;

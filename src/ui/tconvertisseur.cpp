@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,18 +33,18 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
 using namespace onde;
 
 namespace {
-
-// The system's hot-track colour, as the book-kind label shows it.
-const QColor CouleurSuivi(0x00, 0x66, 0xcc);
 
 const QString TexteAide = QStringLiteral(
     "A partir d'extractions issues de ONDE, ce programme produit des carnets d'adresses aux "
@@ -131,6 +132,7 @@ TConvertisseur::TConvertisseur(QWidget* parent)
     CreerOptions();
     OrdonnerTabulation();
     Connecter();
+    AjusterALaPolice();
 
     // The creation event.
     Proteger(this, [this] { cbxStylesClick(); });
@@ -195,8 +197,6 @@ void TConvertisseur::CreerControles() {
     Placer(StatusBar1, 0, 507 - 22, 555, 22);
 
     imgAide = Nommer(new ImageCliquable(this), "imgAide");
-    imgAide->setPixmap(QPixmap(QStringLiteral(":/ressources/aide.png"))
-                           .scaled(75, 75, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imgAide->setAlignment(Qt::AlignCenter);
     imgAide->setToolTip(QStringLiteral("Informations et conseils"));
     imgAide->setAccessibleName(QStringLiteral("Informations et conseils"));
@@ -215,13 +215,11 @@ void TConvertisseur::CreerControles() {
     Lbl_info_carnet =
         Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
                "Lbl_info_carnet");
-    Couleur(Lbl_info_carnet, CouleurSuivi);
     Placer(Lbl_info_carnet, 245, 365, 552 - 245, 20);
 
     Lbl_info_extraction =
         Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
     Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Couleur(Lbl_info_extraction, Qt::magenta);
     Placer(Lbl_info_extraction, 3, 365, 217 - 3, 20);
 
     Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
@@ -229,6 +227,7 @@ void TConvertisseur::CreerControles() {
     fleche.setPointSize(fleche.pointSize() + 6);
     Label1->setFont(fleche);
     Placer(Label1, 223, 355, 20, 32);
+    AppliquerCouleurs();
 
     // What a screen reader says of each box, and Alt+letter to reach it.
     Label_source->setBuddy(FSource);
@@ -401,6 +400,48 @@ void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
         return;
     }
     QWidget::keyPressEvent(evenement);
+}
+
+void TConvertisseur::showEvent(QShowEvent* evenement) {
+    // The window manager gives the frame its title bar by the time the window is exposed.
+    if (m_aRecadrer && windowHandle())
+        windowHandle()->installEventFilter(this);
+    QWidget::showEvent(evenement);
+}
+
+void TConvertisseur::changeEvent(QEvent* evenement) {
+    // A new style brings a new background; the two coloured captions follow it.
+    if (evenement->type() == QEvent::PaletteChange || evenement->type() == QEvent::StyleChange)
+        AppliquerCouleurs();
+    QWidget::changeEvent(evenement);
+}
+
+void TConvertisseur::AjusterALaPolice() {
+    // The window is drawn for a 9-point font at 96 dpi (12 pixels); a larger desktop
+    // font enlarges the whole window so that no caption is cut.
+    m_echelle = std::max(1.0, QFontInfo(font()).pixelSize() / 12.0);
+    if (m_echelle != 1.0) {
+        auto fois = [this](int valeur) { return qRound(valeur * m_echelle); };
+        for (QWidget* controle : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect g = controle->geometry();
+            controle->setGeometry(fois(g.x()), fois(g.y()), fois(g.x() + g.width()) - fois(g.x()),
+                                  fois(g.y() + g.height()) - fois(g.y()));
+        }
+        setFixedSize(fois(width()), fois(height()));
+    }
+    // As many pixels as the screen has for the picture, so it stays sharp when scaled.
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap aide =
+        QPixmap(QStringLiteral(":/ressources/aide.png"))
+            .scaled(imgAide->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    aide.setDevicePixelRatio(ratio);
+    imgAide->setPixmap(aide);
+}
+
+void TConvertisseur::AppliquerCouleurs() {
+    const CouleursEtiquettes couleurs = CouleursDuStyle();
+    Couleur(Lbl_info_carnet, couleurs.suivi);
+    Couleur(Lbl_info_extraction, couleurs.extraction);
 }
 
 void TConvertisseur::closeEvent(QCloseEvent* evenement) {
@@ -740,6 +781,13 @@ void TConvertisseur::RetablirBarre() {
 
 bool TConvertisseur::eventFilter(QObject* objet, QEvent* evenement) {
     const QEvent::Type type = evenement->type();
+    if (type == QEvent::Expose && objet == windowHandle() && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        if (m_aRecadrer) {
+            m_aRecadrer = false;
+            GarderSurEcran();
+        }
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(objet);
         if (widget && (widget == this || isAncestorOf(widget)))

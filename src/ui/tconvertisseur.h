@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -89,6 +90,10 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
+    void changeEvent(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+
+private:
     void dragEnterEvent(QDragEnterEvent* evenement) override;
     void dropEvent(QDropEvent* evenement) override;
 
@@ -99,6 +104,11 @@ private:
     void Connecter();
     // The style list sized for the longest style name and kept at the right edge.
     void PlacerListeStyles();
+    // Every control enlarged alike when the desktop font is larger than the window's.
+    void AjusterALaPolice();
+    qreal m_echelle = 1.0;
+    // The two coloured captions, legible on the active style's background.
+    void AppliquerCouleurs();
     onde::Reglages ReglagesActuels() const;
 
     // The run's end, back on the window's thread.
@@ -110,6 +120,10 @@ private:
     // A message of the status bar until the user's next action.
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
+    // The saved position kept on the screen; again once the real frame is known.
+    void GarderSurEcran();
+    QPoint m_positionLue;
+    bool m_aRecadrer = false;
     class HoteFil;
 
     // Controls, in the order of the form.

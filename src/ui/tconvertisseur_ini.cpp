@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 
@@ -59,10 +60,9 @@ void TConvertisseur::RestaureIniFile() {
     Reglages r = ReglagesActuels();
     r.lire(*OpenIniFileInstance());
 
-    const QScreen* primaire = QGuiApplication::primaryScreen();
-    // without any screen there is no edge to keep the window from
-    const QRect ecran = primaire ? primaire->geometry() : QRect(0, 0, INT_MAX, INT_MAX);
-    move(onde::PositionSurEcran({r.gauche, r.haut}, frameGeometry().size(), ecran));
+    m_positionLue = QPoint(r.gauche, r.haut);
+    m_aRecadrer = true;
+    GarderSurEcran();
 
     // The input folder is kept as the user left it, and used only while it exists.
     m_etat.inDir = r.dossierEntree;
@@ -101,10 +101,10 @@ void TConvertisseur::PlacerListeStyles() {
     for (const QString& nom : onde::NomsDesStyles())
         longueur = std::max(longueur, nom.size());
     if (longueur > 0)
-        cbxStyles->resize(int(12 * longueur), cbxStyles->height());
-    constexpr int margeInterieure = 3;
+        cbxStyles->resize(qRound(12 * longueur * m_echelle), cbxStyles->height());
+    const int margeInterieure = qRound(3 * m_echelle);
     cbxStyles->move(width() - cbxStyles->width() - 5 * margeInterieure, cbxStyles->y());
-    lblStyles->move(cbxStyles->x() - lblStyles->width() - 3, lblStyles->y());
+    lblStyles->move(cbxStyles->x() - lblStyles->width() - margeInterieure, lblStyles->y());
 }
 
 void TConvertisseur::SauveIniFile() {
@@ -113,4 +113,16 @@ void TConvertisseur::SauveIniFile() {
     // the user's configuration folder may not exist yet
     QDir().mkpath(QFileInfo(ini->chemin()).absolutePath());
     ini->enregistrer();
+}
+
+void TConvertisseur::GarderSurEcran() {
+    const QScreen* primaire = QGuiApplication::primaryScreen();
+    // without any screen there is no edge to keep the window from
+    const QRect ecran = primaire ? primaire->availableGeometry() : QRect(0, 0, INT_MAX, INT_MAX);
+    // Until the window is on screen the title bar is not known: a guess stands for it.
+    const QWindow* fenetre = windowHandle();
+    const QSize cadre = fenetre && fenetre->isExposed()
+                            ? frameGeometry().size()
+                            : frameGeometry().size().expandedTo(size() + QSize(0, 30));
+    move(onde::PositionSurEcran(m_positionLue, cadre, ecran));
 }

@@ -222,10 +222,17 @@ int PixelsDeCouleur(QWidget* label, const QColor& couleur) {
 void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes_data() {
     QTest::addColumn<QString>("style");
     QTest::addColumn<bool>("systeme");
-    QTest::newRow("Glossy") << "Glossy" << false;
-    QTest::newRow("Ruby Graphite") << "Ruby Graphite" << false;
-    QTest::newRow("Windows") << "Windows" << true;
-    QTest::newRow("Windows10 Dark") << "Windows10 Dark" << false;
+    QTest::addColumn<QColor>("suiviAttendu");
+    QTest::addColumn<QColor>("extractionAttendue");
+    const QColor bleu(0x00, 0x66, 0xcc), magenta(0xff, 0x00, 0xff);
+    // The grey of Qt's own style reads too light under the blue as well.
+    QTest::newRow("Glossy") << "Glossy" << false << bleu << QColor(0xbf, 0x00, 0xbf);
+    QTest::newRow("Ruby Graphite")
+        << "Ruby Graphite" << false << QColor(0x57, 0xab, 0xff) << QColor(0xff, 0x66, 0xff);
+    QTest::newRow("Windows") << "Windows" << true << QColor(0x00, 0x58, 0xaf)
+                             << QColor(0xa1, 0x00, 0xa1);
+    QTest::newRow("Windows10 Dark")
+        << "Windows10 Dark" << false << QColor(0x29, 0x94, 0xff) << magenta;
 }
 
 void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
@@ -246,10 +253,31 @@ void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
     if (systeme)
         QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
 
-    const int magenta = PixelsDeCouleur(t.controle("Lbl_info_extraction"), QColor(255, 0, 255));
-    const int suivi = PixelsDeCouleur(t.controle("Lbl_info_carnet"), QColor(0, 0x66, 0xcc));
-    QVERIFY2(magenta > 20, qPrintable(QString::number(magenta)));
+    // The captions keep their colours where they read well (4.5:1), a legible shade of
+    // the same hue elsewhere, and are drawn with them.
+    const QColor fond = QApplication::palette().color(QPalette::Window);
+    const onde::CouleursEtiquettes couleurs = onde::CouleursDuStyle();
+    QFETCH(QColor, suiviAttendu);
+    QFETCH(QColor, extractionAttendue);
+    QCOMPARE(couleurs.suivi.name(), suiviAttendu.name());
+    QCOMPARE(couleurs.extraction.name(), extractionAttendue.name());
+    for (const QColor& c : {couleurs.suivi, couleurs.extraction})
+        QVERIFY2(onde::Contraste(c, fond) >= 4.5, qPrintable(c.name() + " sur " + fond.name()));
+    const int extraction = PixelsDeCouleur(t.controle("Lbl_info_extraction"), couleurs.extraction);
+    const int suivi = PixelsDeCouleur(t.controle("Lbl_info_carnet"), couleurs.suivi);
+    QVERIFY2(extraction > 20, qPrintable(QString::number(extraction)));
     QVERIFY2(suivi > 20, qPrintable(QString::number(suivi)));
+
+    // On a dark window the check-box squares stand out (light styles frame them dark).
+    auto* caseACocher = t.controle<QCheckBox>("chkCopie");
+    if (onde::Contraste(fond, Qt::white) > onde::Contraste(fond, Qt::black))
+        QVERIFY(onde::Contraste(caseACocher->palette().color(QPalette::Base), fond) >= 3.0);
+
+    // The help picture fills its place with a pixel for each of the screen's.
+    auto* image = t.controle<QLabel>("imgAide");
+    const QPixmap aide = image->pixmap();
+    QCOMPARE(aide.devicePixelRatio(), t.fenetre().devicePixelRatio());
+    QVERIFY(qAbs(aide.width() / aide.devicePixelRatio() - image->width()) <= 1);
 
     // Nothing cut: every caption fits its control (a push button's size hint holds the
     // style's minimum sizes, so only its text is measured).

@@ -27,20 +27,34 @@ private slots:
     void positionSurEcran_data() {
         QTest::addColumn<QPoint>("lue");
         QTest::addColumn<QPoint>("attendue");
-        QTest::newRow("dans l'écran") << QPoint(300, 100) << QPoint(300, 100);
-        QTest::newRow("haut négatif") << QPoint(300, -5) << QPoint(300, 80);
-        QTest::newRow("gauche négative") << QPoint(-1, 100) << QPoint(300, 100);
+        QTest::addColumn<QRect>("ecran");
+        const QRect ecran(0, 0, 1024, 768);
+        QTest::newRow("dans l'écran") << QPoint(300, 100) << QPoint(300, 100) << ecran;
+        QTest::newRow("haut négatif") << QPoint(300, -5) << QPoint(300, 80) << ecran;
+        QTest::newRow("gauche négative") << QPoint(-1, 100) << QPoint(300, 100) << ecran;
         QTest::newRow("haut à la hauteur de l'écran")
-            << QPoint(300, 768) << QPoint(300, 768 - 540 - 10);
-        QTest::newRow("haut un pixel au-dessus") << QPoint(300, 767) << QPoint(300, 767);
-        QTest::newRow("gauche au-delà") << QPoint(5000, 100) << QPoint(1024 - 560 - 10, 100);
-        QTest::newRow("gauche à la largeur") << QPoint(1024, 100) << QPoint(1024 - 560 - 10, 100);
+            << QPoint(300, 768) << QPoint(300, 768 - 540 - 10) << ecran;
+        QTest::newRow("bas juste dans l'écran") << QPoint(300, 228) << QPoint(300, 228) << ecran;
+        QTest::newRow("bas un pixel au-delà")
+            << QPoint(300, 229) << QPoint(300, 768 - 540 - 10) << ecran;
+        QTest::newRow("haut près du bas")
+            << QPoint(300, 767) << QPoint(300, 768 - 540 - 10) << ecran;
+        QTest::newRow("gauche au-delà")
+            << QPoint(5000, 100) << QPoint(1024 - 560 - 10, 100) << ecran;
+        QTest::newRow("gauche à la largeur")
+            << QPoint(1024, 100) << QPoint(1024 - 560 - 10, 100) << ecran;
+        // A second screen, or a taskbar on top: the edges are the screen's own.
+        QTest::newRow("écran décalé") << QPoint(1300, 1500) << QPoint(1300, 1080 + 600 - 540 - 10)
+                                      << QRect(1280, 1080, 1024, 600);
+        QTest::newRow("fenêtre plus haute que l'écran")
+            << QPoint(300, 100) << QPoint(300, 0) << QRect(0, 0, 1024, 500);
     }
 
     void positionSurEcran() {
         QFETCH(QPoint, lue);
         QFETCH(QPoint, attendue);
-        QCOMPARE(onde::PositionSurEcran(lue, QSize(560, 540), QRect(0, 0, 1024, 768)), attendue);
+        QFETCH(QRect, ecran);
+        QCOMPARE(onde::PositionSurEcran(lue, QSize(560, 540), ecran), attendue);
     }
 
     void lire_lesClesAbsentesGardentLeurValeur() {

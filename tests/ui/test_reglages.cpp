@@ -173,9 +173,15 @@ private slots:
     void positionDeLaFenetre_data() {
         QTest::addColumn<QByteArray>("lignes");
         QTest::addColumn<QPoint>("attendu");
-        // the window's outer size, measured once; the primary screen's size
-        const QSize fenetre = TConvertisseur().frameGeometry().size();
-        const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+        // the window's outer size, measured once shown; the primary screen's size
+        QSize fenetre;
+        {
+            TConvertisseur mesure;
+            mesure.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&mesure));
+            fenetre = mesure.frameGeometry().size();
+        }
+        const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
         const QByteArray h = QByteArray::number(ecran.height());
         const QByteArray l = QByteArray::number(ecran.width());
         const int bas = ecran.height() - fenetre.height() - 10;
@@ -185,9 +191,13 @@ private slots:
         QTest::newRow("gauche négative") << QByteArray("Haut=50\nGauche=-1\n") << QPoint(300, 50);
         QTest::newRow("gauche négative, loin") << QByteArray("Gauche=-4000\n") << QPoint(300, 100);
         QTest::newRow("haut à la hauteur de l'écran") << "Haut=" + h + "\n" << QPoint(300, bas);
-        QTest::newRow("haut un pixel plus haut")
+        QTest::newRow("bas au bord de l'écran") << "Haut=" + QByteArray::number(bas + 10) + "\n"
+                                                << QPoint(300, bas + 10);
+        QTest::newRow("bas un pixel au-delà") << "Haut=" + QByteArray::number(bas + 11) + "\n"
+                                              << QPoint(300, bas);
+        QTest::newRow("haut un pixel plus haut que l'écran")
             << "Haut=" + QByteArray::number(ecran.height() - 1) + "\n"
-            << QPoint(300, ecran.height() - 1);
+            << QPoint(300, bas);
         QTest::newRow("gauche à la largeur de l'écran") << "Gauche=" + l + "\n"
                                                         << QPoint(droite, 100);
         QTest::newRow("tout au-delà") << "Haut=9999\nGauche=" + l + "0\n" << QPoint(droite, bas);
@@ -202,6 +212,9 @@ private slots:
         QFETCH(QPoint, attendu);
         ecrireReglages(lignes);
         const auto w = demarrer();
+        // placed once from the settings, again when the real frame is known
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(w->pos(), attendu);
     }
 
