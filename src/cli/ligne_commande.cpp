@@ -1,5 +1,6 @@
 #include "ligne_commande.h"
 
+#include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/hote.h"
 #include "conversion/parametres.h"
@@ -116,6 +117,10 @@ QString TexteAide() {
         "  --liste                    ajouter une liste de diffusion en tête de chaque\n"
         "                             carnet LDIF (pas en vcf)\n"
         "  --nom-enfant               nommer le contact d'après l'enfant au lieu du parent\n"
+        "  --regrouper                un seul contact par parent : les contacts d'un même\n"
+        "                             parent (frères et sœurs) n'en font qu'un\n"
+        "  --sans-mel=FICHIER         écrire la liste des contacts sans adresse\n"
+        "                             électronique (CSV pour tableur), gardés ou non\n"
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
@@ -143,6 +148,11 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
                                       QStringLiteral("liste de diffusion"));
     const QCommandLineOption optNomEnfant(QStringLiteral("nom-enfant"),
                                           QStringLiteral("nom de l'enfant"));
+    const QCommandLineOption optRegrouper(QStringLiteral("regrouper"),
+                                          QStringLiteral("un seul contact par parent"));
+    const QCommandLineOption optListeSansMel(QStringLiteral("sans-mel"),
+                                             QStringLiteral("liste des contacts sans mél"),
+                                             QStringLiteral("FICHIER"));
     const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
                                         QStringLiteral("dossier de sortie"),
                                         QStringLiteral("DOSSIER"));
@@ -150,12 +160,14 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
                                      QStringLiteral("aide"));
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
     analyseur.addOptions({optFormat, optComplet, optSansMel, optCopie, optParClasse, optListe,
-                          optNomEnfant, optDossier, optAide, optVersion});
+                          optNomEnfant, optRegrouper, optListeSansMel, optDossier, optAide,
+                          optVersion});
 
     if (!analyseur.parse(arguments))
-        return ErreurUsage(erreurs, TexteOptionRefusee(analyseur, arguments,
-                                                       {QStringLiteral("format"),
-                                                        QStringLiteral("dossier-sortie")}));
+        return ErreurUsage(
+            erreurs, TexteOptionRefusee(analyseur, arguments,
+                                        {QStringLiteral("format"), QStringLiteral("dossier-sortie"),
+                                         QStringLiteral("sans-mel")}));
 
     if (analyseur.isSet(optAide)) {
         Ecrire(sortie, TexteAide());
@@ -201,10 +213,19 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     p.copie = analyseur.isSet(optCopie);
     p.listeDiffusion = analyseur.isSet(optListe);
     p.fiche.nomEnfant = analyseur.isSet(optNomEnfant);
+    p.regrouper = analyseur.isSet(optRegrouper);
     p.fiche.taille = analyseur.isSet(optComplet) ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
     if (p.destination.isEmpty())
         return ErreurUsage(erreurs, QStringLiteral("La destination est vide."));
+    // a contact named after a child is no longer one parent's
+    if (p.regrouper && p.fiche.nomEnfant)
+        return ErreurUsage(erreurs, QStringLiteral("Les options --regrouper et --nom-enfant "
+                                                   "s'excluent : choisissez l'une ou l'autre."));
+    const QString listeSansMel = analyseur.value(optListeSansMel);
+    if (analyseur.isSet(optListeSansMel) && listeSansMel.isEmpty())
+        return ErreurUsage(erreurs,
+                           QStringLiteral("L'option --sans-mel attend un nom de fichier."));
 
     const QFileInfo destination(p.destination);
     if (!p.parClasse) {
@@ -242,6 +263,16 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
 
     if (!p.parClasse && FichiersIdentiques(CheminResolu(p.destination), CheminResolu(p.source)))
         return ErreurUsage(erreurs, MessageCarnetEgalExtraction());
+    // the list must replace neither the extraction nor the book
+    if (!listeSansMel.isEmpty()) {
+        const QString liste = CheminResolu(listeSansMel);
+        if (QFileInfo(listeSansMel).isDir() || FichiersIdentiques(liste, CheminResolu(p.source)) ||
+            (!p.parClasse && FichiersIdentiques(liste, CheminResolu(p.destination))))
+            return ErreurUsage(erreurs,
+                               QStringLiteral("La liste des contacts sans mél « %1 » ne peut être "
+                                              "ni un dossier, ni l'extraction, ni le carnet.")
+                                   .arg(Natif(listeSansMel)));
+    }
 
     if (analyseur.isSet(optDossier)) {
         const QString dossier = analyseur.value(optDossier);
@@ -269,6 +300,16 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     } catch (const std::exception& e) {
         Ecrire(erreurs, TexteBoiteErreur(QString::fromLocal8Bit(e.what())));
         return SortieEchec;
+    }
+
+    if (!listeSansMel.isEmpty() &&
+        (bilan.issue == IssueRun::Terminee || bilan.issue == IssueRun::AucunContact)) {
+        try {
+            EnregistrerListeSansMel(listeSansMel, bilan.sansMél);
+        } catch (const Erreur& e) {
+            Ecrire(erreurs, TexteBoiteErreur(e.message()));
+            return SortieEchec;
+        }
     }
 
     switch (bilan.issue) {

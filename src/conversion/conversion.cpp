@@ -3,6 +3,7 @@
 #include "books/ldif.h"
 #include "books/vcard.h"
 #include "conversion/par_classe.h"
+#include "conversion/regroupement.h"
 #include "conversion/sauvegarde.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
@@ -41,11 +42,16 @@ QString MessageMelsInfructueux() {
                           "mél\" !");
 }
 
-QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél) {
+QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél, qint32 regroupés) {
+    const QString regroupement =
+        regroupés > 0 ? QLatin1Char('\n') + QString::number(regroupés) +
+                            QStringLiteral(" contact(s) regroupé(s) avec celui du même parent.")
+                      : QString();
     QString texte = QStringLiteral("Traitement terminé.\n\n") + QString::number(trouvés) +
                     QStringLiteral(" contacts trouvés : ");
     if (sansMél == 0)
-        return texte + QStringLiteral("tous les contacts ont une adresse électronique.");
+        return texte + QStringLiteral("tous les contacts ont une adresse électronique.") +
+               regroupement;
     // 32-bit counters, as the run keeps them.
     const qint32 avecMél = qint32(quint32(trouvés) - quint32(sansMél));
     texte += QLatin1Char('\n') + QString::number(avecMél) +
@@ -53,7 +59,7 @@ QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél) {
              QLatin1Char('\n') + QString::number(sansMél);
     texte += garderSansMél ? QStringLiteral(" fiche(s) sans mél ont également été ajoutée(s) !")
                            : QStringLiteral(" fiche(s) sans mél non pas été conservée(s).");
-    return texte;
+    return texte + regroupement;
 }
 
 QString MessageEchecRun(const QString& source) {
@@ -98,6 +104,16 @@ private:
 
 } // namespace
 
+namespace {
+
+BilanRun Issue(IssueRun issue) {
+    BilanRun bilan;
+    bilan.issue = issue;
+    return bilan;
+}
+
+} // namespace
+
 Conversion::Conversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,
                        Horloge horloge)
     : m_p(parametres), m_etat(etat), m_hote(hote), m_horloge(std::move(horloge)) {}
@@ -108,7 +124,7 @@ BilanRun Conversion::Executer() {
     if (!reconnaissance.reconnue()) {
         m_hote.CurseurBouton(Curseur::Defaut);
         m_hote.Message(MessageExtractionNonReconnue());
-        return {IssueRun::NonReconnue, 0, 0};
+        return Issue(IssueRun::NonReconnue);
     }
     m_type = reconnaissance.type;
     m_etat.séparateur = reconnaissance.séparateur;
@@ -124,11 +140,14 @@ BilanRun Conversion::Executer() {
 
     m_trouvés = 0;
     m_sansMél = 0;
+    m_regroupés = 0;
+    m_listeSansMel.clear();
+    m_ordreSansMel.clear();
     m_outDirVerifie = false;
     m_vcardsPret = false;
 
     if (!QFileInfo::exists(m_p.source))
-        return {IssueRun::SourceDisparue, 0, 0};
+        return Issue(IssueRun::SourceDisparue);
 
     // From here on, the button is given back whichever way the run ends.
     const auto rendreBouton = qScopeGuard([this] { m_hote.ActiverBouton(true); });
@@ -139,11 +158,14 @@ BilanRun Conversion::Executer() {
         Ecrire();
         occupation.reset();
 
-        BilanRun bilan{IssueRun::AucunContact, m_trouvés, m_sansMél};
+        BilanRun bilan{IssueRun::AucunContact, m_trouvés, m_sansMél, m_regroupés,
+                       std::move(m_listeSansMel)};
+        m_listeSansMel.clear();
         if (m_trouvés == 0) {
             m_hote.Message(MessageAucunContact());
         } else {
-            m_hote.Message(MessageBilan(m_trouvés, m_sansMél, m_p.garderSansMél));
+            m_hote.Bilan(MessageBilan(m_trouvés, m_sansMél, m_p.garderSansMél, m_regroupés),
+                         bilan.sansMél);
             if (!m_p.garderSansMél && m_trouvés == m_sansMél)
                 m_hote.Message(MessageMelsInfructueux());
             bilan.issue = IssueRun::Terminee;
@@ -168,7 +190,8 @@ void Conversion::Ecrire() {
     std::optional<Aiguillage> aiguillage;
     if (parClasse)
         aiguillage.emplace(m_lignes, m_p.source, m_etat.extension, m_etat.séparateur);
-    if (m_format == FormatCarnet::VCard)
+    // merged contacts are counted once all are known
+    if (m_format == FormatCarnet::VCard && !m_p.regrouper)
         Inventorier(aiguillage ? &*aiguillage : nullptr);
 
     if (parClasse) {
@@ -186,6 +209,13 @@ void Conversion::Ecrire() {
 
 namespace {
 
+// The card's name is made safe: a name can no longer leave the folder or fail the run on
+// a character the file system refuses.
+QString NomDeCarte(const TParent& contact) {
+    return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
+           QStringLiteral(".vcf");
+}
+
 // The rows a thread writes at a time, and what came of them.
 constexpr qsizetype LignesParLot = 4096;
 
@@ -197,7 +227,8 @@ struct Lot {
     std::vector<std::unique_ptr<Feuillet>> feuillets; // one per book, made when needed
     qint32 trouvés = 0;
     qint32 sansMél = 0;
-    bool ecrit = false; // a contact of the lot is written
+    bool ecrit = false;                   // a contact of the lot is written
+    std::vector<TParent> contactsSansMél; // in the order met
     std::exception_ptr erreur;
 };
 
@@ -215,6 +246,8 @@ public:
         m_courant = feuillet.get();
     }
     void EnregistrerContact(const TParent& contact) override {
+        if (contact.mél.isEmpty())
+            m_lot.contactsSansMél.push_back(contact);
         if (CompterContact(contact, m_p.garderSansMél, m_lot.trouvés, m_lot.sansMél)) {
             m_lot.ecrit = true;
             EcrireFicheLDIF(*m_courant, contact, m_p.fiche, m_horloge);
@@ -245,6 +278,10 @@ bool CompterContact(const TParent& contact, bool garderSansMél, qint32& trouvé
 
 void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
                                bool avecSuites) {
+    if (m_p.regrouper) {
+        EcrireRegroupes(carnets, aiguillage, avecSuites);
+        return;
+    }
     const int maximum = g_filsMaximum.load();
     const qsizetype nombreDeFils = qMax(1, maximum > 0 ? maximum : QThread::idealThreadCount());
     // Cards are files of their own, written as their contacts are met: one thread. So are
@@ -290,6 +327,7 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
             std::tie(lot.debut, lot.fin) = bornes[premier + k];
             lot.trouvés = lot.sansMél = 0;
             lot.ecrit = false;
+            lot.contactsSansMél.clear();
             lot.erreur = nullptr;
         }
         std::atomic<size_t> suivant{0};
@@ -332,6 +370,8 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
                 VerifierOutDir();
             m_trouvés = qint32(quint32(m_trouvés) + quint32(lot.trouvés));
             m_sansMél = qint32(quint32(m_sansMél) + quint32(lot.sansMél));
+            std::move(lot.contactsSansMél.begin(), lot.contactsSansMél.end(),
+                      std::back_inserter(m_listeSansMel));
             for (size_t livre = 0; livre < lot.feuillets.size(); ++livre)
                 if (lot.feuillets[livre])
                     carnets[livre]->ajouter(*lot.feuillets[livre]);
@@ -340,6 +380,43 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
             m_hote.Avancement(lot.fin - 1, m_lignes.size() - 1);
         }
     }
+}
+
+void Conversion::EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
+                                 bool avecSuites) {
+    std::vector<Regroupement> groupes(carnets.size());
+    m_groupes = &groupes;
+    const auto fin = qScopeGuard([this] { m_groupes = nullptr; });
+    const qsizetype total = m_lignes.size() - 1;
+    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
+                     [&](const Rangee& champs, qsizetype ligne) {
+                         if (ligne % LignesParLot == 0)
+                             m_hote.Avancement(ligne, total);
+                         const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
+                         if (livre < 0)
+                             return;
+                         m_livre = livre;
+                         TraiterLigne(m_type, champs, *this);
+                     });
+    m_groupes = nullptr;
+
+    for (const auto& [livre, indice] : m_ordreSansMel)
+        m_listeSansMel.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);
+    const auto garde = [this](const TParent& c) { return !c.mél.isEmpty() || m_p.garderSansMél; };
+    // each card once, with the contact written last
+    m_cartesRestantes.clear();
+    if (m_format == FormatCarnet::VCard)
+        for (const Regroupement& groupe : groupes)
+            for (const TParent& contact : groupe.contacts())
+                if (garde(contact))
+                    ++m_cartesRestantes[NomDeCarte(contact)];
+    for (size_t livre = 0; livre < groupes.size(); ++livre) {
+        DesignerCarnet(*carnets[livre]);
+        for (const TParent& contact : groupes[livre].contacts())
+            if (garde(contact))
+                EcrireContact(contact);
+    }
+    m_hote.Avancement(total, total);
 }
 
 void Conversion::VerifierOutDir() {
@@ -391,17 +468,6 @@ void Conversion::DesignerCarnet(Carnet& carnet) {
     m_carnetCourant = &carnet;
 }
 
-namespace {
-
-// The card's name is made safe: a name can no longer leave the folder or fail the run on
-// a character the file system refuses.
-QString NomDeCarte(const TParent& contact) {
-    return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
-           QStringLiteral(".vcf");
-}
-
-} // namespace
-
 void Conversion::EnregistrerContact(const TParent& contact) {
     const bool sansMél = contact.mél.isEmpty();
     if (m_inventaire) {
@@ -409,23 +475,39 @@ void Conversion::EnregistrerContact(const TParent& contact) {
             ++m_cartesRestantes[NomDeCarte(contact)];
         return;
     }
-    if (CompterContact(contact, m_p.garderSansMél, m_trouvés, m_sansMél)) {
-        VerifierOutDir();
-        Carnet& carnet = *m_carnetCourant;
-        if (m_format == FormatCarnet::Ldif) {
-            EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
-        } else {
-            EcrireFicheVCF(carnet, contact, m_p.fiche);
-            const QString dossier = DossierVCards();
-            // Written once, when the name is met for the last time: a card of the same
-            // name met later would replace it.
-            const QString nom = NomDeCarte(contact);
-            const auto restantes = m_cartesRestantes.find(nom);
-            if (restantes == m_cartesRestantes.end() || --*restantes <= 0) {
-                EcrivainLignes carte(Encodage::Ansi);
-                EcrireFicheVCF(carte, contact, m_p.fiche);
-                EcrireFichier(JoindreChemin(dossier, nom), carte.octets());
-            }
+    const bool garde = CompterContact(contact, m_p.garderSansMél, m_trouvés, m_sansMél);
+    if (m_groupes) {
+        qsizetype indice = 0;
+        if ((*m_groupes)[size_t(m_livre)].ajouter(contact, indice)) {
+            if (garde)
+                m_regroupés = qint32(quint32(m_regroupés) + 1u);
+        } else if (sansMél) {
+            m_ordreSansMel.emplace_back(m_livre, indice);
+        }
+        return;
+    }
+    if (sansMél)
+        m_listeSansMel.push_back(contact);
+    if (garde)
+        EcrireContact(contact);
+}
+
+void Conversion::EcrireContact(const TParent& contact) {
+    VerifierOutDir();
+    Carnet& carnet = *m_carnetCourant;
+    if (m_format == FormatCarnet::Ldif) {
+        EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
+    } else {
+        EcrireFicheVCF(carnet, contact, m_p.fiche);
+        const QString dossier = DossierVCards();
+        // Written once, when the name is met for the last time: a card of the same
+        // name met later would replace it.
+        const QString nom = NomDeCarte(contact);
+        const auto restantes = m_cartesRestantes.find(nom);
+        if (restantes == m_cartesRestantes.end() || --*restantes <= 0) {
+            EcrivainLignes carte(Encodage::Ansi);
+            EcrireFicheVCF(carte, contact, m_p.fiche);
+            EcrireFichier(JoindreChemin(dossier, nom), carte.octets());
         }
     }
 }

@@ -25,14 +25,19 @@ struct BilanRun {
     IssueRun issue = IssueRun::NonReconnue;
     qint32 contactsTrouvés = 0;
     qint32 contactsSansMél = 0;
+    // Contacts written into the contact of the same parent (one contact per parent).
+    qint32 contactsRegroupés = 0;
+    // The contacts without e-mail, as the summary gave them.
+    std::vector<TParent> sansMél;
 };
 
 // The messages a run shows, for the hosts that sort them (the command line).
 QString MessageExtractionNonReconnue();
 QString MessageAucunContact();
 QString MessageMelsInfructueux();
-// "Traitement terminé.\n\n" and the counts.
-QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél);
+// "Traitement terminé.\n\n" and the counts; with one contact per parent, a line for the
+// contacts merged, when there are any.
+QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél, qint32 regroupés = 0);
 // The one message of a failed run.
 QString MessageEchecRun(const QString& source);
 
@@ -59,6 +64,7 @@ public:
 };
 
 class Aiguillage;
+class Regroupement;
 
 // One conversion run, from recognition to the summary. The window's run button and
 // the command line both drive it.
@@ -83,6 +89,12 @@ private:
     // chooses (the first one without it), in file order.
     void EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
                        bool avecSuites);
+    // The same with one contact per parent: every row read first, then each book's
+    // contacts written.
+    void EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
+                         bool avecSuites);
+    // One contact into the designated book, its card too.
+    void EcrireContact(const TParent& contact);
     void VerifierOutDir();
     // Counts, before anything is written, how often each card will be written, so that
     // each is written once, with the contact met last.
@@ -103,6 +115,13 @@ private:
     // While counting: the sink counts card names and writes nothing.
     bool m_inventaire = false;
     QHash<QString, qint32> m_cartesRestantes;
+    std::vector<TParent> m_listeSansMel;
+    // While reading rows with one contact per parent: each book's contacts, the row's
+    // book, and where each contact without e-mail went, in the order met.
+    std::vector<Regroupement>* m_groupes = nullptr;
+    qsizetype m_livre = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> m_ordreSansMel;
+    qint32 m_regroupés = 0;
     // Looked at once per run: the folders do not move under a run.
     bool m_outDirVerifie = false;
     bool m_vcardsPret = false;

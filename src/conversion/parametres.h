@@ -17,6 +17,7 @@ struct ParametresRun {
     bool copie = false;          // an existing book is first moved to a backup name
     bool parClasse = false;      // one book per class (pupils distributed in classes)
     bool listeDiffusion = false; // a distribution list at the head of each book
+    bool regrouper = false;      // one contact per parent in each book
     OptionsFiche fiche;
 };
 

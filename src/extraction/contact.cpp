@@ -6,6 +6,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace onde {
@@ -36,7 +37,7 @@ TParent& Enregistrement() {
     return contact;
 }
 
-void ListeEnfants(const Rangee& champs, QString& texte);
+void ListeEnfants(const Rangee& champs, QString& texte, QString* classes = nullptr);
 
 void Responsables(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesResponsables;
@@ -66,7 +67,7 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
     Affecter(contact.téléphone_maison, champs.at(C::TelephoneDomicile));
     Affecter(contact.téléphone_travail, champs.at(C::TelephoneTravail));
     Affecter(contact.téléphone_portable, champs.at(C::TelephonePortable));
-    ListeEnfants(champs, contact.enfants);
+    ListeEnfants(champs, contact.enfants, &contact.classe);
     puits.EnregistrerContact(contact);
 }
 
@@ -96,6 +97,7 @@ void Repartis(const Rangee& champs, PuitsContacts& puits) {
     TParent& contact = Enregistrement();
     Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
                                champs.at(C::Classe), u")"});
+    Affecter(contact.classe, champs.at(C::Classe));
     ResponsableRepartis(champs, C::Responsable0, contact);
     puits.EnregistrerContact(contact);
     if (champs.size() > C::Responsable1) {
@@ -167,10 +169,22 @@ QString ListeEnfants(TypeExtraction type, const Rangee& champs) {
 
 namespace {
 
-void ListeEnfants(const Rangee& champs, QString& texte) {
+// Joins the pieces into `texte` with one copy.
+template <typename Morceaux> void Assembler(const Morceaux& morceaux, QString& texte) {
+    qsizetype total = 0;
+    for (QStringView m : morceaux)
+        total += m.size();
+    texte.resize(total);
+    char16_t* o = reinterpret_cast<char16_t*>(texte.data());
+    for (QStringView m : morceaux)
+        o = std::copy(m.utf16(), m.utf16() + m.size(), o);
+}
+
+void ListeEnfants(const Rangee& champs, QString& texte, QString* classes) {
     using C = ColonnesResponsables;
     // The groups' pieces first, then one copy into the text.
     QVarLengthArray<QStringView, 32> morceaux;
+    QVarLengthArray<QStringView, 8> lesClasses;
     qsizetype p = C::PremierEnfant;
     for (;;) {
         if (p > C::PremierEnfant)
@@ -179,20 +193,24 @@ void ListeEnfants(const Rangee& champs, QString& texte) {
         morceaux.append(Litteral(u" "));
         morceaux.append(champs.at(p + C::EnfantPrenom));
         morceaux.append(Litteral(u" ("));
-        morceaux.append(champs.at(p + C::EnfantClasse));
+        const QStringView classe = champs.at(p + C::EnfantClasse);
+        morceaux.append(classe);
         morceaux.append(Litteral(u")"));
+        // each class once, as the children come
+        if (classes && !classe.isEmpty() &&
+            std::find(lesClasses.begin(), lesClasses.end(), classe) == lesClasses.end()) {
+            if (!lesClasses.isEmpty())
+                lesClasses.append(Litteral(u" * "));
+            lesClasses.append(classe);
+        }
         // the next group only when the row holds all five of its fields
         if (champs.size() < p + 2 * C::TailleGroupeEnfant)
             break;
         p += C::TailleGroupeEnfant;
     }
-    qsizetype total = 0;
-    for (QStringView m : morceaux)
-        total += m.size();
-    texte.resize(total);
-    char16_t* o = reinterpret_cast<char16_t*>(texte.data());
-    for (QStringView m : morceaux)
-        o = std::copy(m.utf16(), m.utf16() + m.size(), o);
+    Assembler(morceaux, texte);
+    if (classes)
+        Assembler(lesClasses, *classes);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 
 namespace onde {
 
-// The contact record: thirteen texts, an empty text meaning absent.
+// The contact record: thirteen texts, an empty text meaning absent, and the pupils'
+// classes, which no book holds but the list of contacts without e-mail shows.
 struct TParent {
     QString civilité;
     QString patronyme;
@@ -22,6 +23,7 @@ struct TParent {
     QString commune;
     QString code_postal;
     QString pays;
+    QString classe; // distributed pupils: the class; responsables: each child's, " * " apart
 };
 
 // Where the mapping hands each record. The sink knows the book of the row it is handed,

@@ -5,6 +5,7 @@
 
 #include "conversion/essai_conversion.h"
 
+#include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 
 #include <QCoreApplication>
@@ -149,6 +150,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"%SRC%", "%DOS%/sous-dossier"},
                  "La destination « %DOS%/sous-dossier » est un dossier : indiquez le fichier du "
                  "carnet (ou ajoutez --par-classe)."},
+        CasUsage{"regrouper_et_nom_enfant",
+                 {"--regrouper", "--nom-enfant", "%SRC%", "%DOS%/a.ldif"},
+                 "Les options --regrouper et --nom-enfant s'excluent : choisissez l'une ou "
+                 "l'autre."},
+        CasUsage{"liste_sans_mel_vide",
+                 {"--sans-mel=", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --sans-mel attend un nom de fichier."},
+        // the list would replace the extraction, or the book it goes with
+        CasUsage{"liste_sans_mel_sur_l_extraction",
+                 {"--sans-mel=%SRC%", "%SRC%", "%DOS%/a.ldif"},
+                 "La liste des contacts sans mél « %SRC% » ne peut être ni un dossier, ni "
+                 "l'extraction, ni le carnet."},
+        CasUsage{"liste_sans_mel_sur_le_carnet",
+                 {"--sans-mel=%DOS%/a.ldif", "%SRC%", "%DOS%/a.ldif"},
+                 "La liste des contacts sans mél « %DOS%/a.ldif » ne peut être ni un dossier, "
+                 "ni l'extraction, ni le carnet."},
         CasUsage{"par_classe_sur_un_fichier",
                  {"--par-classe", "%SRC%", "%DOS%/fichier.txt"},
                  "La destination « %DOS%/fichier.txt » n'est pas un dossier : avec "
@@ -243,6 +260,51 @@ TEST_F(LigneCommande, SauvegardeDemandee) {
         QDir(dossier.path()).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
     ASSERT_EQ(sauvegardes.size(), 1);
     EXPECT_EQ(LireOctets(Chemin(sauvegardes[0])), QByteArray("ancien\r\n"));
+}
+
+// --- One contact per parent, and who has no e-mail ------------------------------------
+
+TEST_F(LigneCommande, RegrouperEtListeSansMel) {
+    Copier(QStringLiteral("conversion/fratries.csv"), Chemin(QStringLiteral("fratries.csv")));
+    const Resultat r =
+        Executer({QStringLiteral("--regrouper"), QStringLiteral("--garder-sans-mel"),
+                  QStringLiteral("--complet"), QStringLiteral("--liste"),
+                  QStringLiteral("--sans-mel=%DOS%/sans_mel.csv"),
+                  QStringLiteral("%DOS%/fratries.csv"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, QStringLiteral("Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) "
+                                       "avec mél importées dans le carnet d'adresses.\n9 fiche(s) "
+                                       "sans mél ont également été ajoutée(s) !\n4 contact(s) "
+                                       "regroupé(s) avec celui du même parent.\n"));
+    const QString attendu = Donnees + QStringLiteral("conversion/fratries/regroupes_ldif/");
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(LireOctets(attendu + QStringLiteral("carnet.ldif"))));
+    EXPECT_TRUE(MemesOctets(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))),
+                            LireOctets(attendu + QStringLiteral("sans_mel.csv"))));
+}
+
+TEST_F(LigneCommande, ListeSansMel_EnteteSeuleQuandTousOntUnMel) {
+    // a list from an earlier run is replaced
+    ASSERT_TRUE(EcrireOctets(Chemin(QStringLiteral("sans_mel.csv")), "ancienne\r\n"));
+    Copier(QStringLiteral("conversion/hors_ansi.csv"), source);
+    const Resultat r = Executer({QStringLiteral("--sans-mel=%DOS%/sans_mel.csv"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(
+        MemesOctets(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))), OctetsListeSansMel({})));
+}
+
+TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
+    const Resultat r = Executer({QStringLiteral("--sans-mel=%DOS%/absent/sans_mel.csv"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.erreurs.startsWith(
+        QStringLiteral("La liste des contacts sans mél n'a pas été enregistrée.\n")))
+        << r.erreurs.toStdString();
+    // the book does not suffer from it
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(LireOctets(
+                  Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
 }
 
 struct CasIssue {

@@ -4,6 +4,7 @@
 
 #include "essai_conversion.h"
 
+#include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/parametres.h"
 #include "platform/erreur.h"
@@ -737,6 +738,7 @@ TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
     std::map<QString, QByteArray> arbres[2];
     std::optional<QString> echecs[2];
     QStringList messages[2];
+    QByteArray listesSansMel[2];
     for (const int fils : {1, 4}) {
         const QString sortie = Chemin(QStringLiteral("sortie%1").arg(fils));
         ASSERT_TRUE(QDir().mkpath(sortie));
@@ -746,11 +748,13 @@ TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
         DefinirFilsMaximum(fils);
         echecs[fils == 4] = LancerEchec();
         messages[fils == 4] = hote.messages;
+        listesSansMel[fils == 4] = OctetsListeSansMel(hote.sansMél);
         arbres[fils == 4] = Arbre(sortie);
     }
     EXPECT_EQ(echecs[0].has_value(), c.ligneFautive);
     EXPECT_EQ(echecs[0], echecs[1]);
     EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_TRUE(MemesOctets(listesSansMel[0], listesSansMel[1]));
     EXPECT_EQ(arbres[0].size(), arbres[1].size());
     for (const auto& [nom, octets] : arbres[0]) {
         EXPECT_TRUE(MemesOctets(arbres[1][nom], octets)) << nom.toStdString();

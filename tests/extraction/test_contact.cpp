@@ -13,7 +13,7 @@
 
 namespace onde {
 
-// All thirteen fields, so that a failing comparison shows which one differs.
+// All fields, so that a failing comparison shows which one differs.
 void PrintTo(const TParent& p, std::ostream* os) {
     const QStringList champs = {p.civilité,
                                 p.patronyme,
@@ -27,7 +27,8 @@ void PrintTo(const TParent& p, std::ostream* os) {
                                 p.adresse,
                                 p.commune,
                                 p.code_postal,
-                                p.pays};
+                                p.pays,
+                                p.classe};
     *os << '[' << champs.join(QStringLiteral(" | ")).toStdString() << ']';
 }
 
@@ -37,7 +38,8 @@ bool operator==(const TParent& a, const TParent& b) {
            a.téléphone_travail == b.téléphone_travail &&
            a.téléphone_portable == b.téléphone_portable &&
            a.téléphone_maison == b.téléphone_maison && a.adresse == b.adresse &&
-           a.commune == b.commune && a.code_postal == b.code_postal && a.pays == b.pays;
+           a.commune == b.commune && a.code_postal == b.code_postal && a.pays == b.pays &&
+           a.classe == b.classe;
 }
 
 namespace {
@@ -113,8 +115,28 @@ TEST_F(Correspondance, ResponsableComplet) {
     attendu.commune = QStringLiteral("NANTES");
     attendu.code_postal = QStringLiteral("44000");
     attendu.pays = QStringLiteral("FRANCE");
+    attendu.classe = QStringLiteral("CE1 A");
     ASSERT_EQ(puits.contacts.size(), 1u);
     EXPECT_EQ(puits.contacts[0], attendu);
+}
+
+TEST_F(Correspondance, ResponsableClassesDeSesEnfants) {
+    // each class once, as the children come; no class, no piece
+    std::vector<QString> valeurs = Responsable();
+    valeurs[20] = QStringLiteral("DURAND");
+    valeurs[23] = QStringLiteral("CP");
+    valeurs[25] = QStringLiteral("DURAND");
+    valeurs[28] = QStringLiteral("CE1 A");
+    valeurs.push_back(QStringLiteral("DURAND"));
+    valeurs.resize(35);
+    for (const auto& [classe3, attendu] :
+         {std::pair{"", "CE1 A * CP"}, {"PS", "CE1 A * CP * PS"}}) {
+        puits.contacts.clear();
+        valeurs[33] = QString::fromUtf8(classe3);
+        Traiter(TypeExtraction::ExtractionResponsables, valeurs);
+        ASSERT_EQ(puits.contacts.size(), 1u);
+        EXPECT_EQ(puits.contacts[0].classe, QString::fromUtf8(attendu));
+    }
 }
 
 struct CasCivilite {
@@ -252,6 +274,7 @@ TParent ContactRepartis(const char* nom, const char* prenom, const char* adresse
     p.prénom = QString::fromUtf8(prenom);
     p.patronyme = p.nom + u' ' + p.prénom;
     p.enfants = QStringLiteral("LEROY Hugo (CM1-CM2 B)");
+    p.classe = QStringLiteral("CM1-CM2 B");
     p.adresse = QString::fromUtf8(adresse);
     p.commune = QString::fromUtf8(commune);
     p.code_postal = QString::fromUtf8(cp);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace onde::essai {
 
@@ -26,6 +27,10 @@ public:
     void Message(const QString& texte) override {
         messages << texte;
         journal << QStringLiteral("message");
+    }
+    void Bilan(const QString& texte, const std::vector<TParent>& liste) override {
+        Message(texte);
+        sansMél = liste;
     }
     QString LegendeBouton() const override { return legende; }
     void DefinirLegendeBouton(const QString& l) override {
@@ -44,6 +49,8 @@ public:
     }
 
     QStringList messages;
+    // the contacts without e-mail the summary was given
+    std::vector<TParent> sansMél;
     QStringList journal;
     QString legende = QStringLiteral("Lancer le traitement");
     bool actif = true;

@@ -1,0 +1,73 @@
+#include "conversion/regroupement.h"
+
+namespace onde {
+
+namespace {
+
+// What makes two contacts one parent. The unit separator cannot be typed in a field of
+// an extraction, so that no two different pairs of texts give the same key.
+QString Cle(const TParent& c) {
+    const QChar separateur(0x1f);
+    if (!c.mél.isEmpty())
+        return c.patronyme + separateur + c.mél.toCaseFolded();
+    return c.patronyme + separateur + separateur + c.adresse + separateur + c.code_postal +
+           separateur + c.commune + separateur + c.pays;
+}
+
+// `texte` followed by `ajout`, " * " apart, unless `ajout` is empty or already one of
+// the pieces.
+void AjouterPiece(QString& texte, const QString& ajout) {
+    if (ajout.isEmpty())
+        return;
+    if (texte.isEmpty()) {
+        texte = ajout;
+        return;
+    }
+    const QString separateur = QStringLiteral(" * ");
+    if (texte == ajout || texte.startsWith(ajout + separateur) ||
+        texte.endsWith(separateur + ajout) || texte.contains(separateur + ajout + separateur))
+        return;
+    texte += separateur + ajout;
+}
+
+void Completer(QString& champ, const QString& autre) {
+    if (champ.isEmpty())
+        champ = autre;
+}
+
+} // namespace
+
+bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
+    // a responsible left blank in the extraction names nobody: never the same parent
+    if (contact.patronyme.trimmed().isEmpty()) {
+        indice = qsizetype(m_contacts.size());
+        m_contacts.push_back(contact);
+        return false;
+    }
+    const QString cle = Cle(contact);
+    const auto trouve = m_indices.constFind(cle);
+    if (trouve == m_indices.constEnd()) {
+        indice = qsizetype(m_contacts.size());
+        m_indices.insert(cle, indice);
+        m_contacts.push_back(contact);
+        return false;
+    }
+    indice = *trouve;
+    TParent& premier = m_contacts[size_t(indice)];
+    AjouterPiece(premier.enfants, contact.enfants);
+    AjouterPiece(premier.classe, contact.classe);
+    Completer(premier.civilité, contact.civilité);
+    Completer(premier.téléphone_travail, contact.téléphone_travail);
+    Completer(premier.téléphone_portable, contact.téléphone_portable);
+    Completer(premier.téléphone_maison, contact.téléphone_maison);
+    // the postal address goes whole or not at all: pieces of two addresses make none
+    if (premier.adresse.isEmpty() && premier.code_postal.isEmpty() && premier.commune.isEmpty()) {
+        premier.adresse = contact.adresse;
+        premier.code_postal = contact.code_postal;
+        premier.commune = contact.commune;
+        premier.pays = contact.pays;
+    }
+    return true;
+}
+
+} // namespace onde

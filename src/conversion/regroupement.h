@@ -1,0 +1,30 @@
+#pragma once
+
+#include "extraction/contact.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace onde {
+
+// The contacts of one book with each parent once: contacts of the same display name
+// and e-mail address, or without e-mail of the same display name and postal address,
+// become one contact, kept where the first of them came. A contact without a name is
+// nobody's and stays alone.
+class Regroupement {
+public:
+    // Adds the contact, or merges it into the earlier contact of the same parent: the
+    // children follow one another as a responsables extraction lists them, " * " apart,
+    // and an empty field takes the later contact's value. `indice` is where it went.
+    // True when merged.
+    bool ajouter(const TParent& contact, qsizetype& indice);
+
+    const std::vector<TParent>& contacts() const { return m_contacts; }
+
+private:
+    std::vector<TParent> m_contacts;
+    QHash<QString, qsizetype> m_indices;
+};
+
+} // namespace onde
