@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 #include <QScreen>
 #include <QtDebug>
@@ -65,8 +66,9 @@ protected:
 };
 
 void Tracer(Dialogues::Genre genre, const QString& titre, const QString& texte,
-            const QString& dossier = {}, int indexFiltre = 0, const QString& ext = {}) {
-    g_journal.append({genre, titre, texte, dossier, indexFiltre, ext});
+            const QString& dossier = {}, int indexFiltre = 0, const QString& ext = {},
+            const QString& details = {}, const QString& nom = {}) {
+    g_journal.append({genre, titre, texte, dossier, indexFiltre, ext, details, nom});
     if (g_pendant)
         g_pendant(g_journal.last());
 }
@@ -178,6 +180,32 @@ bool Dialogues::Question(QWidget* parent, const QString& texte) {
     return boite.exec() == QMessageBox::Yes;
 }
 
+bool Dialogues::BilanAvecListe(QWidget* parent, const QString& texte, const QString& details) {
+    if (g_test) {
+        Tracer(Genre::Bilan, Titre(Genre::Bilan), texte, {}, 0, {}, details);
+        if (g_reponses.isEmpty()) {
+            qWarning("Dialogues: aucune réponse prévue au bilan, la liste n'est pas enregistrée");
+            return false;
+        }
+        return g_reponses.dequeue();
+    }
+    BoiteCentree boite(parent);
+    boite.setWindowTitle(Titre(Genre::Bilan));
+    boite.setText(texte);
+    boite.setTextFormat(Qt::PlainText);
+    boite.setDetailedText(details);
+    boite.setIcon(QMessageBox::NoIcon);
+    QPushButton* enregistrer =
+        boite.addButton(QStringLiteral("&Enregistrer la liste…"), QMessageBox::ActionRole);
+    enregistrer->setObjectName(QStringLiteral("Btn_enregistrer_liste"));
+    boite.addButton(QMessageBox::Ok);
+    boite.setDefaultButton(QMessageBox::Ok);
+    boite.setEscapeButton(QMessageBox::Ok);
+    boite.setWindowModality(Qt::ApplicationModal);
+    boite.exec();
+    return boite.clickedButton() == enregistrer;
+}
+
 QString Dialogues::OuvrirFichier(QWidget* parent, const QString& titre, const QString& dossier,
                                  const QString& filtre, int indexFiltre) {
     if (g_test) {
@@ -195,7 +223,8 @@ QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, con
                                       const QString& nom, const QString& filtre, int& indexFiltre,
                                       const QString& extensionParDefaut) {
     if (g_test) {
-        Tracer(Genre::Enregistrer, titre, filtre, dossier, indexFiltre, extensionParDefaut);
+        Tracer(Genre::Enregistrer, titre, filtre, dossier, indexFiltre, extensionParDefaut, {},
+               nom);
         return ProchainCheminEnAttente();
     }
     DialogueFichier dialogue(parent, titre, dossier);

@@ -26,6 +26,7 @@ public:
         Ouvrir,        // the extraction dialog
         Enregistrer,   // the book dialog
         Dossier,       // the folder chooser
+        Bilan,         // a run's summary with a list in its details and a button to save it
     };
 
     // What was shown, in order.
@@ -36,11 +37,17 @@ public:
         QString dossier;     // the folder a file dialog opened in
         int indexFiltre = 0; // one-based
         QString extensionParDefaut;
+        QString details; // a summary's list
+        QString nom;     // the name a save dialog proposed
     };
 
     // Message boxes and questions, modal and centred on the screen.
     static void Boite(QWidget* parent, Genre genre, const QString& texte);
     static bool Question(QWidget* parent, const QString& texte);
+    // The summary `texte`, `details` in its details part, and « Enregistrer la liste… »
+    // beside OK: true when the user chose to save the list. A test answers it with
+    // ProchaineReponse.
+    static bool BilanAvecListe(QWidget* parent, const QString& texte, const QString& details);
 
     // File dialogs: the full path chosen, empty when cancelled.
     static QString OuvrirFichier(QWidget* parent, const QString& titre, const QString& dossier,

@@ -28,6 +28,8 @@ void Reglages::lire(const FichierIni& ini) {
     patronymesInverses = ini.lireBooleen(section, u"Patronymes inversés", patronymesInverses);
     typeCarnet = std::clamp(ini.lireEntier(section, u"Type de carnet", typeCarnet), -1, 1);
     extension = ini.lireTexte(section, u"Extension du carnet", extension);
+    unContactParParent =
+        ini.lireBooleen(section, u"Un seul contact par parent", unContactParParent);
 }
 
 void Reglages::ecrire(FichierIni& ini) const {
@@ -42,6 +44,9 @@ void Reglages::ecrire(FichierIni& ini) const {
     ini.ecrireBooleen(section, u"Patronymes inversés", patronymesInverses);
     ini.ecrireEntier(section, u"Type de carnet", typeCarnet);
     ini.ecrireTexte(section, u"Extension du carnet", extension);
+    // a file that never had the option stays as it was
+    if (unContactParParent || ini.contientCle(section, u"Un seul contact par parent"))
+        ini.ecrireBooleen(section, u"Un seul contact par parent", unContactParParent);
     ini.ecrireTexte(u"Licence", u"Notice", NoticeCredit());
 }
 

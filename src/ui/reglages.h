@@ -20,6 +20,7 @@ struct Reglages {
     bool contactSansMel = false;
     bool backup = false;
     bool patronymesInverses = false;
+    bool unContactParParent = false;
     int typeCarnet = 1; // 0 "Complet", 1 "Minimal", -1 none
     QString extension;
 

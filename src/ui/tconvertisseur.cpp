@@ -1,5 +1,6 @@
 #include "tconvertisseur.h"
 
+#include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "dialogues.h"
 #include "extraction/entetes.h"
@@ -215,18 +216,18 @@ void TConvertisseur::CreerControles() {
     Lbl_info_carnet =
         Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
                "Lbl_info_carnet");
-    Placer(Lbl_info_carnet, 245, 365, 552 - 245, 20);
+    Placer(Lbl_info_carnet, 245, 379, 552 - 245, 20);
 
     Lbl_info_extraction =
         Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
     Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Placer(Lbl_info_extraction, 3, 365, 217 - 3, 20);
+    Placer(Lbl_info_extraction, 3, 379, 217 - 3, 20);
 
     Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
     QFont fleche = Label1->font();
     fleche.setPointSize(fleche.pointSize() + 6);
     Label1->setFont(fleche);
-    Placer(Label1, 223, 355, 20, 32);
+    Placer(Label1, 223, 369, 20, 32);
     AppliquerCouleurs();
 
     // What a screen reader says of each box, and Alt+letter to reach it.
@@ -292,6 +293,15 @@ void TConvertisseur::CreerOptions() {
     Placer(Chk_ListeDiff, 215, 279, 330, 20);
     Placer(Chk_carnet_par_classe, 215, 299, 330, 20);
     Placer(chkPatronymeEnfant, 215, 330, 330, 20);
+
+    chkRegrouper =
+        Nommer(new QCheckBox(
+                   QStringLiteral("Un &seul contact par parent (frères et sœurs regroupés)"), this),
+               "chkRegrouper");
+    chkRegrouper->setToolTip(QStringLiteral(
+        "Les contacts d'un même parent (même nom et même mél, ou sans mél même adresse) "
+        "n'en font qu'un, avec tous ses enfants."));
+    Placer(chkRegrouper, 11, 348, 541, 20);
 }
 
 void TConvertisseur::OrdonnerTabulation() {
@@ -300,7 +310,7 @@ void TConvertisseur::OrdonnerTabulation() {
     for (QWidget* controle : std::initializer_list<QWidget*>{
              FSource, BtnImport, FSortie, BtnExport, contact_sans_mél, chkCopie, Btn_lancer,
              Btn_Quitter, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
-             chkPatronymeEnfant}) {
+             chkPatronymeEnfant, chkRegrouper}) {
         if (auto* groupe = qobject_cast<GroupeRadio*>(controle)) {
             for (QRadioButton* bouton : groupe->findChildren<QRadioButton*>())
                 ordre << bouton;
@@ -326,6 +336,8 @@ void TConvertisseur::Connecter() {
     relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
     relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
+    for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
+        relier(exclusive, &QCheckBox::toggled, &TConvertisseur::ExclureNomEnfantEtRegroupement);
 }
 
 void TConvertisseur::Demarrer() {
@@ -633,6 +645,9 @@ public:
     void Message(const QString& texte) override {
         surLaFenetre([&] { m_fenetre.Message(texte); });
     }
+    void Bilan(const QString& texte, const std::vector<TParent>& sansMél) override {
+        surLaFenetre([&] { m_fenetre.Bilan(texte, sansMél); });
+    }
     QString LegendeBouton() const override {
         QString legende;
         surLaFenetre([&] { legende = m_fenetre.LegendeBouton(); });
@@ -682,9 +697,13 @@ void TConvertisseur::Btn_lancerClick() {
     p.parClasse = Chk_carnet_par_classe->isChecked();
     p.listeDiffusion = Chk_ListeDiff->isChecked();
     p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
+    p.regrouper = chkRegrouper->isChecked();
     // no size selected makes minimal entries
     p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
     resultat->etat = EtatRun{m_etat.extension, m_etat.séparateur, m_etat.outDir};
+    m_dossierDuCarnet =
+        QDir::toNativeSeparators(p.parClasse ? QFileInfo(p.destination).absoluteFilePath()
+                                             : QFileInfo(p.destination).absolutePath());
     // The cards of a single book go beside it, wherever the user put it.
     if (!p.parClasse && !p.destination.isEmpty())
         resultat->etat.outDir = QDir::toNativeSeparators(QFileInfo(p.destination).absolutePath());
@@ -745,8 +764,8 @@ void TConvertisseur::SaisieActive(bool active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
                  BtnImport, BtnExport, contact_sans_mél, chkCopie, Type_Carnet,
-                 Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant, cbxStyles,
-                 Btn_Quitter}) {
+                 Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant, chkRegrouper,
+                 cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
             controle->setEnabled(false);
         }
@@ -798,6 +817,57 @@ bool TConvertisseur::eventFilter(QObject* objet, QEvent* evenement) {
 
 void TConvertisseur::Message(const QString& texte) {
     Dialogues::Boite(this, Dialogues::Genre::Simple, texte);
+}
+
+void TConvertisseur::Bilan(const QString& texte, const std::vector<TParent>& sansMél) {
+    if (sansMél.empty()) {
+        Message(texte);
+        return;
+    }
+    if (Dialogues::BilanAvecListe(this, texte, TexteListeSansMel(sansMél)))
+        EnregistrerListeSansMel(sansMél);
+}
+
+void TConvertisseur::EnregistrerListeSansMel(const std::vector<TParent>& sansMél) {
+    int filtre = 1;
+    const QString chemin = Dialogues::EnregistrerFichier(
+        this, QStringLiteral("Liste des contacts sans mél"), m_dossierDuCarnet,
+        QString::fromUtf16(NomListeSansMel),
+        QStringLiteral("Liste pour tableur (*.csv)|*.csv|Tous les fichiers (*.*)|*.*"), filtre,
+        QStringLiteral("csv"));
+    if (chemin.isEmpty())
+        return;
+    // neither the extraction nor the book may be lost to it
+    const QString destination = QFileInfo(FSortie->text()).absoluteFilePath();
+    if (QFileInfo(chemin).isDir() || FichiersIdentiques(chemin, FSource->text()) ||
+        (!Chk_carnet_par_classe->isChecked() &&
+         FichiersIdentiques(chemin, QDir::toNativeSeparators(destination)))) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                         QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
+                                        "l'extraction, ni le carnet : choisissez un autre "
+                                        "nom."));
+        return;
+    }
+    if (QFileInfo::exists(chemin) &&
+        !Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
+                                                  "le remplacer ?")
+                                       .arg(QDir::toNativeSeparators(chemin))))
+        return;
+    try {
+        onde::EnregistrerListeSansMel(chemin, sansMél);
+        AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
+                            QDir::toNativeSeparators(chemin));
+    } catch (const Erreur& erreur) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()));
+    }
+}
+
+void TConvertisseur::ExclureNomEnfantEtRegroupement() {
+    // while a run works, every option is off and stays so
+    if (m_fil)
+        return;
+    chkRegrouper->setEnabled(!chkPatronymeEnfant->isChecked());
+    chkPatronymeEnfant->setEnabled(!chkRegrouper->isChecked());
 }
 
 QString TConvertisseur::LegendeBouton() const {

@@ -66,6 +66,8 @@ public:
 
     // HoteRun
     void Message(const QString& texte) override;
+    // The summary offers the list of contacts without e-mail, to read and to save.
+    void Bilan(const QString& texte, const std::vector<onde::TParent>& sansMél) override;
     QString LegendeBouton() const override;
     void DefinirLegendeBouton(const QString& legende) override;
     void ActiverBouton(bool actif) override;
@@ -85,6 +87,9 @@ public slots:
     void BtnExportClick();
     void ExtensionsClick();
     void Chk_carnet_par_classeClick();
+    // A contact named after a child is no longer one parent's: each box is off while
+    // the other is ticked.
+    void ExclureNomEnfantEtRegroupement();
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -120,6 +125,9 @@ private:
     // A message of the status bar until the user's next action.
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
+    void EnregistrerListeSansMel(const std::vector<onde::TParent>& sansMél);
+    // Where the list is proposed: beside the run's book, or in its books' folder.
+    QString m_dossierDuCarnet;
     // The saved position kept on the screen; again once the real frame is known.
     void GarderSurEcran();
     QPoint m_positionLue;
@@ -151,6 +159,7 @@ private:
     onde::GroupeRadio* Extensions = nullptr;
     QCheckBox* Chk_ListeDiff = nullptr;
     QCheckBox* chkPatronymeEnfant = nullptr;
+    QCheckBox* chkRegrouper = nullptr;
 
     Etat m_etat;
     // The book last confirmed in the book dialog, its extension following the format.

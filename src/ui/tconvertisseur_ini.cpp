@@ -51,6 +51,7 @@ Reglages TConvertisseur::ReglagesActuels() const {
     r.contactSansMel = contact_sans_mél->isChecked();
     r.backup = chkCopie->isChecked();
     r.patronymesInverses = chkPatronymeEnfant->isChecked();
+    r.unContactParParent = chkRegrouper->isChecked();
     r.typeCarnet = Type_Carnet->ItemIndex();
     r.extension = m_etat.extension;
     return r;
@@ -85,7 +86,10 @@ void TConvertisseur::RestaureIniFile() {
 
     chkCopie->setChecked(r.backup);
     contact_sans_mél->setChecked(r.contactSansMel);
+    // the two exclude each other: a file that holds both keeps the older one
     chkPatronymeEnfant->setChecked(r.patronymesInverses);
+    chkRegrouper->setChecked(r.unContactParParent && !r.patronymesInverses);
+    ExclureNomEnfantEtRegroupement();
     Type_Carnet->SetItemIndex(r.typeCarnet);
 
     // The value is kept as read unless the format shown changes, in which case the

@@ -66,7 +66,7 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
     for (const char* nom : {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff"})
         QVERIFY2(!t.controle(nom)->isEnabled(), nom);
     for (const char* nom : {"Btn_Quitter", "BtnImport", "BtnExport", "contact_sans_mél", "chkCopie",
-                            "chkPatronymeEnfant", "cbxStyles"})
+                            "chkPatronymeEnfant", "chkRegrouper", "cbxStyles"})
         QVERIFY2(t.controle(nom)->isEnabled(), nom);
     // the paths can be read, selected and copied, never typed
     for (const char* nom : {"FSource", "FSortie"}) {
@@ -121,6 +121,9 @@ void TestFenetre::controles_textesEtBulles_data() {
           "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement.");
     ligne("chkPatronymeEnfant", "Nom l'enfant au lieu du parent",
           "Enregistrer le contact au nom de l'enfant à la place de celui du parent.");
+    ligne("chkRegrouper", "Un seul contact par parent (frères et sœurs regroupés)",
+          "Les contacts d'un même parent (même nom et même mél, ou sans mél même adresse) "
+          "n'en font qu'un, avec tous ses enfants.");
 }
 
 void TestFenetre::controles_textesEtBulles() {
@@ -182,7 +185,8 @@ void TestFenetre::tabulation_suitLOrdreDuFormulaire() {
                                  "Extensions0",
                                  "Extensions1",
                                  "Chk_ListeDiff",
-                                 "chkPatronymeEnfant"};
+                                 "chkPatronymeEnfant",
+                                 "chkRegrouper"};
     QStringList chaine;
     QWidget* w = t.controle("FSource");
     do {
@@ -435,9 +439,9 @@ void TestFenetre::clavier_uneLettreParControle() {
     }
     for (const char* nom :
          {"BtnImport", "BtnExport", "Btn_lancer", "Btn_Quitter", "contact_sans_mél", "chkCopie",
-          "Chk_ListeDiff", "Chk_carnet_par_classe", "chkPatronymeEnfant", "Type_Carnet0",
-          "Type_Carnet1", "Extensions0", "Extensions1", "Label_source", "Label_sortie",
-          "lblStyles"})
+          "Chk_ListeDiff", "Chk_carnet_par_classe", "chkPatronymeEnfant", "chkRegrouper",
+          "Type_Carnet0", "Type_Carnet1", "Extensions0", "Extensions1", "Label_source",
+          "Label_sortie", "lblStyles"})
         QVERIFY2(lettres.values().contains(QString::fromUtf8(nom)), nom);
     QCOMPARE(t.controle<QLabel>("Label_source")->buddy(), t.controle("FSource"));
     QCOMPARE(t.controle<QLabel>("Label_sortie")->buddy(), t.controle("FSortie"));

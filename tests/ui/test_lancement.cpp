@@ -53,6 +53,8 @@ private slots:
     void carnetChoisi_restedansSonDossier();
     void fichesVCard_aCoteDuCarnetPasDansUnAncienDossierDeClasses();
     void dossierDeLExtraction_retenuEtEnregistre();
+    void unContactParParent_listeSansMelEnregistreeACoteDuCarnet();
+    void listeSansMelImpossible_erreurApresLeBilan();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -85,13 +87,20 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     t.oublierBoites();
     EtatPendantMessages pendant;
     pendant.suivre(t.controle<QPushButton>("Btn_lancer"));
+    Dialogues::ProchaineReponse(false); // the list is read, not saved
 
     t.lancer();
 
-    const auto messages = t.boites(Genre::Simple);
+    // one contact lacks an e-mail: the summary names it in its details
+    QVERIFY(t.boites(Genre::Simple).isEmpty());
+    const auto messages = t.boites(Genre::Bilan);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].titre, onde::TitreApplication());
     QCOMPARE(messages[0].texte, bilan);
+    QCOMPARE(messages[0].details,
+             QStringLiteral("BERNARD Luc (M.) — enfant(s) : BERNARD Noé (CE1 B) *   () *   () — "
+                            "classe : CE1 B — aucun téléphone"));
+    QVERIFY(t.boites(Genre::Enregistrer).isEmpty());
     QVERIFY(t.boites(Genre::Erreur).isEmpty());
     // The caption is back before the summary; the button stays off until it is closed.
     QCOMPARE(pendant.legendes, QStringList{QStringLiteral("&Lancer le traitement")});
@@ -146,8 +155,9 @@ void TestLancement::tousSansMel_secondMessage() {
     source.close();
     t.choisirExtraction(source.fileName());
     t.oublierBoites();
+    Dialogues::ProchaineReponse(false);
     t.lancer();
-    const auto messages = t.boites(Genre::Simple);
+    const auto messages = t.boites(Genre::Bilan) + t.boites(Genre::Simple);
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages[0].texte,
              QStringLiteral("Traitement terminé.\n\n1 contacts trouvés : \n0 fiche(s) avec mél "
@@ -214,9 +224,6 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
              QStringLiteral("&Lancer le traitement"));
     QVERIFY(f.isVisible());
 }
-
-QTEST_MAIN(TestLancement)
-#include "test_lancement.moc"
 
 // The book goes to the folder chosen in the book dialog, whichever way its name changes
 // afterwards, its cards beside it; the status bar says where until the next action.
@@ -303,3 +310,72 @@ void TestLancement::dossierDeLExtraction_retenuEtEnregistre() {
     QCOMPARE(ini.lireTexte(u"Convertisseur", u"Dossier entrée", QString()),
              t.chemin(QStringLiteral("annee")));
 }
+
+void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
+    FenetreDeTest t;
+    t.choisirExtraction(
+        t.copie(QStringLiteral("../conversion/fratries.csv"), QStringLiteral("fratries.csv")));
+    QVERIFY(QDir().mkpath(t.chemin(QStringLiteral("carnets"))));
+    t.definirCarnet(t.chemin(QStringLiteral("carnets/fratries.ldif")));
+    auto* regrouper = t.controle<QCheckBox>("chkRegrouper");
+    auto* nomEnfant = t.controle<QCheckBox>("chkPatronymeEnfant");
+    QTest::mouseClick(regrouper, Qt::LeftButton);
+    QVERIFY(regrouper->isChecked());
+    QVERIFY(!nomEnfant->isEnabled());
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true);
+    Dialogues::ProchainChemin(t.chemin(QStringLiteral("carnets/sans_mel.csv")));
+
+    t.lancer();
+
+    const auto bilans = t.boites(Genre::Bilan);
+    QCOMPARE(bilans.size(), 1);
+    QCOMPARE(bilans[0].texte,
+             QStringLiteral("Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél "
+                            "importées dans le carnet d'adresses.\n9 fiche(s) sans mél non pas été "
+                            "conservée(s).\n2 contact(s) regroupé(s) avec celui du même parent."));
+    QCOMPARE(bilans[0].details.split(u'\n').size(), 7);
+    QVERIFY(bilans[0].details.startsWith(
+        QStringLiteral("FAURE Nadia — enfant(s) : FAURE Lina (CP A) * FAURE Noé (CP A) — classe : "
+                       "CP A — tél. 0623456789\n")));
+    // proposed beside the book, under its own name
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer[0].dossier, QDir::toNativeSeparators(t.chemin(QStringLiteral("carnets"))));
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.csv"));
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
+    QCOMPARE(
+        Contenu(t.chemin(QStringLiteral("carnets/sans_mel.csv"))),
+        Contenu(QStringLiteral(ONDE_TEST_DATA "/conversion/fratries/regroupes_ldif/sans_mel.csv")));
+    // the options come back as they were: the other box still off
+    QVERIFY(regrouper->isEnabled());
+    QVERIFY(!nomEnfant->isEnabled());
+    QTest::mouseClick(regrouper, Qt::LeftButton);
+    QVERIFY(nomEnfant->isEnabled());
+    QTest::mouseClick(nomEnfant, Qt::LeftButton);
+    QVERIFY(!regrouper->isEnabled());
+}
+
+void TestLancement::listeSansMelImpossible_erreurApresLeBilan() {
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv"));
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true);
+    Dialogues::ProchainChemin(t.chemin(QStringLiteral("absent/sans_mel.csv")));
+
+    t.lancer();
+
+    const auto& journal = Dialogues::Journal();
+    QCOMPARE(journal.size(), 3);
+    QCOMPARE(journal[0].genre, Genre::Bilan);
+    QCOMPARE(journal[1].genre, Genre::Enregistrer);
+    QCOMPARE(journal[2].genre, Genre::Erreur);
+    QVERIFY(journal[2].texte.startsWith(
+        QStringLiteral("La liste des contacts sans mél n'a pas été enregistrée.\n")));
+    QVERIFY(!QFileInfo::exists(t.chemin(QStringLiteral("absent"))));
+    // the book is written all the same
+    QVERIFY(Contenu(t.chemin(QStringLiteral("responsables.ldif"))).contains("dn: cn="));
+}
+
+QTEST_MAIN(TestLancement)
+#include "test_lancement.moc"

@@ -264,6 +264,12 @@ private slots:
         // names compare without regard to case, accents included
         QTest::newRow("PATRONYMES INVERSÉS")
             << QByteArray("PATRONYMES INVERS\xC3\x89S=1") << "chkPatronymeEnfant" << true;
+        QTest::newRow("Un seul contact par parent 1")
+            << QByteArray("Un seul contact par parent=1") << "chkRegrouper" << true;
+        // the two exclude each other: the older option wins
+        QTest::newRow("les deux") << QByteArray("Patronymes invers\xC3\xA9s=1\nUn seul contact par "
+                                                "parent=1")
+                                  << "chkPatronymeEnfant" << true;
     }
 
     void casesACocher() {
@@ -272,11 +278,41 @@ private slots:
         QFETCH(bool, attendu);
         ecrireReglages(ligne + "\n");
         const auto w = demarrer();
-        for (const char* nom : {"chkCopie", "contact_sans_mél", "chkPatronymeEnfant"}) {
+        for (const char* nom :
+             {"chkCopie", "contact_sans_mél", "chkPatronymeEnfant", "chkRegrouper"}) {
             const auto* boite = w->findChild<QCheckBox*>(QString::fromUtf8(nom));
             QVERIFY(boite);
             QCOMPARE(boite->isChecked(), QString::fromUtf8(nom) == controle && attendu);
         }
+        // a ticked one turns the other off
+        QCOMPARE(Controle<QCheckBox>(*w, "chkRegrouper")->isEnabled(),
+                 !Controle<QCheckBox>(*w, "chkPatronymeEnfant")->isChecked());
+        QCOMPARE(Controle<QCheckBox>(*w, "chkPatronymeEnfant")->isEnabled(),
+                 !Controle<QCheckBox>(*w, "chkRegrouper")->isChecked());
+    }
+
+    void unSeulContactParParent_cleApresLesAutres() {
+        const auto w = demarrer();
+        w->show();
+        QTest::mouseClick(Controle<QCheckBox>(*w, "chkRegrouper"), Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
+        QByteArray attendu = Attendu(QStringLiteral("fenetre_defaut_attendu.ini"));
+        const QByteArray fin = QByteArrayLiteral("Extension du carnet=");
+        const qsizetype apres = attendu.indexOf(fin) + fin.size();
+#ifdef Q_OS_WIN
+        attendu.insert(apres + 2, "Un seul contact par parent=1\r\n");
+#else
+        attendu.insert(apres + 1, "Un seul contact par parent=1\n");
+#endif
+        QCOMPARE(LireOctets(ini), attendu);
+
+        // once in the file, the key stays, off as on
+        const auto w2 = demarrer();
+        QVERIFY(Controle<QCheckBox>(*w2, "chkRegrouper")->isChecked());
+        w2->show();
+        QTest::mouseClick(Controle<QCheckBox>(*w2, "chkRegrouper"), Qt::LeftButton);
+        QTest::mouseClick(Controle<QPushButton>(*w2, "Btn_Quitter"), Qt::LeftButton);
+        QVERIFY(LireOctets(ini).contains("Un seul contact par parent=0"));
     }
 
     void extensionDuCarnet_data() {
