@@ -256,6 +256,8 @@ def ecart_connu(format_, champ, cause):
     if champ in CHAMPS_ADR + CHAMPS_N + ("NickName",) and "," in cause:
         return "la virgule sépare des valeurs dans ADR, N et NICKNAME ; elle est écrite " \
                "sans échappement"
+    if champ in CHAMPS_N and cause.count(";") > 4:
+        return "un point-virgule dans le nom, écrit sans échappement, décale les composants de N"
     if champ in CHAMPS_N and cause.count(";") < 4:
         return "avec le nom de l'enfant, N n'a qu'un composant"
     return None
@@ -439,6 +441,34 @@ class Thunderbird(AvecDossier):
                     comparer_cartes(self, attendu["cards"], obtenu["cards"], "ldif",
                                     carnet.name, self.rapport)
                     self.assertListes(attendu["lists"], obtenu["lists"], carnet.name)
+
+    def test_un_contact_par_parent(self):
+        """With --regrouper the client shows each parent once, with all the children."""
+        extraction = variable("ONDE_DONNEES").parent / "conversion" / "fratries.csv"
+        for format_ in ("ldif", "vcf"):
+            with self.subTest(format=format_):
+                carnet = self.dossier / f"fratries-regroupes.{format_}"
+                options = [f"--format={format_}", "--complet", "--garder-sans-mel",
+                           "--regrouper"]
+                if format_ == "ldif":
+                    options.append("--liste")
+                onde2carnet(options, extraction, carnet)
+                attendu = (attendu_ldif if format_ == "ldif" else attendu_vcard)(carnet)
+                obtenu = importer_dans_thunderbird(carnet)
+                comparer_cartes(self, attendu["cards"], obtenu["cards"], format_,
+                                carnet.name, self.rapport)
+                # no named parent twice; the blank responsibles of the extraction stay apart
+                parents = [c["displayName"].strip() for c in obtenu["cards"]
+                           if c["displayName"].strip()]
+                self.assertEqual(sorted(set(parents)), sorted(parents), "un parent deux fois")
+                julie = [c for c in obtenu["cards"] if c["displayName"].strip() == "MOREAU Julie"
+                         or c["displayName"].strip() == "Julie MOREAU"]
+                self.assertEqual(1, len(julie))
+                self.assertEqual("MOREAU Léo (CE2 B) * MOREAU Zoé (CP A)", julie[0]["Notes"])
+                if format_ == "ldif":
+                    (liste,) = obtenu["lists"]
+                    self.assertEqual(sorted(set(liste["members"])), sorted(liste["members"]))
+                    self.assertEqual(3, len(liste["members"]), "chaque parent avec mél une fois")
 
 
 # --- the second opinion ------------------------------------------------------------------
