@@ -11,7 +11,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <exception>
 #include <optional>
@@ -23,10 +25,38 @@ namespace {
 // The window's messages, printed: the failure-like ones on the error stream.
 class HoteLigneCommande : public HoteRun {
 public:
-    HoteLigneCommande(QTextStream& sortie, QTextStream& erreurs)
-        : m_sortie(sortie), m_erreurs(erreurs) {}
+    HoteLigneCommande(QTextStream& sortie, QTextStream& erreurs, Progression progression)
+        : m_sortie(sortie), m_erreurs(erreurs), m_progression(progression) {
+        m_duree.start();
+    }
+    ~HoteLigneCommande() override { EffacerAvancement(); }
+
+    void Avancement(qsizetype lignes, qsizetype total) override {
+        if (!m_progression.active || m_duree.elapsed() < m_progression.apresMs)
+            return;
+        // a few times a second is all a reader can follow
+        if (m_montree && lignes < total && m_duree.elapsed() - m_derniere < 200)
+            return;
+        m_derniere = m_duree.elapsed();
+        const QLocale francais(QLocale::French);
+        const QString ligne = QStringLiteral("Traitement en cours : %1 lignes sur %2")
+                                  .arg(francais.toString(lignes), francais.toString(total));
+        m_erreurs << '\r' << ligne.leftJustified(m_largeur);
+        m_erreurs.flush();
+        m_largeur = qMax(m_largeur, ligne.size());
+        m_montree = true;
+    }
+    // Blanks the progress line, so that a message starts on a clean line.
+    void EffacerAvancement() {
+        if (!m_montree)
+            return;
+        m_erreurs << '\r' << QString(m_largeur, u' ') << '\r';
+        m_erreurs.flush();
+        m_montree = false;
+    }
 
     void Message(const QString& texte) override {
+        EffacerAvancement();
         QTextStream& flux = texte == MessageExtractionNonReconnue() ? m_erreurs : m_sortie;
         flux << texte << '\n';
         flux.flush();
@@ -39,6 +69,11 @@ public:
 private:
     QTextStream& m_sortie;
     QTextStream& m_erreurs;
+    Progression m_progression;
+    QElapsedTimer m_duree;
+    qint64 m_derniere = 0;
+    qsizetype m_largeur = 0;
+    bool m_montree = false;
 };
 
 void Ecrire(QTextStream& flux, const QString& texte) {
@@ -134,7 +169,8 @@ QString TexteAide() {
         "  3  extraction non reconnue, ou aucun contact trouvé");
 }
 
-int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs) {
+int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs,
+                          Progression progression) {
     QCommandLineParser analyseur;
     const QCommandLineOption optFormat(QStringLiteral("format"), QStringLiteral("format du carnet"),
                                        QStringLiteral("ldif|vcf"));
@@ -290,17 +326,20 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
         return SortieEchec;
     }
 
-    HoteLigneCommande hote(sortie, erreurs);
+    HoteLigneCommande hote(sortie, erreurs, progression);
     BilanRun bilan;
     try {
         bilan = LancerConversion(p, etat, hote);
     } catch (const Erreur& e) {
+        hote.EffacerAvancement();
         Ecrire(erreurs, TexteBoiteErreur(e.message()));
         return SortieEchec;
     } catch (const std::exception& e) {
+        hote.EffacerAvancement();
         Ecrire(erreurs, TexteBoiteErreur(QString::fromLocal8Bit(e.what())));
         return SortieEchec;
     }
+    hote.EffacerAvancement();
 
     if (!listeSansMel.isEmpty() &&
         (bilan.issue == IssueRun::Terminee || bilan.issue == IssueRun::AucunContact)) {

@@ -13,10 +13,18 @@ enum CodeSortie : int {
     SortieSansResultat = 3, // unrecognised extraction or no contact found
 };
 
+// How far a long run is, as a line on the error stream that rewrites itself: only when
+// that stream is a terminal, and once the run has lasted `apresMs`.
+struct Progression {
+    bool active = false;
+    qint64 apresMs = 500;
+};
+
 // The whole command line: `arguments` as QCoreApplication::arguments() gives them
 // (the program's name first). Messages go to `sortie` and `erreurs`, each followed by
 // one line feed.
-int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs);
+int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs,
+                          Progression progression = {});
 
 // The French help text.
 QString TexteAide();

@@ -60,13 +60,13 @@ protected:
             .replace(QStringLiteral("%DOS%"), dossier.path());
     }
 
-    Resultat Executer(const QStringList& arguments) {
+    Resultat Executer(const QStringList& arguments, cli::Progression progression = {}) {
         QString sortie, erreurs;
         QTextStream fluxSortie(&sortie), fluxErreurs(&erreurs);
         QStringList tous{QStringLiteral("onde2carnet")};
         for (const QString& a : arguments)
             tous << Remplir(a);
-        const int code = cli::ExecuterLigneCommande(tous, fluxSortie, fluxErreurs);
+        const int code = cli::ExecuterLigneCommande(tous, fluxSortie, fluxErreurs, progression);
         fluxSortie.flush();
         fluxErreurs.flush();
         return {code, sortie, erreurs};
@@ -305,6 +305,18 @@ TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
+}
+
+TEST_F(LigneCommande, Progression_UneLigneQuiSEffaceAvantLeBilan) {
+    const QStringList arguments{QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")};
+    const Resultat sans = Executer(arguments);
+    EXPECT_EQ(sans.erreurs, QString());
+
+    const Resultat avec = Executer(arguments, cli::Progression{true, 0});
+    EXPECT_EQ(avec.code, 0);
+    EXPECT_EQ(avec.sortie, sans.sortie);
+    const QString ligne = QStringLiteral("Traitement en cours : 4 lignes sur 4");
+    EXPECT_EQ(avec.erreurs, u'\r' + ligne + u'\r' + QString(ligne.size(), u' ') + u'\r');
 }
 
 struct CasIssue {
