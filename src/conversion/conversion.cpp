@@ -287,18 +287,8 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
     // Cards are files of their own, written as their contacts are met: one thread. So are
     // small files, which threads would only slow down.
     if (m_format != FormatCarnet::Ldif || nombreDeFils < 2 || m_lignes.size() < 2 * LignesParLot) {
-        const qsizetype total = m_lignes.size() - 1;
-        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
-                         [&](const Rangee& champs, qsizetype ligne) {
-                             if (ligne % LignesParLot == 0)
-                                 m_hote.Avancement(ligne, total);
-                             const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
-                             if (livre < 0)
-                                 return;
-                             DesignerCarnet(*carnets[size_t(livre)]);
-                             TraiterLigne(m_type, champs, *this);
-                         });
-        m_hote.Avancement(total, total);
+        Parcourir(aiguillage, avecSuites,
+                  [&](qsizetype livre) { DesignerCarnet(*carnets[size_t(livre)]); });
         return;
     }
 
@@ -387,17 +377,7 @@ void Conversion::EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage
     std::vector<Regroupement> groupes(carnets.size());
     m_groupes = &groupes;
     const auto fin = qScopeGuard([this] { m_groupes = nullptr; });
-    const qsizetype total = m_lignes.size() - 1;
-    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
-                     [&](const Rangee& champs, qsizetype ligne) {
-                         if (ligne % LignesParLot == 0)
-                             m_hote.Avancement(ligne, total);
-                         const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
-                         if (livre < 0)
-                             return;
-                         m_livre = livre;
-                         TraiterLigne(m_type, champs, *this);
-                     });
+    Parcourir(aiguillage, avecSuites, [this](qsizetype livre) { m_livre = livre; });
     m_groupes = nullptr;
 
     for (const auto& [livre, indice] : m_ordreSansMel)
@@ -416,6 +396,21 @@ void Conversion::EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage
             if (garde(contact))
                 EcrireContact(contact);
     }
+}
+
+void Conversion::Parcourir(Aiguillage* aiguillage, bool avecSuites,
+                           const std::function<void(qsizetype)>& livreDeLaRangee) {
+    const qsizetype total = m_lignes.size() - 1;
+    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
+                     [&](const Rangee& champs, qsizetype ligne) {
+                         if (ligne % LignesParLot == 0)
+                             m_hote.Avancement(ligne, total);
+                         const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
+                         if (livre < 0)
+                             return;
+                         livreDeLaRangee(livre);
+                         TraiterLigne(m_type, champs, *this);
+                     });
     m_hote.Avancement(total, total);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,10 @@ private:
     // contacts written.
     void EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
                          bool avecSuites);
+    // Every row on this thread, in file order, into this sink; `livreDeLaRangee` is told
+    // each row's book first. Rows of no book are skipped.
+    void Parcourir(Aiguillage* aiguillage, bool avecSuites,
+                   const std::function<void(qsizetype)>& livreDeLaRangee);
     // One contact into the designated book, its card too.
     void EcrireContact(const TParent& contact);
     void VerifierOutDir();
