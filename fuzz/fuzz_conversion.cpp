@@ -1,5 +1,6 @@
 // A whole run, single book and per-class, LDIF and vCard, on arbitrary extraction
 // bytes behind each of the three headers, in a temporary folder.
+#include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "extraction/entetes.h"
 #include "platform/encodage.h"
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const int type = choix % 3;
     const bool virgule = choix & 0x04;
     const bool vcf = choix & 0x08;
+    const bool regrouper = choix & 0x10;
 
     QTemporaryDir dossier(racine.filePath(QStringLiteral("run-XXXXXX")));
     QByteArray contenu;
@@ -98,11 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     p.listeDiffusion = !vcf && (options & 0x08);
     p.fiche.nomEnfant = options & 0x10;
     p.fiche.taille = (options & 0x20) ? onde::TailleCarnet::Complet : onde::TailleCarnet::Minimal;
+    p.regrouper = regrouper;
 
     HoteMuet hote;
     const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };
     try {
-        onde::LancerConversion(p, etat, hote, horloge);
+        const onde::BilanRun bilan = onde::LancerConversion(p, etat, hote, horloge);
+        onde::EnregistrerListeSansMel(dossier.filePath(QStringLiteral("sans_mel.csv")),
+                                      bilan.sansMél);
     } catch (const onde::Erreur&) {
         // a failed run reports its one message; that is a valid outcome
     }
