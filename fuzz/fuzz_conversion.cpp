@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     p.fiche.nomEnfant = options & 0x10;
     p.fiche.taille = (options & 0x20) ? onde::TailleCarnet::Complet : onde::TailleCarnet::Minimal;
     p.regrouper = regrouper;
+    p.listeSansMel = true;
 
     HoteMuet hote;
     const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };

@@ -250,6 +250,8 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     p.listeDiffusion = analyseur.isSet(optListe);
     p.fiche.nomEnfant = analyseur.isSet(optNomEnfant);
     p.regrouper = analyseur.isSet(optRegrouper);
+    // gathered only for the list: a district's file has many of them
+    p.listeSansMel = analyseur.isSet(optListeSansMel);
     p.fiche.taille = analyseur.isSet(optComplet) ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
     if (p.destination.isEmpty())

@@ -246,7 +246,7 @@ public:
         m_courant = feuillet.get();
     }
     void EnregistrerContact(const TParent& contact) override {
-        if (contact.mél.isEmpty())
+        if (m_p.listeSansMel && contact.mél.isEmpty())
             m_lot.contactsSansMél.push_back(contact);
         if (CompterContact(contact, m_p.garderSansMél, m_lot.trouvés, m_lot.sansMél)) {
             m_lot.ecrit = true;
@@ -476,12 +476,12 @@ void Conversion::EnregistrerContact(const TParent& contact) {
         if ((*m_groupes)[size_t(m_livre)].ajouter(contact, indice)) {
             if (garde)
                 m_regroupés = qint32(quint32(m_regroupés) + 1u);
-        } else if (sansMél) {
+        } else if (sansMél && m_p.listeSansMel) {
             m_ordreSansMel.emplace_back(m_livre, indice);
         }
         return;
     }
-    if (sansMél)
+    if (sansMél && m_p.listeSansMel)
         m_listeSansMel.push_back(contact);
     if (garde)
         EcrireContact(contact);

@@ -28,7 +28,7 @@ struct BilanRun {
     qint32 contactsSansMél = 0;
     // Contacts written into the contact of the same parent (one contact per parent).
     qint32 contactsRegroupés = 0;
-    // The contacts without e-mail, as the summary gave them.
+    // The contacts without e-mail, as the summary gave them, when they were asked for.
     std::vector<TParent> sansMél;
 };
 

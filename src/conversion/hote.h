@@ -21,8 +21,8 @@ public:
     virtual void ActiverBouton(bool actif) = 0;
     virtual void CurseurBouton(Curseur curseur) = 0;
     // The summary of a run that found contacts, with the contacts that have no e-mail
-    // address (kept in the book or not), in the order the run met them. A plain message
-    // unless the host offers more.
+    // address (kept in the book or not), in the order the run met them, when the run was
+    // asked to gather them. A plain message unless the host offers more.
     virtual void Bilan(const QString& texte, const std::vector<TParent>& sansMél) {
         Q_UNUSED(sansMél);
         Message(texte);

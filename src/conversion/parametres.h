@@ -18,6 +18,7 @@ struct ParametresRun {
     bool parClasse = false;      // one book per class (pupils distributed in classes)
     bool listeDiffusion = false; // a distribution list at the head of each book
     bool regrouper = false;      // one contact per parent in each book
+    bool listeSansMel = false;   // the contacts without e-mail gathered for the summary
     OptionsFiche fiche;
 };
 

@@ -698,6 +698,8 @@ void TConvertisseur::Btn_lancerClick() {
     p.listeDiffusion = Chk_ListeDiff->isChecked();
     p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
     p.regrouper = chkRegrouper->isChecked();
+    // the summary names them
+    p.listeSansMel = true;
     // no size selected makes minimal entries
     p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
     resultat->etat = EtatRun{m_etat.extension, m_etat.séparateur, m_etat.outDir};

@@ -47,6 +47,7 @@ TEST_P(Fratries, CarnetsEtListeSansMelAttendus) {
     p.garderSansMél = c.garderSansMél;
     p.listeDiffusion = c.liste;
     p.fiche.taille = c.taille;
+    p.listeSansMel = true;
     EtatRun etat;
     etat.outDir = QDir::toNativeSeparators(sortie);
     etat.extension = QStringLiteral(".ldif");

@@ -734,6 +734,7 @@ TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
     p.listeDiffusion = true;
     p.garderSansMél = true;
     p.fiche.taille = TailleCarnet::Complet;
+    p.listeSansMel = true;
 
     std::map<QString, QByteArray> arbres[2];
     std::optional<QString> echecs[2];
