@@ -111,8 +111,8 @@ Section "Uninstall"
   Delete "$INSTDIR\onde2carnet.exe"
   Delete "$INSTDIR\LISEZMOI.txt"
   Delete "$INSTDIR\LICENCE.txt"
-  ; Settings are kept beside the program when its folder is writable (a run as
-  ; administrator); the user's own settings folder is left alone.
+  ; An installed program keeps its settings in the user's AppData, which stays; a
+  ; settings file copied beside it by hand would keep the folder from going.
   Delete "$INSTDIR\convertisseur.ini"
   RMDir /r "$INSTDIR\licences"
   Delete "$INSTDIR\desinstaller.exe"

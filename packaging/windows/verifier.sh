@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # make windows-test: checks the Windows build under Wine, in a fresh prefix.
-#   - onde2carnet.exe prints its help and writes the same books as the Linux build
-#     of the same source (LDIF, vCard with its cards, one book per class);
-#   - the installer runs silently, the installed window opens (screenshot under
-#     Xvfb), the uninstaller removes everything.
-# Needs `make windows` first. Results and screenshot in build/windows/verification/.
+#   - the core's GoogleTest programs and the command-line tests, built with mingw, run
+#     under Wine (test_platform also under a Cyrillic and a Japanese system code page);
+#   - onde2carnet.exe prints its help, its accents in a console, and writes the same
+#     books as the Linux build of the same source (LDIF, vCard with its cards, one book
+#     per class);
+#   - the installer runs silently; the installed window converts an example through its
+#     own buttons (xdotool under Xvfb) and keeps its settings in the user's AppData; a
+#     portable copy keeps them beside itself; the uninstaller removes everything.
+# Needs `make windows` first. Results in build/windows/verification/; the window's
+# picture also goes to docs/fenetre-windows.png.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 ici=$racine/packaging/windows
 sortie=${ONDE_WINDOWS_BUILD:-$racine/build/windows}
 verif=$sortie/verification
 
-"$ici/outils.sh" wine64 fonts-wine xvfb xauth x11-utils imagemagick
+"$ici/outils.sh" wine64 fonts-wine xvfb xauth x11-utils imagemagick xdotool bsdutils \
+  googletest locales
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/CMakeCache.txt" 2>/dev/null || true)
 nom=ConvertisseurONDE-$version
@@ -27,12 +33,41 @@ reussis=0
 ok() { echo "ok : $*"; reussis=$((reussis + 1)); }
 ko() { echo "ÉCHEC : $*"; echecs=$((echecs + 1)); }
 
+jobs=${ONDE_JOBS:-$(nproc)}
+# A build step, quiet unless it fails.
+construire() { # LOG COMMAND...
+  local journal=$1
+  shift
+  "$@" >"$journal" 2>&1 || {
+    tail -n 40 "$journal" >&2
+    echo "Échec de : $* (journal : $journal)" >&2
+    exit 1
+  }
+}
+
 # The Linux program built from the same tree is the reference.
 reference=$racine/build/windows-linux
-cmake -S "$racine" -B "$reference" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DONDE_BUILD_TESTS=OFF -DONDE_BUILD_UI=OFF >/dev/null
-cmake --build "$reference" -j "${ONDE_JOBS:-$(nproc)}" --target onde2carnet >/dev/null
+construire "$sortie/journal-reference.log" cmake -S "$racine" -B "$reference" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DONDE_BUILD_TESTS=OFF -DONDE_BUILD_UI=OFF
+construire "$sortie/journal-reference.log" cmake --build "$reference" -j "$jobs" --target onde2carnet
 onde2carnet_linux=$(find "$reference/src" -name onde2carnet -type f -perm -u+x | head -n1)
+
+# The test programs, in make windows' own folder, with GoogleTest built by mingw once.
+echo "Construction des programmes de test pour Windows"
+prefixe_gtest=$("$ici/googletest-mingw.sh" | tail -n1)
+construire "$sortie/journal-tests.log" cmake -S "$racine" -B "$sortie" -DONDE_BUILD_TESTS=ON \
+  -DGTest_DIR="$prefixe_gtest/lib/cmake/GTest"
+construire "$sortie/journal-tests.log" cmake --build "$sortie" -j "$jobs"
+
+# Two more system code pages for Wine to take from the locale: Cyrillic (1251) and
+# Japanese (932, two bytes to a character). Compiled into the build folder: the
+# machine's own locales stay as they are.
+locales=$sortie/locales
+mkdir -p "$locales"
+for l in ru_RU ja_JP; do
+  [ -e "$locales/$l.UTF-8" ] || localedef -i "$l" -f UTF-8 "$locales/$l.UTF-8" 2>/dev/null \
+    || [ -e "$locales/$l.UTF-8" ]
+done
 
 rm -rf "$verif"
 mkdir -p "$verif"
@@ -75,6 +110,68 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null 
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 sans_cr() { tr -d '\r' <"$1"; }
 
+# --- the core's tests and the command-line tests, under Wine
+# Counts of a GoogleTest XML report: tests, failures, skipped.
+compter() {
+  python3 - "$1" <<'PY'
+import sys, xml.etree.ElementTree as ET
+try:
+    cas = list(ET.parse(sys.argv[1]).getroot().iter("testcase"))
+except Exception:
+    cas = []
+echecs = sum(1 for c in cas if c.find("failure") is not None)
+sautes = sum(1 for c in cas if c.find("failure") is None and c.get("result") == "skipped")
+print(len(cas), echecs, sautes)
+PY
+}
+tests_total=0
+tests_sautes=0
+# NAME PROGRAM [VAR=VALUE...]; with console=1 the program gets a console of its own (a
+# terminal, which Wine turns into one) instead of pipes.
+suite() {
+  local nom=$1 programme=$2
+  shift 2
+  local xml=$verif/tests/$nom.xml rc=0
+  local commande=(env "$@" "$wine" "$programme" "--gtest_output=xml:$(windows "$xml")")
+  if [ "${console:-0}" = 1 ]; then
+    (cd "$(dirname "$programme")" && script -qefc "$(printf '%q ' "${commande[@]}")" /dev/null) \
+      >"$verif/tests/$nom.txt" 2>&1 </dev/null || rc=$?
+  else
+    (cd "$(dirname "$programme")" && "${commande[@]}") >"$verif/tests/$nom.txt" 2>&1 || rc=$?
+  fi
+  local n e s
+  read -r n e s < <(compter "$xml")
+  tests_total=$((tests_total + n))
+  tests_sautes=$((tests_sautes + s))
+  if [ "$rc" -eq 0 ] && [ "$n" -gt 0 ] && [ "$e" -eq 0 ]; then
+    ok "$nom : $((n - s)) tests réussis, $s sautés (ce que ce système n'a pas)"
+  else
+    ko "$nom : $e échec(s) sur $n tests, code $rc (voir $verif/tests/$nom.txt)"
+  fi
+}
+mkdir -p "$verif/tests"
+for t in platform extraction books conversion cli; do
+  suite "$t" "$sortie/tests/test_$t.exe"
+done
+console=1 suite windows "$sortie/tests/test_windows.exe"
+# The tests of code pages run in the system's: Cyrillic, then Japanese.
+for cas in ru_RU:1251 ja_JP:932; do
+  suite "platform-$cas" "$sortie/tests/test_platform.exe" LOCPATH="$locales" LC_ALL="${cas%%:*}.UTF-8"
+  if grep -q 'name="CelleDuSysteme"[^>]*result="completed"' "$verif/tests/platform-$cas.xml" 2>/dev/null; then
+    ok "page de code ${cas##*:} du système : lue et écrite comme telle"
+  else
+    ko "page de code ${cas##*:} : Wine ne l'a pas prise du locale ${cas%%:*}"
+  fi
+done
+for cible in lecture ligne conversion reglages; do
+  if "$wine" "$sortie/fuzz/rejouer_$cible.exe" "$(windows "$racine/fuzz/regressions/$cible")" \
+    "$(windows "$racine/fuzz/graines/$cible")" >"$verif/tests/rejouer_$cible.txt" 2>&1; then
+    ok "rejouer_$cible : découvertes et graines rejouées"
+  else
+    ko "rejouer_$cible (voir $verif/tests/rejouer_$cible.txt)"
+  fi
+done
+
 # --- nothing to ship beside the programs: only Windows' own DLLs are imported
 for programme in convertisseur onde2carnet; do
   etrangeres=$(x86_64-w64-mingw32-objdump -p "$portable/$programme.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' \
@@ -98,6 +195,17 @@ if diff <(sans_cr "$verif/aide.txt") "$verif/aide-linux.txt" >/dev/null; then
   ok "aide identique à celle de Linux (aux fins de ligne près)"
 else
   ko "aide différente de celle de Linux"
+fi
+
+# --- accents in a console: wide characters there, whatever its code page
+script -qefc "$(printf '%q ' "$wine" "$portable/onde2carnet.exe" 'Z:\nulle\part.csv' 'Z:\nulle\carnet.ldif')" \
+  /dev/null >"$verif/console-brut.txt" 2>&1 </dev/null || true
+# what the terminal shows, without its cursor and colour codes
+sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$verif/console-brut.txt" >"$verif/console.txt"
+if grep -qF "L'extraction « Z:\nulle\part.csv » est introuvable." "$verif/console.txt"; then
+  ok "onde2carnet.exe dans une console : accents et guillemets justes"
+else
+  ko "onde2carnet.exe dans une console : texte abîmé (voir $verif/console.txt)"
 fi
 
 exemples=$racine/examples
@@ -161,21 +269,99 @@ else
   ko "onde2carnet.exe installé ne répond pas"
 fi
 
-# --- the installed window
+# --- the installed window, driven from the keyboard as a user would
+# The id of the first window whose title matches, once it is there (60 s at most).
+attendre_fenetre() {
+  local id
+  for _ in $(seq 120); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+# Keys to the window: focused first (Xvfb has no window manager to do it).
+touches() { # WINDOW KEY...
+  local id=$1
+  shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  sleep 0.5
+  xdotool key "$@"
+}
+fermee() { # WINDOW: gone within 30 s?
+  for _ in $(seq 60); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    sleep 0.5
+  done
+  return 1
+}
+titre='^Convertisseur ONDE – '
+# the extraction in a folder of C:, as on a school office's PC
+essai=$WINEPREFIX/drive_c/Ecole
+mkdir -p "$essai"
+cp "$exemples/responsables.csv" "$essai/"
 "$wine" "$programmes/convertisseur.exe" >"$verif/fenetre.txt" 2>&1 &
-fenetre=
-for _ in $(seq 60); do
-  sleep 1
-  fenetre=$(xwininfo -root -tree 2>/dev/null | grep -F '"Convertisseur ONDE' | head -n1 || true)
-  [ -n "$fenetre" ] && break
-done
-if [ -n "$fenetre" ]; then
-  sleep 3
-  import -window root "$verif/fenetre.png"
-  ok "la fenêtre s'ouvre : $(echo "$fenetre" | sed 's/^ *//') (capture : $verif/fenetre.png)"
+if fenetre=$(attendre_fenetre "$titre"); then
+  ok "la fenêtre installée s'ouvre : $(xdotool getwindowname "$fenetre")"
+  sleep 2
+  # « Ouvrir... » (Alt+O), the extraction typed into the file dialog
+  touches "$fenetre" alt+o
+  if dialogue=$(attendre_fenetre '^Ouvrir$'); then
+    sleep 1
+    xdotool type --delay 20 'C:\Ecole\responsables.csv'
+    xdotool key Return
+    sleep 3
+    import -window "$fenetre" "$verif/fenetre.png"
+    cp "$verif/fenetre.png" "$racine/docs/fenetre-windows.png"
+    ok "extraction choisie dans le dialogue « Ouvrir » (capture : docs/fenetre-windows.png)"
+  else
+    ko "le dialogue « Ouvrir » ne s'est pas ouvert"
+  fi
+  # « Lancer le traitement » (Alt+L), then the message that says it is done
+  touches "$fenetre" alt+l
+  if message=$(attendre_fenetre '^Convertisseur ONDE$'); then
+    touches "$message" Return
+    fermee "$message" || true
+  fi
+  livre=$essai/responsables.ldif
+  if [ -s "$livre" ] && diff -I '^modifytimestamp: ' "$livre" "$verif/ldif/linux/carnet.ldif" >"$verif/fenetre-diff.txt"; then
+    ok "le bouton « Lancer le traitement » écrit le même carnet que onde2carnet sous Linux"
+  else
+    ko "carnet de la fenêtre absent ou différent (voir $verif/fenetre-diff.txt)"
+  fi
+  # « Quitter » (Alt+Q) saves the settings: in the user's AppData for an installed program
+  touches "$fenetre" alt+q
+  fermee "$fenetre" || ko "la fenêtre ne se ferme pas sur « Quitter »"
+  "$wineserver" -w
+  reglages=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/convertisseur/convertisseur.ini' 2>/dev/null | head -n1)
+  if [ -n "$reglages" ] && grep -qF 'Dossier entrée=C:\Ecole' "$reglages" \
+    && [ ! -e "$programmes/convertisseur.ini" ]; then
+    ok "réglages enregistrés dans ${reglages#"$WINEPREFIX/"}"
+  else
+    ko "réglages absents du dossier AppData de l'utilisateur"
+  fi
 else
   import -window root "$verif/fenetre.png" 2>/dev/null || true
   ko "la fenêtre ne s'est pas ouverte en 60 s (capture : $verif/fenetre.png)"
+fi
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+
+# --- a portable copy keeps its settings beside itself
+cp -r "$portable" "$verif/portable"
+"$wine" "$verif/portable/convertisseur.exe" >"$verif/portable.txt" 2>&1 &
+if fenetre=$(attendre_fenetre "$titre"); then
+  sleep 2
+  touches "$fenetre" alt+q
+  fermee "$fenetre" || true
+  "$wineserver" -w
+  if [ -s "$verif/portable/convertisseur.ini" ]; then
+    ok "version portable : réglages à côté du programme"
+  else
+    ko "version portable : pas de convertisseur.ini à côté du programme"
+  fi
+else
+  ko "la fenêtre de la version portable ne s'est pas ouverte"
 fi
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
@@ -196,5 +382,6 @@ else
 fi
 
 echo
+echo "Sous Wine : $tests_total tests des programmes de test, dont $tests_sautes sautés."
 echo "$reussis passed, $echecs failed"
 [ "$echecs" -eq 0 ]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make windows: the Windows programs, their installer and a portable zip, built on
 # Debian 12 with mingw-w64 and a static Qt built once and kept in the user's cache.
+# The project's own CMake gives each program its icon, version and manifest (if(WIN32)).
 #   packaging/windows/windows.sh
 # Results in build/windows/paquet/ (ONDE_WINDOWS_BUILD=DIR: another build folder).
 set -euo pipefail
@@ -18,33 +19,13 @@ etape "Qt pour Windows"
 prefixe_qt=$("$ici/qt-mingw.sh" | tail -n1)
 [ -e "$prefixe_qt/.installe" ] || { echo "Qt pour Windows introuvable" >&2; exit 1; }
 
-etape "Icône"
-mkdir -p "$sortie"
-icones=$racine/src/ui/ressources
-if [ -e "$icones/icone.png" ]; then
-  dessin=$icones/icone.png
-else
-  dessin=$icones/icone.svg
-fi
-# Windows picks the size it needs: 256 px (kept as PNG, as Vista and later read it)
-# for large icons, the small ones for menus and the taskbar.
-images=()
-for taille in 256 128 64 48 32 24 16; do
-  convert -background none "$dessin" -resize "${taille}x${taille}" "PNG32:$sortie/icone-$taille.png"
-  images+=("$sortie/icone-$taille.png")
-done
-icotool -c -o "$sortie/icone.ico.tmp" -r "${images[0]}" "${images[@]:1}"
-rm -f "${images[@]}"
-mv "$sortie/icone.ico.tmp" "$sortie/icone.ico"
-
 etape "Programmes"
-# Tests off until they can run under Wine.
+# The tests are built by make windows-test (verifier.sh), in this same folder.
+mkdir -p "$sortie"
 cmake -S "$racine" -B "$sortie" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$prefixe_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DONDE_BUILD_TESTS=OFF \
-  -DCMAKE_PROJECT_INCLUDE="$ici/projet-windows.cmake" \
-  -DONDE_WINDOWS_ICONE="$sortie/icone.ico"
+  -DONDE_BUILD_TESTS=OFF
 cmake --build "$sortie" -j "${ONDE_JOBS:-$(nproc)}" --target convertisseur onde2carnet
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/CMakeCache.txt")
@@ -85,7 +66,7 @@ cp -r "$prefixe_qt/licences/tiers" "$dossier/licences/tiers"
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" \
   -DSOURCE="$dossier" \
-  -DICONE="$sortie/icone.ico" \
+  -DICONE="$sortie/windows-ressources/icone.ico" \
   -DLICENCE="$dossier/LICENCE.txt" \
   -DSORTIE="$paquet/$nom-setup.exe" \
   "$ici/installateur.nsi"

@@ -10,7 +10,7 @@ Feuillet::Feuillet(Encodage encodage, bool avecListe)
 }
 
 void Feuillet::ligneEcrite(std::initializer_list<QStringView> morceaux) {
-    AjouterMembre(morceaux, m_membres);
+    AjouterMembre(morceaux, m_membres, m_textesMembre);
 }
 
 Carnet::Carnet(const QString& chemin, Encodage encodage, std::optional<QString> nomListe)

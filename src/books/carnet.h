@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/liste_diffusion.h"
 #include "platform/fichier_texte.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ private:
         using EcrivainLignes::vider;
     };
     Membres m_membres;
+    TextesMembre m_textesMembre;
     friend class Carnet;
 };
 

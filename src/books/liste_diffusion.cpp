@@ -20,7 +20,8 @@ bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut)
 
 } // namespace
 
-bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres) {
+bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres,
+                   TextesMembre& textes) {
     if (!CommencePar(ligne, u"dn:"))
         return false;
     bool arobase = false;
@@ -28,13 +29,12 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
         arobase = arobase || morceau.contains(u'@');
     if (!arobase)
         return false;
-    // One text per thread, reused from one member to the next: the line with every
-    // "dn:" turned into "member:".
-    thread_local QString texte;
+    // The line with every "dn:" turned into "member:", in texts that keep their memory.
+    QString& texte = textes.ligne;
     texte.resize(0);
     for (QStringView morceau : ligne)
         texte.append(morceau);
-    thread_local QString membre;
+    QString& membre = textes.membre;
     membre.resize(0);
     const char16_t* d = reinterpret_cast<const char16_t*>(texte.utf16());
     const qsizetype n = texte.size();

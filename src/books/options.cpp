@@ -3,6 +3,7 @@
 #include "platform/texte.h"
 
 #include <limits>
+#include <mutex>
 
 namespace onde {
 
@@ -19,6 +20,10 @@ QDateTime HeureLocale() {
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const qint64 seconde = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
     if (seconde != secondeConnue) {
+        // Qt reads the C library's shared time-zone state without a lock of its own
+        // (its source says so): one thread at a time.
+        static std::mutex verrou;
+        const std::lock_guard garde(verrou);
         decalage = QDateTime::fromSecsSinceEpoch(seconde, Qt::LocalTime).offsetFromUtc();
         secondeConnue = seconde;
     }

@@ -242,8 +242,9 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
             erreurs,
             QStringLiteral("Trop d'arguments : « %1 » n'était pas attendu.").arg(positionnels[2]));
 
-    p.source = positionnels[0];
-    p.destination = positionnels[1];
+    // Windows takes "/" in a path too, where the path rules see an ordinary character.
+    p.source = Natif(positionnels[0]);
+    p.destination = Natif(positionnels[1]);
     p.parClasse = analyseur.isSet(optParClasse);
     p.garderSansMél = analyseur.isSet(optSansMel);
     p.copie = analyseur.isSet(optCopie);
@@ -313,7 +314,7 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     }
 
     if (analyseur.isSet(optDossier)) {
-        const QString dossier = analyseur.value(optDossier);
+        const QString dossier = Natif(analyseur.value(optDossier));
         etat.outDir = dossier.isEmpty() ? QString() : Natif(QFileInfo(dossier).absoluteFilePath());
     } else {
         etat.outDir =

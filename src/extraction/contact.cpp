@@ -31,12 +31,6 @@ void Affecter(QString& cible, QStringView valeur) {
     Affecter(cible, {valeur});
 }
 
-// One record per thread, reused: the sink reads it before the next contact is made.
-TParent& Enregistrement() {
-    thread_local TParent contact;
-    return contact;
-}
-
 void ListeEnfants(const Rangee& champs, QString& texte, QString* classes = nullptr);
 
 void Responsables(const Rangee& champs, PuitsContacts& puits) {
@@ -50,7 +44,7 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
     const QStringView nom = champs.at(C::Nom);
     const QStringView prenom = champs.at(C::Prenom);
 
-    TParent& contact = Enregistrement();
+    TParent& contact = puits.enregistrement();
     if (!nom.isEmpty() && !nomUsage.isEmpty() && nomUsage != nom)
         Affecter(contact.patronyme, {nom, u"-", nomUsage, u" ", prenom, u" (", civilite, u")"});
     else
@@ -94,7 +88,7 @@ void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact) {
 
 void Repartis(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesRepartis;
-    TParent& contact = Enregistrement();
+    TParent& contact = puits.enregistrement();
     Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
                                champs.at(C::Classe), u")"});
     Affecter(contact.classe, champs.at(C::Classe));

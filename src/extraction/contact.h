@@ -32,6 +32,14 @@ class PuitsContacts {
 public:
     virtual ~PuitsContacts() = default;
     virtual void EnregistrerContact(const TParent& contact) = 0;
+
+    // The record each row is made into, reused from one contact to the next (its texts
+    // keep their memory): the sink reads it before the next one is made. A sink serves
+    // one thread. Not a thread_local: MinGW frees those before running their destructors.
+    TParent& enregistrement() { return m_enregistrement; }
+
+private:
+    TParent m_enregistrement;
 };
 
 // The children text of a responsables row; empty for any other kind.

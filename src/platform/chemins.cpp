@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <string_view>
+
 namespace onde {
 
 namespace {
@@ -17,6 +19,43 @@ qsizetype DernierSeparateur(QStringView chemin) {
     for (qsizetype i = chemin.size() - 1; i >= 0; --i)
         if (EstSeparateurDossier(chemin[i]))
             return i;
+    return -1;
+}
+
+char16_t MinusculeAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool MemeMotAscii(QStringView texte, std::u16string_view mot) {
+    if (texte.size() != qsizetype(mot.size()))
+        return false;
+    for (qsizetype i = 0; i < texte.size(); ++i)
+        if (MinusculeAscii(texte[i].unicode()) != mot[size_t(i)])
+            return false;
+    return true;
+}
+
+// Where the device name that `nom` stands for ends; -1 when it stands for none. Windows
+// reads a name up to its first dot, trailing spaces dropped: "NUL.txt" and "con .a" are
+// devices, and opening them reaches the device, not a file.
+qsizetype FinNomDePeripherique(QStringView nom) {
+    qsizetype fin = nom.indexOf(u'.');
+    if (fin < 0)
+        fin = nom.size();
+    while (fin > 0 && nom[fin - 1] == u' ')
+        --fin;
+    const QStringView base = nom.left(fin);
+    for (const std::u16string_view mot : {u"con", u"prn", u"aux", u"nul"})
+        if (MemeMotAscii(base, mot))
+            return fin;
+    if (base.size() == 4 &&
+        (MemeMotAscii(base.left(3), u"com") || MemeMotAscii(base.left(3), u"lpt"))) {
+        // Windows counts the superscript digits too
+        const char16_t chiffre = base[3].unicode();
+        if ((chiffre >= u'0' && chiffre <= u'9') || chiffre == u'\u00B9' || chiffre == u'\u00B2' ||
+            chiffre == u'\u00B3')
+            return fin;
+    }
     return -1;
 }
 
@@ -59,6 +98,8 @@ QString NomDeFichierSur(QStringView nom) {
             u == u'\\' || u == u'|' || u == u'?' || u == u'*')
             c = u'_';
     }
+    if (const qsizetype fin = FinNomDePeripherique(resultat); fin >= 0)
+        resultat.insert(fin, u'_');
     return resultat;
 }
 

@@ -20,8 +20,11 @@ QString PartieExtension(QStringView chemin);
 // Replaces the extension part with `extension`, or appends it when there is none.
 QString ChangerExtension(QStringView chemin, QStringView extension);
 
-// A text made safe as one file name: each of < > : " / \ | ? * and each character
-// below U+0020 becomes "_".
+// A text made safe as one file name, to which an extension is then added: each of
+// < > : " / \ | ? * and each character below U+0020 becomes "_", and a name that
+// Windows keeps for a device (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, in any
+// case, up to its first dot and trailing spaces) gets "_" after it: "nul.a" gives
+// "nul_.a". The same on every system, so that books made here open on Windows.
 QString NomDeFichierSur(QStringView nom);
 
 // The one way the program joins a folder and a name: with the native separator, and

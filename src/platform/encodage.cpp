@@ -101,6 +101,10 @@ void DecoderAnsi(QByteArrayView octets, QString& texte) {
         sortie[i] = Decodage[entree[i]];
 }
 
+bool AnsiSurUnOctet() {
+    return true;
+}
+
 void EncoderAnsi(QStringView texte, QByteArray& sortie) {
     // Every UTF-16 unit, or surrogate pair, gives exactly one byte: room for all of them,
     // then the bytes are written in place.
@@ -150,15 +154,20 @@ namespace {
 bool EncoderExact(QStringView morceau, QByteArray& sortie) {
     const auto* source = reinterpret_cast<const wchar_t*>(morceau.utf16());
     const int n = int(morceau.size());
+    // UTF-8 as the system's code page refuses the best-fit flag and the default-character
+    // report; it holds every character, and a lone surrogate fails the call instead.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD drapeaux = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL defaut = FALSE;
+    BOOL* const signale = utf8 ? nullptr : &defaut;
     const int taille =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, source, n, nullptr, 0, nullptr, &defaut);
+        WideCharToMultiByte(CP_ACP, drapeaux, source, n, nullptr, 0, nullptr, signale);
     if (defaut || taille <= 0)
         return false;
     const qsizetype debut = sortie.size();
     sortie.resize(debut + taille);
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, source, n, sortie.data() + debut, taille,
-                        nullptr, &defaut);
+    WideCharToMultiByte(CP_ACP, drapeaux, source, n, sortie.data() + debut, taille, nullptr,
+                        signale);
     return true;
 }
 
@@ -187,6 +196,11 @@ void EncoderAnsi(QStringView texte, QByteArray& sortie) {
 char* EcrireAnsi(QStringView texte, char* o) {
     const QByteArray octets = EncoderAnsi(texte);
     return std::copy(octets.cbegin(), octets.cend(), o);
+}
+
+bool AnsiSurUnOctet() {
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
 }
 
 #endif

@@ -27,10 +27,14 @@ QByteArray EncoderAnsi(QStringView texte);
 // the new end.
 char* EcrireAnsi(QStringView texte, char* o);
 #ifdef Q_OS_WIN
-inline constexpr qsizetype OctetsAnsiParUnite = 2; // a double-byte code page may be the system's
+// The system's code page may be a double-byte one, or UTF-8 (three bytes for one unit).
+inline constexpr qsizetype OctetsAnsiParUnite = 3;
 #else
 inline constexpr qsizetype OctetsAnsiParUnite = 1;
 #endif
+// Does each character of the ANSI code page take one byte? Not when the system's is an
+// East Asian one or UTF-8: a piece of such a text may then end inside a character.
+bool AnsiSurUnOctet();
 
 // Appends the UTF-8 encoding of `texte` to `sortie`. A lone surrogate becomes "?", as
 // Qt's own encoder makes it.

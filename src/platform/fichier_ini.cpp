@@ -14,6 +14,14 @@
 #include <QTemporaryFile>
 #include <limits>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+
+// after windows.h, which they need
+#include <knownfolders.h>
+#include <shlobj.h>
+#endif
+
 namespace onde {
 
 namespace {
@@ -260,7 +268,21 @@ bool DossierInscriptible(const QString& dossier) {
 
 bool DossierSysteme(const QString& dossier) {
 #ifdef Q_OS_WIN
-    Q_UNUSED(dossier);
+    const QString chemin = QDir::cleanPath(QDir(dossier).absolutePath());
+    for (const KNOWNFOLDERID& id :
+         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_Windows}) {
+        PWSTR texte = nullptr;
+        const bool trouve = SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &texte));
+        const QString racine =
+            trouve ? QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(texte)))
+                   : QString();
+        CoTaskMemFree(texte);
+        if (racine.isEmpty())
+            continue;
+        if (chemin.compare(racine, Qt::CaseInsensitive) == 0 ||
+            chemin.startsWith(racine + QLatin1Char('/'), Qt::CaseInsensitive))
+            return true;
+    }
     return false;
 #else
     QString chemin = QFileInfo(dossier).canonicalFilePath();

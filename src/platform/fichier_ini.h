@@ -11,7 +11,8 @@ namespace onde {
 // written: comments, blank lines, other sections and unknown keys stay where they are.
 //
 // Reading: the file is UTF-8, with or without a byte-order mark; a file that is not
-// valid UTF-8 (an older settings file in the ANSI code page) is read as Windows-1252.
+// valid UTF-8 (an older settings file) is read in the ANSI code page (the system's on
+// Windows, Windows-1252 elsewhere).
 // Lines end with CR LF, LF or CR. Section and key names compare without regard to
 // case; the first section and the first key of a name are the ones used.
 // Spaces around names and values are ignored, and one pair of double quotes around a
@@ -86,9 +87,10 @@ QString CheminFichierIni(const QString& executable, bool dossierInscriptible,
 // root, to an immutable folder or to a read-only mount.
 bool DossierInscriptible(const QString& dossier);
 
-// Is `dossier` one of the system's program folders (under /usr, /bin or /sbin off
-// Windows)? A program installed there keeps its settings in the user's folder even
-// when it runs as root, who could write beside it.
+// Is `dossier` one of the system's program folders (Program Files, both of them, and
+// Windows' own folder on Windows; /usr, /bin and /sbin elsewhere)? A program installed
+// there keeps its settings in the user's folder even when it runs with rights that
+// could write beside it (root; an administrator without UAC).
 bool DossierSysteme(const QString& dossier);
 
 } // namespace onde

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <qt_windows.h>
 #else
@@ -43,6 +44,35 @@ qint64 OctetsPermis(qint64 demandes) {
     return demandes;
 }
 
+#ifdef Q_OS_WIN
+// Qt opens every file sharing both reading and writing. The files the program reads and
+// writes are opened with the Win32 call instead, sharing reading only, and handed to
+// `fichier`.
+bool OuvrirPartageLecture(QFile& fichier, const QString& chemin, DWORD acces, DWORD creation,
+                          QIODevice::OpenMode mode) {
+    const QString natif = QDir::toNativeSeparators(chemin);
+    const HANDLE h =
+        CreateFileW(reinterpret_cast<const wchar_t*>(natif.utf16()), acces, FILE_SHARE_READ,
+                    nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (creation == OPEN_ALWAYS && !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return false;
+    }
+    const int fd = _open_osfhandle(intptr_t(h), mode & QIODevice::WriteOnly ? 0 : _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    if (!fichier.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        return false;
+    }
+    return true;
+}
+#endif
+
 // A new temporary file for `chemin`: hidden, in the same folder, so that the rename that
 // publishes it stays on one file system. It gets the permissions the file has, or those a
 // new file would get. Raises ErreurFichier::Creation.
@@ -54,8 +84,8 @@ void CreerTemporaire(const QString& chemin, QFile& fichier, QString& cheminTempo
         cheminTemporaire = JoindreChemin(
             info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36));
 #ifdef Q_OS_WIN
-        fichier.setFileName(cheminTemporaire);
-        if (fichier.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        if (OuvrirPartageLecture(fichier, cheminTemporaire, GENERIC_READ | GENERIC_WRITE,
+                                 CREATE_NEW, QIODevice::ReadWrite))
             return;
         if (QFileInfo::exists(cheminTemporaire))
             continue;
@@ -301,8 +331,10 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
 void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
     const qint64 permis = OctetsPermis(contenu.size());
 #ifdef Q_OS_WIN
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    QFile fichier;
+    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
+    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
+                              QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ErreurFichier::Creation(chemin);
     const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
                         permis == contenu.size();
@@ -330,6 +362,17 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
         QFile::remove(chemin);
         throw ErreurFichier::Ecriture(chemin);
     }
+}
+
+// ---- reading
+
+bool OuvrirEnLecture(QFile& fichier, const QString& chemin) {
+#ifdef Q_OS_WIN
+    return OuvrirPartageLecture(fichier, chemin, GENERIC_READ, OPEN_EXISTING, QIODevice::ReadOnly);
+#else
+    fichier.setFileName(chemin);
+    return fichier.open(QIODevice::ReadOnly);
+#endif
 }
 
 // ---- every write, and the simulated full disk

@@ -104,6 +104,12 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // emptied if it exists. A failed write removes what it left, then raises ErreurFichier.
 void EcrireFichier(const QString& chemin, QByteArrayView contenu);
 
+// Opens the file for reading as the program reads its extractions and books: others may
+// read it meanwhile but not write it, and a file that another program holds open for
+// writing does not open (Windows; other systems have no such share modes). False on
+// failure.
+bool OuvrirEnLecture(QFile& fichier, const QString& chemin);
+
 // Every byte the program writes to a file goes through here: false when the write fails.
 bool EcrireTout(QFileDevice& fichier, QByteArrayView octets);
 

@@ -2,6 +2,7 @@
 
 #include "platform/encodage.h"
 #include "platform/erreur.h"
+#include "platform/fichier_texte.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -123,8 +124,8 @@ QStringView Lignes::at(qsizetype i) const {
 }
 
 Lignes ChargerLignes(const QString& chemin) {
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
+    QFile fichier;
+    if (!OuvrirEnLecture(fichier, chemin))
         throw ErreurFichier::Ouverture(chemin);
     // pieces small enough for the allocator to reuse the same memory for each of them
     constexpr qsizetype Morceau = 64 * 1024;
@@ -135,7 +136,7 @@ Lignes ChargerLignes(const QString& chemin) {
     octets.resize(lus);
     qsizetype longueurMarque = 0;
     QString texte;
-    if (MarqueDe(octets, longueurMarque) == Marque::Aucune) {
+    if (MarqueDe(octets, longueurMarque) == Marque::Aucune && AnsiSurUnOctet()) {
         // The common case, an ANSI file, is decoded a piece at a time straight into its
         // text: the bytes and the text are never both held whole.
         texte.reserve(qMax(fichier.size(), qint64(octets.size())));
@@ -160,8 +161,8 @@ Lignes ChargerLignes(const QString& chemin) {
 }
 
 std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
+    QFile fichier;
+    if (!OuvrirEnLecture(fichier, chemin))
         throw ErreurFichier::Ouverture(chemin);
     QByteArray octets;
     qsizetype morceau = 64 * 1024;

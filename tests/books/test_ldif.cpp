@@ -80,13 +80,22 @@ protected:
         if (!QTimeZone(QByteArrayLiteral("Europe/Paris")).isValid())
             GTEST_SKIP() << "no time-zone data for Europe/Paris";
         if (GetParam().heureLocaleDuSysteme) {
+#ifdef Q_OS_WIN
+            // Windows' local time follows the zone set in Windows, whatever TZ says.
+            if (QTimeZone::systemTimeZoneId() != QByteArrayLiteral("Europe/Paris"))
+                GTEST_SKIP() << "sous Windows, l'heure locale suit le fuseau du système ("
+                             << QTimeZone::systemTimeZoneId().toStdString()
+                             << ") et non TZ : ce cas vaut pour un système à l'heure de Paris";
+#else
             m_ancienTZ = qgetenv("TZ");
             m_avaitTZ = qEnvironmentVariableIsSet("TZ");
             qputenv("TZ", "Europe/Paris");
             tzset();
+#endif
         }
     }
     void TearDown() override {
+#ifndef Q_OS_WIN
         if (GetParam().heureLocaleDuSysteme) {
             if (m_avaitTZ)
                 qputenv("TZ", m_ancienTZ);
@@ -94,6 +103,7 @@ protected:
                 qunsetenv("TZ");
             tzset();
         }
+#endif
     }
     // The wall-clock moment of a UTC instant in Paris.
     QDateTime aParis(QDate jour, QTime heureUtc) const {

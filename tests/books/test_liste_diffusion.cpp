@@ -103,13 +103,15 @@ TEST(ListeDiffusion, DesFichesEcrites) {
 // start of the line, and only the start counts.
 TEST(ListeDiffusion, RegleDuMembreSurDesMorceaux) {
     EcrivainLignes membres(Encodage::Utf8);
-    EXPECT_TRUE(AjouterMembre({u"d", u"n: cn=A", u" +mail=a@b"}, membres));
-    EXPECT_TRUE(AjouterMembre({u"dn:", u" cn=dn:x@", u""}, membres));
-    EXPECT_FALSE(AjouterMembre({u"dn: cn=B +mail="}, membres));
-    EXPECT_FALSE(AjouterMembre({u" dn: cn=C@"}, membres));
-    EXPECT_FALSE(AjouterMembre({u"DN: cn=C@"}, membres));
-    EXPECT_FALSE(AjouterMembre({u"d", u"N: cn=C@"}, membres));
-    EXPECT_FALSE(AjouterMembre({u"dn"}, membres));
+    // reused from line to line, as a book's writer does
+    TextesMembre textes;
+    EXPECT_TRUE(AjouterMembre({u"d", u"n: cn=A", u" +mail=a@b"}, membres, textes));
+    EXPECT_TRUE(AjouterMembre({u"dn:", u" cn=dn:x@", u""}, membres, textes));
+    EXPECT_FALSE(AjouterMembre({u"dn: cn=B +mail="}, membres, textes));
+    EXPECT_FALSE(AjouterMembre({u" dn: cn=C@"}, membres, textes));
+    EXPECT_FALSE(AjouterMembre({u"DN: cn=C@"}, membres, textes));
+    EXPECT_FALSE(AjouterMembre({u"d", u"N: cn=C@"}, membres, textes));
+    EXPECT_FALSE(AjouterMembre({u"dn"}, membres, textes));
     EXPECT_EQ(membres.octets(), QByteArray("member: cn=A +mail=a@b\r\nmember: cn=member:x@\r\n"));
 }
 

@@ -92,7 +92,8 @@ TEST_P(Usage, Code2EtMessageFrancais) {
     const Resultat r = Executer(GetParam().arguments);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.sortie, QString());
-    EXPECT_EQ(r.erreurs, Remplir(QString::fromUtf8(GetParam().message)) +
+    // the paths named in the platform's own form
+    EXPECT_EQ(r.erreurs, QDir::toNativeSeparators(Remplir(QString::fromUtf8(GetParam().message))) +
                              QStringLiteral("\nPour l'aide : onde2carnet --help\n"));
     // Nothing written beside the extraction.
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
@@ -403,19 +404,125 @@ TEST_F(LigneCommande, EchecDuRun_UnMessageAvecPointFinal) {
         Executer({QStringLiteral("%SRC%"), QStringLiteral("%DOS%/absent/carnet.ldif")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.sortie, QString());
-    EXPECT_EQ(r.erreurs,
-              QStringLiteral("Erreur à l'encodage du fichier ") + source + QStringLiteral(".\n"));
+    EXPECT_EQ(r.erreurs, QStringLiteral("Erreur à l'encodage du fichier ") +
+                             QDir::toNativeSeparators(source) + QStringLiteral(".\n"));
 }
+
+// Windows takes "/" in a path as well as "\\", where the path rules see only "\\": the
+// book "sortie.d/carnet" is the file "carnet", without extension, in "sortie.d", on
+// every system.
+TEST_F(LigneCommande, BarreObliqueDansLesChemins) {
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("sortie.d")));
+    QStringList destinations{QStringLiteral("%DOS%/sortie.d/carnet")};
+#ifdef Q_OS_WIN
+    destinations << QStringLiteral("%DOS%\\sortie.d\\carnet")
+                 << QDir::toNativeSeparators(dossier.path()) + QStringLiteral("/sortie.d\\carnet");
+#endif
+    for (const QString& destination : destinations) {
+        SCOPED_TRACE(destination.toStdString());
+        QFile::remove(Chemin(QStringLiteral("sortie.d/carnet")));
+        const Resultat r = Executer({QStringLiteral("%SRC%"), destination});
+        EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+        EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("sortie.d/carnet")))),
+                  SansHorodatage(LireOctets(
+                      Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
+        EXPECT_EQ(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("responsables.csv"), QStringLiteral("sortie.d")}));
+    }
+}
+
+// Names that Windows keeps for its devices (CON, NUL, COM1…) would reach the device:
+// cards and class books under such names get a safe name, on every system, so that
+// books made anywhere open on Windows.
+struct CasPeripherique {
+    const char* nom;
+    TypeExtraction type;
+    QStringList lignes; // after the header, in the ANSI code page
+    QStringList options;
+    const char* destination;
+    QStringList fichiers; // under the destination folder
+};
+
+class NomsDePeripheriques : public LigneCommande,
+                            public ::testing::WithParamInterface<CasPeripherique> {};
+
+TEST_P(NomsDePeripheriques, DeVraisFichiersAuNomSur) {
+    const CasPeripherique& c = GetParam();
+    QByteArray extraction = EnteteAnsi(c.type);
+    for (const QString& ligne : c.lignes)
+        extraction += EncoderAnsi(ligne) + "\r\n";
+    ASSERT_TRUE(EcrireOctets(source, extraction));
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("sortie")));
+    const Resultat r = Executer(
+        c.options + QStringList{QStringLiteral("%SRC%"), QString::fromUtf8(c.destination)});
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    const QString dossierSortie = Chemin(QStringLiteral("sortie"));
+    QStringList obtenus;
+    for (const auto& [nom, octets] : Arbre(dossierSortie, false)) {
+        obtenus << nom;
+        // a file of its own, holding what was written: not a device
+        EXPECT_FALSE(octets.isEmpty()) << nom.toStdString();
+    }
+    EXPECT_EQ(obtenus, c.fichiers);
+}
+
+const char* const FinResponsable =
+    ";1 rue "
+    "Haute;69001;LYON;FRANCE;%1@exemple.fr;Oui;;;;;;ENFANT;L\u00E9a;03/03/2019;CP;;;;;;;;;;;";
+
+QString Responsable(const char* nom, const char* prenom) {
+    return QStringLiteral("MME;;%1;%2").arg(QLatin1String(nom), QLatin1String(prenom)) +
+           QString::fromUtf8(FinResponsable).arg(QString::fromLatin1(nom).toLower());
+}
+
+QString ElevePar(const char* classe) {
+    return QStringLiteral(
+               "GIRAUD;Emma;CE1;C2;;%1;01/09/2025;;;;14/05/2018;LYON;69;FRANCE;F;;;;;;;;;"
+               "Admis;GIRAUD;Sandrine;4 rue Garibaldi;69006 LYON;0601020304;"
+               "s.giraud@exemple.fr;;;;;;;;;;;;;;;;;;")
+        .arg(QLatin1String(classe));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, NomsDePeripheriques,
+    ::testing::Values(
+        CasPeripherique{"Cartes",
+                        TypeExtraction::ExtractionResponsables,
+                        {Responsable("CON", ""), Responsable("Aux", ""), Responsable("NUL.", "A"),
+                         Responsable("COM1", ""), Responsable("LPT9", "Jean")},
+                        {QStringLiteral("--format=vcf")},
+                        "%DOS%/sortie/carnet.vcf",
+                        {QStringLiteral("VCards/Aux_ .vcf"), QStringLiteral("VCards/COM1_ .vcf"),
+                         QStringLiteral("VCards/CON_ .vcf"), QStringLiteral("VCards/LPT9 Jean.vcf"),
+                         QStringLiteral("VCards/NUL_. A.vcf"), QStringLiteral("carnet.vcf")}},
+        CasPeripherique{"CarnetsParClasse",
+                        TypeExtraction::ElevesRepartis,
+                        {ElevePar("NUL"), ElevePar("com3"), ElevePar("CON.A"), ElevePar("CP")},
+                        {QStringLiteral("--par-classe"), QStringLiteral("--liste")},
+                        "%DOS%/sortie",
+                        {QStringLiteral("CON_.A.ldif"), QStringLiteral("CP.ldif"),
+                         QStringLiteral("NUL_.ldif"), QStringLiteral("com3_.ldif")}}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 // --- The executable --------------------------------------------------------------------
 
-Resultat Lancer(const QStringList& arguments) {
+// onde2carnet's lines, read through a pipe: CR LF on Windows, as its files and pipes
+// expect there; the text itself is UTF-8 on every system.
+QString FinsDeLigne(QString texte) {
+#ifdef Q_OS_WIN
+    texte.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+    return texte;
+}
+
+Resultat Lancer(const QStringList& arguments, const QString& repertoire = QString()) {
     static int argc = 1;
     static char nom[] = "test_cli";
     static char* argv[] = {nom, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
     QProcess processus;
+    processus.setWorkingDirectory(repertoire);
     processus.start(QStringLiteral(ONDE2CARNET), arguments);
     processus.waitForFinished(60000);
     return {processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()),
@@ -426,7 +533,7 @@ TEST_F(LigneCommande, Executable_ConversionVCard) {
     const Resultat r =
         Lancer({QStringLiteral("--format=vcf"), source, Chemin(QStringLiteral("carnet.vcf"))});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
+    EXPECT_EQ(r.sortie, FinsDeLigne(QString::fromUtf8(BilanResponsables)));
     EXPECT_EQ(r.erreurs, QString());
     EXPECT_EQ(LireOctets(Chemin(QStringLiteral("carnet.vcf"))),
               LireOctets(Donnees + QStringLiteral("cli/attendu/responsables_minimal.vcf")));
@@ -440,14 +547,26 @@ TEST_F(LigneCommande, Executable_ExtractionInconnueEtVersion) {
         Lancer({Chemin(QStringLiteral("inconnue.csv")), Chemin(QStringLiteral("carnet.ldif"))});
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.sortie, QString());
-    EXPECT_EQ(r.erreurs, MessageExtractionNonReconnue() + QLatin1Char('\n'));
+    EXPECT_EQ(r.erreurs, FinsDeLigne(MessageExtractionNonReconnue() + QLatin1Char('\n')));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("carnet.ldif"))));
 
     const Resultat version = Lancer({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.sortie, QStringLiteral("onde2carnet " ONDE_VERSION "\n"));
+    EXPECT_EQ(version.sortie, FinsDeLigne(QStringLiteral("onde2carnet " ONDE_VERSION "\n")));
 
     EXPECT_EQ(Lancer({}).code, 2);
+}
+
+// Relative paths from the folder the program runs in, "/" included on Windows.
+TEST_F(LigneCommande, Executable_CheminsRelatifs) {
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("sortie.d")));
+    const Resultat r = Lancer(
+        {QStringLiteral("responsables.csv"), QStringLiteral("sortie.d/carnet")}, dossier.path());
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, FinsDeLigne(QString::fromUtf8(BilanResponsables)));
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("sortie.d/carnet")))),
+              SansHorodatage(LireOctets(
+                  Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
 }
 
 } // namespace

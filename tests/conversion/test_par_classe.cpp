@@ -144,8 +144,8 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
     Copier(dossierCas + QStringLiteral("/avant"), sortie);
 
     const QString nomSource = QString::fromUtf8(c.source);
-    const QString source =
-        (c.a(SourceDansSortie) ? sortie : tmp.path()) + QLatin1Char('/') + nomSource;
+    const QString source = QDir::toNativeSeparators((c.a(SourceDansSortie) ? sortie : tmp.path()) +
+                                                    QLatin1Char('/') + nomSource);
     ASSERT_TRUE(QFile::copy(dossierCas + QLatin1Char('/') + nomSource, source));
 
     ParametresRun p;
@@ -236,7 +236,9 @@ class Identiques : public LocaleFrancaise, public ::testing::WithParamInterface<
 
 TEST_P(Identiques, SelonLesDeuxRegles) {
     const CasIdentiques& c = GetParam();
-    EXPECT_EQ(FichiersIdentiques(QString::fromUtf8(c.carnet), QString::fromUtf8(c.source)),
+    // paths in the platform's own form
+    EXPECT_EQ(FichiersIdentiques(QDir::toNativeSeparators(QString::fromUtf8(c.carnet)),
+                                 QDir::toNativeSeparators(QString::fromUtf8(c.source))),
               c.identiques)
         << c.carnet << " / " << c.source;
 }
@@ -274,7 +276,7 @@ class Noms : public ::testing::TestWithParam<CasNom> {};
 TEST_P(Noms, CarnetEtListe) {
     const CasNom& c = GetParam();
     const QString carnet = NomCarnetClasse(QString::fromUtf8(c.classe), QStringLiteral(".ldif"),
-                                           QString::fromUtf8(c.source));
+                                           QDir::toNativeSeparators(QString::fromUtf8(c.source)));
     EXPECT_EQ(carnet, QString::fromUtf8(c.carnet));
     const qsizetype point = carnet.indexOf(QLatin1Char('.'));
     EXPECT_EQ(NomListeClasse(QStringView(carnet).left(point)), QString::fromUtf8(c.liste));
@@ -442,9 +444,9 @@ TEST_P(Ouverture, NomDuFichierEtNomSimple) {
     const QString nom = QString::fromUtf8(c.nom);
     DossierCourant courant(c.avecOutDir ? QDir::tempPath() : tmp.path());
     TNewObject carnet(nom, c.avecOutDir ? tmp.path() : QString(), Encodage::Utf8, false);
-    EXPECT_EQ(carnet.FName, c.avecOutDir
-                                ? tmp.path() + QLatin1Char('/') + QString::fromUtf8(c.fichier)
-                                : QString::fromUtf8(c.fichier));
+    EXPECT_EQ(carnet.FName, c.avecOutDir ? QDir::toNativeSeparators(tmp.path() + QLatin1Char('/') +
+                                                                    QString::fromUtf8(c.fichier))
+                                         : QString::fromUtf8(c.fichier));
     EXPECT_EQ(carnet.NomSimple, QString::fromUtf8(c.nomSimple));
     // nothing shows before the book is published, whole
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.fichier))));
@@ -462,12 +464,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Ouverture,
 TEST(GestCarnets, OuvreDansLOrdreEtPrefixeLaSource) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const auto carnets =
-        GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
-                    QStringLiteral("/e/CP.ldif"), tmp.path(), Encodage::Utf8, false);
+    const auto carnets = GestCarnets({QStringLiteral("CE1.ldif"), QStringLiteral("CP.ldif")},
+                                     QDir::toNativeSeparators(QStringLiteral("/e/CP.ldif")),
+                                     tmp.path(), Encodage::Utf8, false);
     ASSERT_EQ(carnets.size(), 2u);
-    EXPECT_EQ(carnets[0]->FName, tmp.filePath(QStringLiteral("CE1.ldif")));
-    EXPECT_EQ(carnets[1]->FName, tmp.filePath(QStringLiteral("Carnet_CP.ldif")));
+    EXPECT_EQ(carnets[0]->FName,
+              QDir::toNativeSeparators(tmp.filePath(QStringLiteral("CE1.ldif"))));
+    EXPECT_EQ(carnets[1]->FName,
+              QDir::toNativeSeparators(tmp.filePath(QStringLiteral("Carnet_CP.ldif"))));
     EXPECT_EQ(carnets[1]->NomSimple, QStringLiteral("Carnet_CP"));
 }
 

@@ -51,7 +51,10 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(ancienCourant); }
 
-    QString Chemin(const QString& nom) const { return dossier.filePath(nom); }
+    // in the platform's own form, as the window and onde2carnet hand them over
+    QString Chemin(const QString& nom) const {
+        return QDir::toNativeSeparators(dossier.filePath(nom));
+    }
 
     void Source(const QString& fixture) {
         p.source = Chemin(fixture);

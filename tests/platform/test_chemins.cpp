@@ -57,11 +57,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "/cl\u00E9s/\u00E9l\u00E8ves.ldif"}));
 #endif
 
-TEST(Chemins, NomDeFichierSur) {
-    EXPECT_EQ(NomDeFichierSur(u"CM1/CM2 <a>:\"b\"\\|?*\t\u00E9."),
-              QString::fromUtf16(u"CM1_CM2 _a___b______\u00E9."));
-    EXPECT_EQ(NomDeFichierSur(u""), QString());
+struct CasNomSur {
+    const char16_t* nom;
+    const char16_t* sur;
+};
+
+void PrintTo(const CasNomSur& cas, std::ostream* os) {
+    *os << '"' << QString::fromUtf16(cas.nom).toStdString() << '"';
 }
+
+class NomSur : public ::testing::TestWithParam<CasNomSur> {};
+
+TEST_P(NomSur, CaracteresInterditsEtPeripheriques) {
+    EXPECT_EQ(NomDeFichierSur(GetParam().nom), QString::fromUtf16(GetParam().sur));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chemins, NomSur,
+    ::testing::Values(CasNomSur{u"CM1/CM2 <a>:\"b\"\\|?*\t\u00E9.", u"CM1_CM2 _a___b______\u00E9."},
+                      CasNomSur{u"", u""},
+                      // Windows' device names, whatever the case and whatever follows the first dot
+                      CasNomSur{u"CON", u"CON_"}, CasNomSur{u"prn", u"prn_"},
+                      CasNomSur{u"Aux", u"Aux_"}, CasNomSur{u"nul.a", u"nul_.a"},
+                      CasNomSur{u"NUL.tar.gz", u"NUL_.tar.gz"}, CasNomSur{u"COM1", u"COM1_"},
+                      CasNomSur{u"com9.CM1", u"com9_.CM1"}, CasNomSur{u"LPT0", u"LPT0_"},
+                      CasNomSur{u"lpt5", u"lpt5_"}, CasNomSur{u"COM\u00B2", u"COM\u00B2_"},
+                      // a contact without a first name: "NOM " before ".vcf"
+                      CasNomSur{u"CON ", u"CON_ "}, CasNomSur{u"AUX  .b", u"AUX_  .b"},
+                      // near misses stay as they are
+                      CasNomSur{u"CONTE", u"CONTE"}, CasNomSur{u"COM10", u"COM10"},
+                      CasNomSur{u"LPT", u"LPT"}, CasNomSur{u"COMA", u"COMA"},
+                      CasNomSur{u"AUX PARENTS", u"AUX PARENTS"}, CasNomSur{u"a.CON", u"a.CON"},
+                      CasNomSur{u"CON:", u"CON_"}));
 
 TEST(Chemins, JoindreAvecLeSeparateurNatif) {
     const QString sep = QDir::separator();

@@ -1,17 +1,31 @@
+#include "fichiers.h"
+
 #include "platform/encodage.h"
+#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace onde {
 namespace {
 
-#ifndef Q_OS_WIN
 // Elsewhere than on Windows the ANSI code page is Windows-1252; on Windows it is the
-// system's, which these byte values do not fix.
+// system's, and these byte values hold when it is that same one.
+#define SAUF_SI_AUTRE_PAGE_ANSI()                                                                  \
+    if (!essai::PageAnsi1252())                                                                    \
+    GTEST_SKIP() << "page de code ANSI du système autre que Windows-1252"
 
 TEST(DecoderAnsi, HautDeLaTableEtOctetsNonDefinis) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     QByteArray octets;
     for (int b = 0x80; b <= 0x9F; ++b)
         octets.append(char(b));
@@ -23,12 +37,14 @@ TEST(DecoderAnsi, HautDeLaTableEtOctetsNonDefinis) {
 }
 
 TEST(DecoderAnsi, LatinUnEtAscii) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     EXPECT_EQ(DecoderAnsi("Civilit\xE9 \xA0\xFF"),
               QString::fromUtf16(u"Civilit\u00E9 \u00A0\u00FF"));
     EXPECT_EQ(DecoderAnsi(QByteArrayView("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
 }
 
 TEST(EncoderAnsi, ChaqueOctetFaitLAllerRetour) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     QByteArray tous;
     for (int b = 0; b < 256; ++b)
         tous.append(char(b));
@@ -43,6 +59,7 @@ struct CasSubstitution {
 class Substitution : public ::testing::TestWithParam<CasSubstitution> {};
 
 TEST_P(Substitution, PremierCaractereDeLaDecompositionSinonPointDInterrogation) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     const auto& cas = GetParam();
     EXPECT_EQ(EncoderAnsi(QString::fromUtf16(cas.texte)), QByteArray(cas.attendu));
 }
@@ -65,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasSubstitution{u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"}));
 
 TEST(EncoderAnsi, JamaisLeCaractereDeSubstitution) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     // Qt's own encoder writes 0x1A for what the code page lacks; a book must never hold it
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
         if (c == 0x1A)
@@ -77,17 +95,59 @@ TEST(EncoderAnsi, JamaisLeCaractereDeSubstitution) {
 }
 
 TEST(EncoderAnsi, AjouteALaSuite) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     QByteArray sortie = "deb:";
     EncoderAnsi(u"\u00E9t\u00E9", sortie);
     EXPECT_EQ(sortie, QByteArray("deb:\xE9t\xE9"));
 }
-#endif
 
 TEST(EncoderUtf8, AjouteALaSuite) {
     QByteArray sortie = BomUtf8;
     EncoderUtf8(u"\u00E9\u0151", sortie);
     EXPECT_EQ(sortie, QByteArray("\xEF\xBB\xBF\xC3\xA9\xC5\x91"));
 }
+
+#ifdef Q_OS_WIN
+// The system's own code page, whichever it is: make windows-test runs this program under
+// several (Wine takes it from the locale).
+struct CasPageSysteme {
+    UINT page;
+    const char* octets;
+    const char16_t* texte;
+};
+
+const CasPageSysteme PagesConnues[] = {
+    {1252, "\x80\xE9\x9C", u"\u20AC\u00E9\u0153"},    {1250, "\x8A\xE8\xF8", u"\u0160\u010D\u0159"},
+    {1251, "\xC0\xE9\xFF", u"\u0410\u0439\u044F"},    {932, "\x82\xA0\x93\xFA", u"\u3042\u65E5"},
+    {65001, "\xC3\xA9\xE6\x97\xA5", u"\u00E9\u65E5"},
+};
+
+TEST(PageAnsi, CelleDuSysteme) {
+    const UINT page = GetACP();
+    const auto cas = std::find_if(std::begin(PagesConnues), std::end(PagesConnues),
+                                  [page](const CasPageSysteme& c) { return c.page == page; });
+    if (cas == std::end(PagesConnues))
+        GTEST_SKIP() << "page de code " << page << " absente de la table";
+    SCOPED_TRACE(page);
+    const QString texte = QString::fromUtf16(cas->texte);
+    EXPECT_EQ(DecoderAnsi(cas->octets), texte);
+    EXPECT_EQ(EncoderAnsi(texte), QByteArray(cas->octets));
+
+    // A file is read in pieces of 64 KiB: the first ends one byte into the characters,
+    // inside the first of them when it takes several bytes.
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("extraction.csv"));
+    const qsizetype avant = 64 * 1024 - 1;
+    const QByteArray octets = QByteArray(avant, 'x') + QByteArray(cas->octets).repeated(3);
+    const QString attendu = QString(avant, QLatin1Char('x')) + texte.repeated(3);
+    EnregistrerFichier(chemin, octets + "\r\nfin");
+    const Lignes lignes = ChargerLignes(chemin);
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[0], attendu);
+    EXPECT_EQ(ChargerPremiereLigne(chemin), attendu);
+}
+#endif
 
 } // namespace
 } // namespace onde

@@ -41,12 +41,15 @@ protected:
 struct CasEnPlace {
     const char* entree;
     const char* attendu;
+    bool ansi = false; // the file is written in Windows-1252
 };
 
 class EnregistrementEnPlace : public FichierIniTest,
                               public ::testing::WithParamInterface<CasEnPlace> {};
 
 TEST_P(EnregistrementEnPlace, ChangeSeulementLesClesEcrites) {
+    if (GetParam().ansi && !onde::essai::PageAnsi1252())
+        GTEST_SKIP() << "page de code ANSI du système autre que Windows-1252";
     const QString ini = chemin(QStringLiteral("reglages.ini"));
     ASSERT_TRUE(QFile::copy(Donnees + QLatin1String(GetParam().entree), ini));
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // CR LF kept, the byte-order mark kept, a last line without line end
                       CasEnPlace{"sections_crlf_bom.ini", "sections_crlf_bom_attendu.ini"},
                       // an older file in the ANSI code page comes back in UTF-8
-                      CasEnPlace{"sections_ansi.ini", "sections_ansi_attendu.ini"}),
+                      CasEnPlace{"sections_ansi.ini", "sections_ansi_attendu.ini", true}),
     [](const auto& info) {
         const std::string nom = info.param.entree;
         return nom.substr(0, nom.find('.'));
@@ -292,7 +295,25 @@ TEST_F(FichierIniTest, UnCheminIllisibleNEstJamaisRemplace) {
 
 // ---- where the settings live -----------------------------------------------------
 
+// The executable's name without its extension, ".ini", beside the executable or in the
+// user's folder; joined with the platform's separator.
 TEST(CheminFichierIni, BesideTheExecutableOrInTheUsersFolder) {
+#ifdef Q_OS_WIN
+    const QString utilisateur = QStringLiteral("C:\\Users\\léa\\AppData\\Local\\convertisseur");
+    EXPECT_EQ(
+        onde::CheminFichierIni(QStringLiteral("E:\\onde.2\\convertisseur.exe"), true, utilisateur),
+        QStringLiteral("E:\\onde.2\\convertisseur.ini"));
+    EXPECT_EQ(onde::CheminFichierIni(QStringLiteral("C:/Programmes/Convertisseur.exe"), true,
+                                     utilisateur),
+              QStringLiteral("C:\\Programmes\\Convertisseur.ini"));
+    EXPECT_EQ(onde::CheminFichierIni(
+                  QStringLiteral("C:\\Program Files\\Convertisseur ONDE\\convertisseur.exe"), false,
+                  utilisateur),
+              utilisateur + QStringLiteral("\\convertisseur.ini"));
+    EXPECT_EQ(onde::CheminFichierIni(QStringLiteral("C:\\Program Files\\conv.ertisseur.exe"), false,
+                                     utilisateur),
+              utilisateur + QStringLiteral("\\conv.ertisseur.ini"));
+#else
     const QString utilisateur = QStringLiteral("/home/léa/.config/convertisseur");
     EXPECT_EQ(
         onde::CheminFichierIni(QStringLiteral("/opt/onde.2/convertisseur"), true, utilisateur),
@@ -305,13 +326,32 @@ TEST(CheminFichierIni, BesideTheExecutableOrInTheUsersFolder) {
     EXPECT_EQ(
         onde::CheminFichierIni(QStringLiteral("/usr/bin/conv.ertisseur.bin"), false, utilisateur),
         QStringLiteral("/home/léa/.config/convertisseur/conv.ertisseur.ini"));
+#endif
 }
 
 TEST(DossierSysteme, InstalledFoldersOnly) {
+#ifdef Q_OS_WIN
+    // Program Files as the system names it, in any case and with either separator
+    const QString programmes = qEnvironmentVariable("ProgramFiles");
+    ASSERT_FALSE(programmes.isEmpty());
+    EXPECT_TRUE(onde::DossierSysteme(programmes));
+    EXPECT_TRUE(onde::DossierSysteme(programmes + QStringLiteral("\\Convertisseur ONDE")));
+    EXPECT_TRUE(onde::DossierSysteme(QDir::fromNativeSeparators(programmes).toUpper() +
+                                     QStringLiteral("/Convertisseur ONDE")));
+    const QString programmes32 = qEnvironmentVariable("ProgramFiles(x86)");
+    if (!programmes32.isEmpty())
+        EXPECT_TRUE(onde::DossierSysteme(programmes32 + QStringLiteral("\\Convertisseur ONDE")));
+    EXPECT_TRUE(
+        onde::DossierSysteme(qEnvironmentVariable("SystemRoot") + QStringLiteral("\\System32")));
+    EXPECT_FALSE(onde::DossierSysteme(programmes + QStringLiteral(" ONDE\\convertisseur")));
+    EXPECT_FALSE(onde::DossierSysteme(QStringLiteral("E:\\Convertisseur ONDE")));
+    EXPECT_FALSE(onde::DossierSysteme(QDir::homePath() + QStringLiteral("/Documents")));
+#else
     EXPECT_TRUE(onde::DossierSysteme(QStringLiteral("/usr/bin")));
     EXPECT_TRUE(onde::DossierSysteme(QStringLiteral("/usr/local/bin")));
     EXPECT_FALSE(onde::DossierSysteme(QStringLiteral("/usrlocal/bin")));
     EXPECT_FALSE(onde::DossierSysteme(QStringLiteral("/home/ecole/convertisseur")));
+#endif
     EXPECT_FALSE(onde::DossierSysteme(QDir::tempPath()));
 }
 

@@ -23,8 +23,14 @@ void EcrireBrut(const QString& chemin, const QByteArray& octets) {
 
 // ---- lines
 
-#ifndef Q_OS_WIN
+// The expected bytes are Windows-1252's: the ANSI code page off Windows, and on Windows
+// when the system's is that one.
+#define SAUF_SI_AUTRE_PAGE_ANSI()                                                                  \
+    if (!essai::PageAnsi1252())                                                                    \
+    GTEST_SKIP() << "page de code ANSI du système autre que Windows-1252"
+
 TEST(EcrivainLignes, AnsiAvecCrLfEtSubstitutions) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     EcrivainLignes f;
     f.ecrireLigne(u"dn: cn=Lef\u00E8vre \u0153");
     f.ecrireLigne(QStringView());
@@ -35,11 +41,11 @@ TEST(EcrivainLignes, AnsiAvecCrLfEtSubstitutions) {
 }
 
 TEST(EcrivainLignes, NonDefiniVeutDireAnsi) {
+    SAUF_SI_AUTRE_PAGE_ANSI();
     EcrivainLignes f(Encodage::NonDefini);
     f.ecrireLigne(u"\u00E9");
     EXPECT_EQ(f.octets(), QByteArray("\xE9\r\n"));
 }
-#endif
 
 TEST(EcrivainLignes, Utf8SansMarqueEtRienNEstPerdu) {
     EcrivainLignes f(Encodage::Utf8);

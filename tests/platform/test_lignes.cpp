@@ -1,3 +1,5 @@
+#include "fichiers.h"
+
 #include "platform/erreur.h"
 #include "platform/lignes.h"
 
@@ -92,6 +94,8 @@ class Decodage : public ::testing::TestWithParam<CasFichier> {};
 
 TEST_P(Decodage, MarqueDOrdreDesOctetsSinonPageAnsi) {
     const auto& cas = GetParam();
+    if (!essai::PageAnsi1252())
+        GTEST_SKIP() << "page de code ANSI du système autre que Windows-1252";
     QStringList attendu;
     for (const char16_t* l : cas.lignes)
         attendu.append(QString::fromUtf16(l));
@@ -110,7 +114,6 @@ TEST_P(Decodage, MarqueDOrdreDesOctetsSinonPageAnsi) {
         EXPECT_EQ(premiere, attendu.front());
 }
 
-#ifndef Q_OS_WIN
 INSTANTIATE_TEST_SUITE_P(
     Fichiers, Decodage,
     ::testing::Values(
@@ -126,7 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         std::string nom = info.param.nom;
         return nom.substr(0, nom.find('.'));
     });
-#endif
 
 TEST(Decodage, MarqueAilleursQuEnTeteResteDuTexte) {
     const Lignes lignes = Lignes::DepuisOctets("a\n\xEF\xBB\xBF"

@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 void PrintTo(const QString& texte, std::ostream* flux) {
     *flux << '"' << texte.toStdString() << '"';
 }
@@ -12,6 +16,14 @@ namespace onde::essai {
 
 QString Donnee(const QString& relatif) {
     return QStringLiteral(ONDE_TEST_DATA "/") + relatif;
+}
+
+bool PageAnsi1252() {
+#ifdef Q_OS_WIN
+    return GetACP() == 1252;
+#else
+    return true;
+#endif
 }
 
 QByteArray LireOctets(const QString& chemin) {

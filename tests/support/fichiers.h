@@ -19,6 +19,11 @@ QByteArray LireOctets(const QString& chemin);
 // Creates or replaces the file; false when it cannot be written.
 bool EcrireOctets(const QString& chemin, const QByteArray& octets);
 
+// Is the ANSI code page Windows-1252, the one the expected files are written in? Always
+// off Windows; on Windows when it is the system's (a Western European Windows, or Wine
+// in such a locale).
+bool PageAnsi1252();
+
 // Where two contents part, line by line (LF ends a line): empty when they are equal.
 QString PremiereDifference(const QByteArray& attendu, const QByteArray& obtenu);
 
