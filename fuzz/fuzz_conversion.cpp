@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -42,14 +43,15 @@ QStringList Contenu(const QString& racine) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     if (taille < 2)
         return 0;
-    static QTemporaryDir racine;
+    // A folder of its own for each input, gone when it returns: a folder kept for the
+    // process's life would be removed after some of Qt's own objects, at exit.
+    QTemporaryDir racine;
     // A run that wrote to the current folder when it should not would show here.
-    static const QString courant = [] {
-        const QString chemin = racine.filePath(QStringLiteral("courant"));
-        QDir().mkpath(chemin);
-        QDir::setCurrent(chemin);
-        return chemin;
-    }();
+    const QString courant = racine.filePath(QStringLiteral("courant"));
+    QDir().mkpath(courant);
+    const QString ancienCourant = QDir::currentPath();
+    QDir::setCurrent(courant);
+    const auto retour = qScopeGuard([&] { QDir::setCurrent(ancienCourant); });
     const QStringList avant = Contenu(racine.path());
 
     const uint8_t choix = donnees[0];

@@ -28,14 +28,17 @@ bool Memes(const onde::Reglages& a, const onde::Reglages& b) {
            SansSautDeLigne(a.dossierEntree) == b.dossierEntree &&
            SansSautDeLigne(a.dossierSortie) == b.dossierSortie &&
            a.contactSansMel == b.contactSansMel && a.backup == b.backup &&
-           a.patronymesInverses == b.patronymesInverses && a.typeCarnet == b.typeCarnet &&
+           a.patronymesInverses == b.patronymesInverses &&
+           a.unContactParParent == b.unContactParParent && a.typeCarnet == b.typeCarnet &&
            SansSautDeLigne(a.extension) == b.extension;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
-    static const QTemporaryDir dossier;
+    // one folder an input: one kept for the process's life would go after Qt's own
+    // objects, at exit
+    const QTemporaryDir dossier;
     const QString chemin = QDir(dossier.path()).filePath(QStringLiteral("convertisseur.ini"));
     if (!Ecrire(chemin, QByteArrayView(reinterpret_cast<const char*>(donnees), qsizetype(taille))))
         return 0;

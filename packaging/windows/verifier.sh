@@ -132,7 +132,7 @@ suite() {
   local nom=$1 programme=$2
   shift 2
   local xml=$verif/tests/$nom.xml rc=0
-  local commande=(env "$@" "$wine" "$programme" "--gtest_output=xml:$(windows "$xml")")
+  local commande=(timeout 900 env "$@" "$wine" "$programme" "--gtest_output=xml:$(windows "$xml")")
   if [ "${console:-0}" = 1 ]; then
     (cd "$(dirname "$programme")" && script -qefc "$(printf '%q ' "${commande[@]}")" /dev/null) \
       >"$verif/tests/$nom.txt" 2>&1 </dev/null || rc=$?
@@ -164,7 +164,7 @@ for cas in ru_RU:1251 ja_JP:932; do
   fi
 done
 for cible in lecture ligne conversion reglages; do
-  if "$wine" "$sortie/fuzz/rejouer_$cible.exe" "$(windows "$racine/fuzz/regressions/$cible")" \
+  if timeout 300 "$wine" "$sortie/fuzz/rejouer_$cible.exe" "$(windows "$racine/fuzz/regressions/$cible")" \
     "$(windows "$racine/fuzz/graines/$cible")" >"$verif/tests/rejouer_$cible.txt" 2>&1; then
     ok "rejouer_$cible : découvertes et graines rejouées"
   else
