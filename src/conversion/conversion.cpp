@@ -378,7 +378,6 @@ void Conversion::EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage
     m_groupes = &groupes;
     const auto fin = qScopeGuard([this] { m_groupes = nullptr; });
     Parcourir(aiguillage, avecSuites, [this](qsizetype livre) { m_livre = livre; });
-    m_groupes = nullptr;
 
     for (const auto& [livre, indice] : m_ordreSansMel)
         m_listeSansMel.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);

@@ -39,16 +39,13 @@ void Completer(QString& champ, const QString& autre) {
 
 bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
     // a responsible left blank in the extraction names nobody: never the same parent
-    if (contact.patronyme.trimmed().isEmpty()) {
-        indice = qsizetype(m_contacts.size());
-        m_contacts.push_back(contact);
-        return false;
-    }
-    const QString cle = Cle(contact);
-    const auto trouve = m_indices.constFind(cle);
+    const bool personne = contact.patronyme.trimmed().isEmpty();
+    const QString cle = personne ? QString() : Cle(contact);
+    const auto trouve = personne ? m_indices.constEnd() : m_indices.constFind(cle);
     if (trouve == m_indices.constEnd()) {
         indice = qsizetype(m_contacts.size());
-        m_indices.insert(cle, indice);
+        if (!personne)
+            m_indices.insert(cle, indice);
         m_contacts.push_back(contact);
         return false;
     }

@@ -73,6 +73,15 @@ void Tracer(Dialogues::Genre genre, const QString& titre, const QString& texte,
         g_pendant(g_journal.last());
 }
 
+// The next queued yes/no answer; without one, "no" and the warning.
+bool ReponseEnAttente(const char* sansReponse) {
+    if (g_reponses.isEmpty()) {
+        qWarning("%s", sansReponse);
+        return false;
+    }
+    return g_reponses.dequeue();
+}
+
 QString ProchainCheminEnAttente() {
     if (g_chemins.isEmpty()) {
         qWarning("Dialogues: aucune réponse prévue, le dialogue est annulé");
@@ -165,11 +174,7 @@ void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
 bool Dialogues::Question(QWidget* parent, const QString& texte) {
     if (g_test) {
         Tracer(Genre::Question, Titre(Genre::Question), texte);
-        if (g_reponses.isEmpty()) {
-            qWarning("Dialogues: aucune réponse prévue à la question, réponse Non");
-            return false;
-        }
-        return g_reponses.dequeue();
+        return ReponseEnAttente("Dialogues: aucune réponse prévue à la question, réponse Non");
     }
     BoiteCentree boite(parent);
     boite.setWindowTitle(Titre(Genre::Question));
@@ -183,11 +188,8 @@ bool Dialogues::Question(QWidget* parent, const QString& texte) {
 bool Dialogues::BilanAvecListe(QWidget* parent, const QString& texte, const QString& details) {
     if (g_test) {
         Tracer(Genre::Bilan, Titre(Genre::Bilan), texte, {}, 0, {}, details);
-        if (g_reponses.isEmpty()) {
-            qWarning("Dialogues: aucune réponse prévue au bilan, la liste n'est pas enregistrée");
-            return false;
-        }
-        return g_reponses.dequeue();
+        return ReponseEnAttente(
+            "Dialogues: aucune réponse prévue au bilan, la liste n'est pas enregistrée");
     }
     BoiteCentree boite(parent);
     boite.setWindowTitle(Titre(Genre::Bilan));
