@@ -16,18 +16,6 @@
 #include <cstdint>
 
 namespace {
-class HoteMuet : public onde::HoteRun {
-public:
-    void Message(const QString&) override {}
-    QString LegendeBouton() const override { return m_legende; }
-    void DefinirLegendeBouton(const QString& legende) override { m_legende = legende; }
-    void ActiverBouton(bool) override {}
-    void CurseurBouton(onde::Curseur) override {}
-
-private:
-    QString m_legende = QStringLiteral("Lancer le traitement");
-};
-
 // Every file under `racine`, to check that a run writes nowhere else.
 QStringList Contenu(const QString& racine) {
     QStringList noms;
@@ -77,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     }
 
     onde::ParametresRun p;
-    onde::EtatRun etat;
     p.source = source;
     p.parClasse = options & 0x01;
     const QString sortie = dossier.filePath(QStringLiteral("sortie"));
@@ -85,12 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     p.destination = p.parClasse ? sortie
                                 : QDir(sortie).filePath(vcf ? QStringLiteral("carnet.vcf")
                                                             : QStringLiteral("carnet.ldif"));
-    etat.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
+    p.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
     p.encodage = (options & 0x40) ? onde::Encodage::Ansi : onde::Encodage::Utf8;
-    // No output folder: the run takes the current folder, here the run's own.
-    etat.outDir = (options & 0x80) ? QString() : sortie;
-    if (etat.outDir.isEmpty())
-        QDir::setCurrent(sortie);
+    // No output folder: the run takes the folder of bare names, here the run's own.
+    p.outDir = (options & 0x80) ? QString() : sortie;
+    p.dossierCourant = sortie;
     p.garderSansMél = options & 0x02;
     p.copie = options & 0x04;
     if (p.copie && !p.parClasse) {
@@ -103,16 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     p.fiche.nomEnfant = options & 0x10;
     p.fiche.taille = (options & 0x20) ? onde::TailleCarnet::Complet : onde::TailleCarnet::Minimal;
     p.regrouper = regrouper;
-    p.listeSansMel = true;
+    p.listeSansMél = true;
 
-    HoteMuet hote;
     const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };
-    try {
-        const onde::BilanRun bilan = onde::LancerConversion(p, etat, hote, horloge);
-        onde::EnregistrerListeSansMel(dossier.filePath(QStringLiteral("sans_mel.csv")),
-                                      bilan.sansMél);
-    } catch (const onde::Erreur&) {
-        // a failed run reports its one message; that is a valid outcome
+    // a failed run reports its one message; that is a valid outcome
+    const onde::ResultatRun resultat = onde::LancerConversion(p, {}, horloge);
+    if (resultat.reussi()) {
+        try {
+            onde::EnregistrerListeSansMél(dossier.filePath(QStringLiteral("sans_mel.csv")),
+                                          resultat.sansMél);
+        } catch (const onde::Erreur&) {
+        }
     }
 
     // Nothing may be written outside the run's own folder.

@@ -35,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
         return 0;
     // First byte: the kind (0 to 2) and the separator.
     const auto type = onde::TypeExtraction(donnees[0] % 3);
-    const QString separateur = (donnees[0] & 0x80) ? QStringLiteral(",") : QStringLiteral(";");
+    const QString séparateur = (donnees[0] & 0x80) ? QStringLiteral(",") : QStringLiteral(";");
     const QString ligne = onde::DecoderAnsi(
         QByteArrayView(reinterpret_cast<const char*>(donnees + 1), qsizetype(taille - 1)));
 
-    onde::Rangee rangee = onde::DecouperLigne(ligne, separateur);
+    onde::Rangee rangee = onde::DecouperLigne(ligne, séparateur);
 
     // The run splits the line in place inside the loaded text: same fields.
     const onde::Lignes lignes = onde::Lignes::DepuisTexte(QStringLiteral("entete\r\n") + ligne);
     if (lignes.size() == 2 && lignes[1] == ligne) {
-        const onde::Rangee enPlace = onde::DecouperLigne(lignes, 1, separateur);
+        const onde::Rangee enPlace = onde::DecouperLigne(lignes, 1, séparateur);
         if (!MemesChamps(rangee, enPlace))
             __builtin_trap();
     }

@@ -27,7 +27,7 @@ bool Memes(const onde::Reglages& a, const onde::Reglages& b) {
     return a.haut == b.haut && a.gauche == b.gauche && SansSautDeLigne(a.style) == b.style &&
            SansSautDeLigne(a.dossierEntree) == b.dossierEntree &&
            SansSautDeLigne(a.dossierSortie) == b.dossierSortie &&
-           a.contactSansMel == b.contactSansMel && a.backup == b.backup &&
+           a.contactSansMél == b.contactSansMél && a.backup == b.backup &&
            a.patronymesInverses == b.patronymesInverses &&
            a.unContactParParent == b.unContactParParent && a.typeCarnet == b.typeCarnet &&
            SansSautDeLigne(a.extension) == b.extension;

@@ -21,7 +21,7 @@ QString Champ(const QString& texte) {
 
 } // namespace
 
-QByteArray OctetsListeSansMel(const std::vector<TParent>& contacts) {
+QByteArray OctetsListeSansMél(const std::vector<TParent>& contacts) {
     QString texte = QStringLiteral("Nom;Enfants;Classe;Téléphone domicile;Téléphone portable;"
                                    "Téléphone travail;Adresse;Code postal;Commune\r\n");
     for (const TParent& c : contacts) {
@@ -40,9 +40,9 @@ QByteArray OctetsListeSansMel(const std::vector<TParent>& contacts) {
     return octets;
 }
 
-void EnregistrerListeSansMel(const QString& chemin, const std::vector<TParent>& contacts) {
+void EnregistrerListeSansMél(const QString& chemin, const std::vector<TParent>& contacts) {
     try {
-        EnregistrerFichier(chemin, OctetsListeSansMel(contacts));
+        EnregistrerFichier(chemin, OctetsListeSansMél(contacts));
     } catch (const Erreur& erreur) {
         // the cause names the file
         throw ErreurFichier(
@@ -51,7 +51,7 @@ void EnregistrerListeSansMel(const QString& chemin, const std::vector<TParent>& 
     }
 }
 
-QString TexteListeSansMel(const std::vector<TParent>& contacts) {
+QString TexteListeSansMél(const std::vector<TParent>& contacts) {
     QStringList lignes;
     for (const TParent& c : contacts) {
         QStringList morceaux{c.patronyme};

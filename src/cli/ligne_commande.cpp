@@ -2,8 +2,9 @@
 
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
-#include "conversion/hote.h"
+#include "conversion/messages.h"
 #include "conversion/parametres.h"
+#include "conversion/verification.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/texte.h"
@@ -15,39 +16,38 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <exception>
 #include <optional>
+#include <variant>
 
 namespace onde::cli {
 
 namespace {
 
-// The window's messages, printed: the failure-like ones on the error stream.
-class HoteLigneCommande : public HoteRun {
+// How far a long run is, as a line on the error stream that rewrites itself.
+class LigneAvancement {
 public:
-    HoteLigneCommande(QTextStream& sortie, QTextStream& erreurs, Progression progression)
-        : m_sortie(sortie), m_erreurs(erreurs), m_progression(progression) {
+    LigneAvancement(QTextStream& erreurs, Progression progression)
+        : m_erreurs(erreurs), m_progression(progression) {
         m_duree.start();
     }
-    ~HoteLigneCommande() override { EffacerAvancement(); }
+    ~LigneAvancement() { Effacer(); }
 
-    void Avancement(qsizetype lignes, qsizetype total) override {
+    // Told from the run's thread; the main thread waits for the run meanwhile.
+    void Montrer(qsizetype lignes, qsizetype total) {
         if (!m_progression.active || m_duree.elapsed() < m_progression.apresMs)
             return;
         // a few times a second is all a reader can follow
         if (m_montree && lignes < total && m_duree.elapsed() - m_derniere < 200)
             return;
         m_derniere = m_duree.elapsed();
-        const QLocale francais(QLocale::French);
-        const QString ligne = QStringLiteral("Traitement en cours : %1 lignes sur %2")
-                                  .arg(francais.toString(lignes), francais.toString(total));
+        const QString ligne = TexteAvancement(lignes, total);
         m_erreurs << '\r' << ligne.leftJustified(m_largeur);
         m_erreurs.flush();
         m_largeur = qMax(m_largeur, ligne.size());
         m_montree = true;
     }
     // Blanks the progress line, so that a message starts on a clean line.
-    void EffacerAvancement() {
+    void Effacer() {
         if (!m_montree)
             return;
         m_erreurs << '\r' << QString(m_largeur, u' ') << '\r';
@@ -55,19 +55,7 @@ public:
         m_montree = false;
     }
 
-    void Message(const QString& texte) override {
-        EffacerAvancement();
-        QTextStream& flux = texte == MessageExtractionNonReconnue() ? m_erreurs : m_sortie;
-        flux << texte << '\n';
-        flux.flush();
-    }
-    QString LegendeBouton() const override { return QStringLiteral("Lancer le traitement"); }
-    void DefinirLegendeBouton(const QString&) override {}
-    void ActiverBouton(bool) override {}
-    void CurseurBouton(Curseur) override {}
-
 private:
-    QTextStream& m_sortie;
     QTextStream& m_erreurs;
     Progression m_progression;
     QElapsedTimer m_duree;
@@ -116,14 +104,6 @@ QString TexteOptionRefusee(const QCommandLineParser& analyseur, const QStringLis
     return QStringLiteral("Ligne de commande invalide.");
 }
 
-// The path as the file system knows it, so that two ways of writing one file compare
-// equal: through a link, with ".." or relative to the current folder.
-QString CheminResolu(const QString& chemin) {
-    const QFileInfo info(chemin);
-    const QString canonique = info.canonicalFilePath();
-    return QDir::toNativeSeparators(canonique.isEmpty() ? info.absoluteFilePath() : canonique);
-}
-
 } // namespace
 
 QString TexteAide() {
@@ -169,13 +149,23 @@ QString TexteAide() {
         "  3  extraction non reconnue, ou aucun contact trouvé");
 }
 
-int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs,
-                          Progression progression) {
+namespace {
+
+// What the command line asks for, once read.
+struct Demande {
+    ParametresRun parametres;
+    QString listeSansMél; // the list's file, or empty
+};
+
+// Reads the arguments: a request, or the exit status when there is nothing to run (help,
+// version, an argument refused).
+std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& sortie,
+                                    QTextStream& erreurs) {
     QCommandLineParser analyseur;
     const QCommandLineOption optFormat(QStringLiteral("format"), QStringLiteral("format du carnet"),
                                        QStringLiteral("ldif|vcf"));
     const QCommandLineOption optComplet(QStringLiteral("complet"), QStringLiteral("complet"));
-    const QCommandLineOption optSansMel(QStringLiteral("garder-sans-mel"),
+    const QCommandLineOption optSansMél(QStringLiteral("garder-sans-mel"),
                                         QStringLiteral("garder les contacts sans mél"));
     const QCommandLineOption optCopie(QStringLiteral("copie"), QStringLiteral("sauvegarde"));
     const QCommandLineOption optParClasse(QStringLiteral("par-classe"),
@@ -186,7 +176,7 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
                                           QStringLiteral("nom de l'enfant"));
     const QCommandLineOption optRegrouper(QStringLiteral("regrouper"),
                                           QStringLiteral("un seul contact par parent"));
-    const QCommandLineOption optListeSansMel(QStringLiteral("sans-mel"),
+    const QCommandLineOption optListeSansMél(QStringLiteral("sans-mel"),
                                              QStringLiteral("liste des contacts sans mél"),
                                              QStringLiteral("FICHIER"));
     const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
@@ -195,8 +185,8 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
     const QCommandLineOption optAide(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                      QStringLiteral("aide"));
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
-    analyseur.addOptions({optFormat, optComplet, optSansMel, optCopie, optParClasse, optListe,
-                          optNomEnfant, optRegrouper, optListeSansMel, optDossier, optAide,
+    analyseur.addOptions({optFormat, optComplet, optSansMél, optCopie, optParClasse, optListe,
+                          optNomEnfant, optRegrouper, optListeSansMél, optDossier, optAide,
                           optVersion});
 
     if (!analyseur.parse(arguments))
@@ -214,14 +204,13 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
         return SortieSucces;
     }
 
-    ParametresRun p;
-    EtatRun etat;
+    Demande demande;
+    ParametresRun& p = demande.parametres;
     // The format choice, as the window's format buttons make it.
-    etat.extension = QStringLiteral(".ldif");
     if (analyseur.isSet(optFormat)) {
         const QString format = analyseur.value(optFormat).toLower();
         if (format == QLatin1String("vcf"))
-            etat.extension = QStringLiteral(".vcf");
+            p.extension = QStringLiteral(".vcf");
         else if (format != QLatin1String("ldif"))
             return ErreurUsage(erreurs,
                                QStringLiteral("Format inconnu : « %1 » (ldif ou vcf attendu).")
@@ -242,86 +231,64 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
             erreurs,
             QStringLiteral("Trop d'arguments : « %1 » n'était pas attendu.").arg(positionnels[2]));
 
+    // Every name is resolved once, here: the run takes absolute paths.
+    p.dossierCourant = Natif(QDir::currentPath());
     // Windows takes "/" in a path too, where the path rules see an ordinary character.
-    p.source = Natif(positionnels[0]);
-    p.destination = Natif(positionnels[1]);
+    p.source = CheminAbsolu(Natif(positionnels[0]), p.dossierCourant);
+    p.destination = CheminAbsolu(Natif(positionnels[1]), p.dossierCourant);
     p.parClasse = analyseur.isSet(optParClasse);
-    p.garderSansMél = analyseur.isSet(optSansMel);
+    p.garderSansMél = analyseur.isSet(optSansMél);
     p.copie = analyseur.isSet(optCopie);
     p.listeDiffusion = analyseur.isSet(optListe);
     p.fiche.nomEnfant = analyseur.isSet(optNomEnfant);
     p.regrouper = analyseur.isSet(optRegrouper);
     // gathered only for the list: a district's file has many of them
-    p.listeSansMel = analyseur.isSet(optListeSansMel);
+    p.listeSansMél = analyseur.isSet(optListeSansMél);
     p.fiche.taille = analyseur.isSet(optComplet) ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
-    if (p.destination.isEmpty())
-        return ErreurUsage(erreurs, QStringLiteral("La destination est vide."));
-    // a contact named after a child is no longer one parent's
-    if (p.regrouper && p.fiche.nomEnfant)
-        return ErreurUsage(erreurs, QStringLiteral("Les options --regrouper et --nom-enfant "
-                                                   "s'excluent : choisissez l'une ou l'autre."));
-    const QString listeSansMel = analyseur.value(optListeSansMel);
-    if (analyseur.isSet(optListeSansMel) && listeSansMel.isEmpty())
-        return ErreurUsage(erreurs,
-                           QStringLiteral("L'option --sans-mel attend un nom de fichier."));
-
-    const QFileInfo destination(p.destination);
-    if (!p.parClasse) {
-        // Taken as if confirmed in the window's book dialog: its extension may choose
-        // the format.
-        const QString ext = MinusculesAscii(PartieExtension(p.destination));
-        if (!ext.isEmpty())
-            etat.extension = ext;
-        if (destination.isDir())
-            return ErreurUsage(
-                erreurs,
-                QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du "
-                               "carnet (ou ajoutez --par-classe).")
-                    .arg(Natif(p.destination)));
-    } else if (destination.exists() && !destination.isDir()) {
-        return ErreurUsage(erreurs,
-                           QStringLiteral("La destination « %1 » n'est pas un dossier : avec "
-                                          "--par-classe, elle nomme le dossier des carnets.")
-                               .arg(Natif(p.destination)));
-    }
-
-    // A list heads LDIF books only: any other extension makes vCard books.
-    if (p.listeDiffusion && FormatDeExtension(etat.extension) != FormatCarnet::Ldif)
-        return ErreurUsage(erreurs, QStringLiteral("L'option --liste ne vaut que pour un carnet "
-                                                   "LDIF, pas pour un carnet vcf."));
-
-    const QFileInfo source(p.source);
-    if (!source.exists())
-        return ErreurUsage(
-            erreurs, QStringLiteral("L'extraction « %1 » est introuvable.").arg(Natif(p.source)));
-    if (source.isDir())
-        return ErreurUsage(
-            erreurs,
-            QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.").arg(Natif(p.source)));
-
-    if (!p.parClasse && FichiersIdentiques(CheminResolu(p.destination), CheminResolu(p.source)))
-        return ErreurUsage(erreurs, MessageCarnetEgalExtraction());
-    // the list must replace neither the extraction nor the book
-    if (!listeSansMel.isEmpty()) {
-        const QString liste = CheminResolu(listeSansMel);
-        if (QFileInfo(listeSansMel).isDir() || FichiersIdentiques(liste, CheminResolu(p.source)) ||
-            (!p.parClasse && FichiersIdentiques(liste, CheminResolu(p.destination))))
+    if (p.listeSansMél) {
+        if (analyseur.value(optListeSansMél).isEmpty())
             return ErreurUsage(erreurs,
-                               QStringLiteral("La liste des contacts sans mél « %1 » ne peut être "
-                                              "ni un dossier, ni l'extraction, ni le carnet.")
-                                   .arg(Natif(listeSansMel)));
+                               QStringLiteral("L'option --sans-mel attend un nom de fichier."));
+        demande.listeSansMél =
+            CheminAbsolu(Natif(analyseur.value(optListeSansMél)), p.dossierCourant);
     }
-
     if (analyseur.isSet(optDossier)) {
         const QString dossier = Natif(analyseur.value(optDossier));
-        etat.outDir = dossier.isEmpty() ? QString() : Natif(QFileInfo(dossier).absoluteFilePath());
+        p.outDir = dossier.isEmpty() ? QString() : CheminAbsolu(dossier, p.dossierCourant);
     } else {
-        etat.outDir =
-            Natif(p.parClasse ? destination.absoluteFilePath() : destination.absolutePath());
+        p.outDir = DossierDesCarnets(p);
     }
+    return demande;
+}
 
-    if (p.parClasse && !destination.exists() && !QDir().mkpath(p.destination)) {
+// The usage errors of a request, before anything is written; SortieSucces when it may run.
+int Verifier(const Demande& demande, QTextStream& erreurs) {
+    const ParametresRun& p = demande.parametres;
+    // an empty destination is told as such, not as a folder
+    if (std::optional<QString> erreur = VerifierParametres(p))
+        return ErreurUsage(erreurs, *erreur);
+    // the list must replace neither the extraction nor a book
+    if (!demande.listeSansMél.isEmpty() &&
+        ListeSansMelInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
+        return ErreurUsage(erreurs,
+                           QStringLiteral("La liste des contacts sans mél « %1 » ne peut être ni "
+                                          "un dossier, ni l'extraction, ni le carnet.")
+                               .arg(Natif(demande.listeSansMél)));
+    return SortieSucces;
+}
+
+// A failure as the user reads it: the run's message, then what lay under it.
+void EcrireEchec(QTextStream& erreurs, const QString& message, const QString& cause) {
+    Ecrire(erreurs, TexteBoiteErreur(message));
+    if (!cause.isEmpty() && cause != message)
+        Ecrire(erreurs, TexteBoiteErreur(cause));
+}
+
+int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
+           Progression progression) {
+    const ParametresRun& p = demande.parametres;
+    if (p.parClasse && !QFileInfo::exists(p.destination) && !QDir().mkpath(p.destination)) {
         Ecrire(
             erreurs,
             TexteBoiteErreur(
@@ -329,43 +296,56 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
         return SortieEchec;
     }
 
-    HoteLigneCommande hote(sortie, erreurs, progression);
-    BilanRun bilan;
-    try {
-        bilan = LancerConversion(p, etat, hote);
-    } catch (const Erreur& e) {
-        hote.EffacerAvancement();
-        Ecrire(erreurs, TexteBoiteErreur(e.message()));
-        return SortieEchec;
-    } catch (const std::exception& e) {
-        hote.EffacerAvancement();
-        Ecrire(erreurs, TexteBoiteErreur(QString::fromLocal8Bit(e.what())));
-        return SortieEchec;
-    }
-    hote.EffacerAvancement();
-
-    if (!listeSansMel.isEmpty() &&
-        (bilan.issue == IssueRun::Terminee || bilan.issue == IssueRun::AucunContact)) {
-        try {
-            EnregistrerListeSansMel(listeSansMel, bilan.sansMél);
-        } catch (const Erreur& e) {
-            Ecrire(erreurs, TexteBoiteErreur(e.message()));
-            return SortieEchec;
-        }
+    ResultatRun resultat;
+    {
+        LigneAvancement avancement(erreurs, progression);
+        resultat = LancerConversion(p, [&avancement](qsizetype lignes, qsizetype total) {
+            avancement.Montrer(lignes, total);
+        });
     }
 
-    switch (bilan.issue) {
-    case IssueRun::Terminee:
-        return SortieSucces;
-    case IssueRun::NonReconnue:
-    case IssueRun::AucunContact:
-        return SortieSansResultat;
+    switch (resultat.issue) {
+    case IssueRun::EchecReconnaissance:
+    case IssueRun::Echec:
+        EcrireEchec(erreurs, resultat.erreur, resultat.cause);
+        return SortieEchec;
     case IssueRun::SourceDisparue:
         Ecrire(erreurs, QStringLiteral("L'extraction « %1 » a disparu avant son traitement.")
                             .arg(Natif(p.source)));
         return SortieEchec;
+    case IssueRun::NonReconnue:
+        for (const QString& message : std::as_const(resultat.messages))
+            Ecrire(erreurs, message);
+        return SortieSansResultat;
+    case IssueRun::AucunContact:
+    case IssueRun::Terminee:
+        for (const QString& message : std::as_const(resultat.messages))
+            Ecrire(sortie, message);
+        break;
     }
-    return SortieEchec;
+
+    if (!demande.listeSansMél.isEmpty()) {
+        try {
+            EnregistrerListeSansMél(demande.listeSansMél, resultat.sansMél);
+        } catch (const Erreur& e) {
+            EcrireEchec(erreurs, e.message(), e.cause());
+            return SortieEchec;
+        }
+    }
+    return resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
+}
+
+} // namespace
+
+int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTextStream& erreurs,
+                          Progression progression) {
+    std::variant<Demande, int> demande = Analyser(arguments, sortie, erreurs);
+    if (const int* code = std::get_if<int>(&demande))
+        return *code;
+    const int code = Verifier(std::get<Demande>(demande), erreurs);
+    if (code != SortieSucces)
+        return code;
+    return Lancer(std::get<Demande>(demande), sortie, erreurs, progression);
 }
 
 } // namespace onde::cli

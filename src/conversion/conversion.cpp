@@ -1,7 +1,10 @@
 #include "conversion/conversion.h"
 
+#include "books/carnet.h"
 #include "books/ldif.h"
 #include "books/vcard.h"
+#include "conversion/cartes.h"
+#include "conversion/messages.h"
 #include "conversion/par_classe.h"
 #include "conversion/regroupement.h"
 #include "conversion/sauvegarde.h"
@@ -9,337 +12,363 @@
 #include "extraction/rangee.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
-#include "platform/texte.h"
+#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <thread>
-
 #include <optional>
+#include <thread>
 
 namespace onde {
 
-QString MessageExtractionNonReconnue() {
-    return QStringLiteral("Type d'extraction non reconnu : vérifiez si votre fichier n'est pas "
-                          "endommagé.\nNe l'ouvrez pas non plus après extraction !");
-}
-
-QString MessageAucunContact() {
-    return QStringLiteral("Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre "
-                          "extraction !");
-}
-
-QString MessageMelsInfructueux() {
-    return QStringLiteral("La recherche des méls semble plutôt infructueuse.\nVous pouvez quand "
-                          "même obtenir une liste en cochant l'option \"Garder les contacts sans "
-                          "mél\" !");
-}
-
-QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél, qint32 regroupés) {
-    const QString regroupement =
-        regroupés > 0 ? QLatin1Char('\n') + QString::number(regroupés) +
-                            QStringLiteral(" contact(s) regroupé(s) avec celui du même parent.")
-                      : QString();
-    QString texte = QStringLiteral("Traitement terminé.\n\n") + QString::number(trouvés) +
-                    QStringLiteral(" contacts trouvés : ");
-    if (sansMél == 0)
-        return texte + QStringLiteral("tous les contacts ont une adresse électronique.") +
-               regroupement;
-    // 32-bit counters, as the run keeps them.
-    const qint32 avecMél = qint32(quint32(trouvés) - quint32(sansMél));
-    texte += QLatin1Char('\n') + QString::number(avecMél) +
-             QStringLiteral(" fiche(s) avec mél importées dans le carnet d'adresses.") +
-             QLatin1Char('\n') + QString::number(sansMél);
-    texte += garderSansMél ? QStringLiteral(" fiche(s) sans mél ont également été ajoutée(s) !")
-                           : QStringLiteral(" fiche(s) sans mél non pas été conservée(s).");
-    return texte + regroupement;
-}
-
-QString MessageEchecRun(const QString& source) {
-    return QStringLiteral("Erreur à l'encodage du fichier ") + source;
-}
-
-bool FichiersIdentiques(const QString& unCarnet, const QString& source) {
-    if (PartieDossier(unCarnet).isEmpty() && unCarnet == PartieNom(source))
-        return true;
-    const QLocale locale;
-    return locale.toUpper(unCarnet) == locale.toUpper(source);
-}
-
-QString MessageCarnetEgalExtraction() {
-    return QStringLiteral("Le carnet généré ne peut pas avoir le même nom ET le même emplacement "
-                          "que l'extraction à traiter !\nChangez le nom du carnet ou son dossier "
-                          "d'enregistrement !");
-}
-
 namespace {
 
-// The run button while the run works: the busy caption, disabled, the hourglass. The
-// caption and the cursor come back when it ends, whichever way the run goes on.
-class Occupation {
-public:
-    explicit Occupation(HoteRun& hote) : m_hote(hote), m_legende(hote.LegendeBouton()) {
-        m_hote.DefinirLegendeBouton(QString::fromUtf16(LegendeTraitementEnCours));
-        m_hote.ActiverBouton(false);
-        m_hote.CurseurBouton(Curseur::Sablier);
-    }
-    ~Occupation() {
-        m_hote.DefinirLegendeBouton(m_legende);
-        m_hote.CurseurBouton(Curseur::Defaut);
-    }
-    Occupation(const Occupation&) = delete;
-    Occupation& operator=(const Occupation&) = delete;
-
-private:
-    HoteRun& m_hote;
-    QString m_legende;
-};
-
-} // namespace
-
-namespace {
-
-BilanRun Issue(IssueRun issue) {
-    BilanRun bilan;
-    bilan.issue = issue;
-    return bilan;
-}
-
-} // namespace
-
-Conversion::Conversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,
-                       Horloge horloge)
-    : m_p(parametres), m_etat(etat), m_hote(hote), m_horloge(std::move(horloge)) {}
-
-BilanRun Conversion::Executer() {
-    // Recognition is not guarded: its own failure reaches the caller unchanged.
-    const Reconnaissance reconnaissance = TypeFichier(m_p.source);
-    if (!reconnaissance.reconnue()) {
-        m_hote.CurseurBouton(Curseur::Defaut);
-        m_hote.Message(MessageExtractionNonReconnue());
-        return Issue(IssueRun::NonReconnue);
-    }
-    m_type = reconnaissance.type;
-    m_etat.séparateur = reconnaissance.séparateur;
-
-    // In per-class mode the destination is the books' folder, whose name says nothing
-    // of the books' format.
-    if (!m_p.parClasse) {
-        const QString ext = PartieExtension(m_p.destination);
-        if (!ext.isEmpty())
-            m_etat.extension = MinusculesAscii(ext);
-    }
-    m_format = FormatDeExtension(m_etat.extension);
-
-    m_trouvés = 0;
-    m_sansMél = 0;
-    m_regroupés = 0;
-    m_listeSansMel.clear();
-    m_ordreSansMel.clear();
-    m_outDirVerifie = false;
-    m_vcardsPret = false;
-
-    if (!QFileInfo::exists(m_p.source))
-        return Issue(IssueRun::SourceDisparue);
-
-    // From here on, the button is given back whichever way the run ends.
-    const auto rendreBouton = qScopeGuard([this] { m_hote.ActiverBouton(true); });
-    std::optional<Occupation> occupation;
-    try {
-        m_lignes = ChargerLignes(m_p.source);
-        occupation.emplace(m_hote);
-        Ecrire();
-        occupation.reset();
-
-        BilanRun bilan{IssueRun::AucunContact, m_trouvés, m_sansMél, m_regroupés,
-                       std::move(m_listeSansMel)};
-        m_listeSansMel.clear();
-        if (m_trouvés == 0) {
-            m_hote.Message(MessageAucunContact());
-        } else {
-            m_hote.Bilan(MessageBilan(m_trouvés, m_sansMél, m_p.garderSansMél, m_regroupés),
-                         bilan.sansMél);
-            if (!m_p.garderSansMél && m_trouvés == m_sansMél)
-                m_hote.Message(MessageMelsInfructueux());
-            bilan.issue = IssueRun::Terminee;
-        }
-        m_lignes = Lignes();
-        return bilan;
-    } catch (...) {
-        // A book not published stays as it was before the run.
-        m_carnet.reset();
-        m_lignes = Lignes();
-        occupation.reset();
-        throw Erreur(MessageEchecRun(m_p.source));
-    }
-}
-
-void Conversion::Ecrire() {
-    // one book per class means nothing for responsables: nothing is written
-    if (m_type == TypeExtraction::ExtractionResponsables && m_p.parClasse)
-        return;
-    // the per-class option plays no part for pupils not distributed
-    const bool parClasse = m_type == TypeExtraction::ElevesRepartis && m_p.parClasse;
-    std::optional<Aiguillage> aiguillage;
-    if (parClasse)
-        aiguillage.emplace(m_lignes, m_p.source, m_etat.extension, m_etat.séparateur);
-    // merged contacts are counted once all are known
-    if (m_format == FormatCarnet::VCard && !m_p.regrouper)
-        Inventorier(aiguillage ? &*aiguillage : nullptr);
-
-    if (parClasse) {
-        BrancheParClasse(m_p, *aiguillage, m_etat.outDir, m_horloge,
-                         [&](const std::vector<Carnet*>& carnets) {
-                             EcrireRangees(carnets, &*aiguillage, false);
-                         });
-    } else if (m_type == TypeExtraction::ElevesNonRepartis) {
-        CarnetUnique(true, QStringLiteral("Liste N+1"));
-    } else {
-        CarnetUnique(false, QStringLiteral("Responsables"));
-    }
-    m_lignes = Lignes();
-}
-
-namespace {
-
-// The card's name is made safe: a name can no longer leave the folder or fail the run on
-// a character the file system refuses.
-QString NomDeCarte(const TParent& contact) {
-    return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom) +
-           QStringLiteral(".vcf");
-}
-
-// The rows a thread writes at a time, and what came of them.
+// The rows a thread writes at a time, and how often a walk tells how far it is.
 constexpr qsizetype LignesParLot = 4096;
 
-std::atomic<int> g_filsMaximum{0};
+// The run's two counters: every contact is found, those without e-mail are counted apart.
+// 32-bit, and they wrap as the run's always have.
+struct Comptes {
+    qint32 trouvés = 0;
+    qint32 sansMél = 0;
 
+    void compter(const TParent& contact) {
+        trouvés = qint32(quint32(trouvés) + 1u);
+        if (contact.mél.isEmpty())
+            sansMél = qint32(quint32(sansMél) + 1u);
+    }
+    void ajouter(const Comptes& autre) {
+        trouvés = qint32(quint32(trouvés) + quint32(autre.trouvés));
+        sansMél = qint32(quint32(sansMél) + quint32(autre.sansMél));
+    }
+};
+
+// The one rule of what goes into a book: a contact with an e-mail, or any contact when
+// those without one are kept.
+bool Garde(const TParent& contact, bool garderSansMél) {
+    return !contact.mél.isEmpty() || garderSansMél;
+}
+
+// The extraction as the run walks it.
+struct Source {
+    Lignes lignes;
+    QString séparateur;
+    TypeExtraction type = TypeExtraction::ExtractionInconnue;
+    bool avecSuites = false; // pupils not distributed: continuation lines
+};
+
+// Which book a row goes to: the single book, or the book of its class (-1: none). A value:
+// each thread routes with a copy of its own.
+class Routage {
+public:
+    Routage() = default;
+    explicit Routage(const Aiguillage& classes) : m_classes(classes) {}
+    qsizetype livre(const Rangee& champs) { return m_classes ? m_classes->livre(champs) : 0; }
+    const QStringList* noms() const { return m_classes ? &m_classes->noms() : nullptr; }
+
+private:
+    std::optional<Aiguillage> m_classes;
+};
+
+// Hands each contact that the mapping makes to `f`, with the book of its row.
+template <typename F> class PuitsVers : public PuitsContacts {
+public:
+    explicit PuitsVers(F& f) : m_f(f) {}
+    qsizetype livre = 0;
+    void EnregistrerContact(const TParent& contact) override { m_f(contact, livre); }
+
+private:
+    F& m_f;
+};
+
+// The one walk of the run: every contact of the rows of lines [debut, fin), with the book
+// of its row, in file order. Rows of no book are skipped. `avancer`, when given, is told
+// the line reached now and then.
+template <typename F>
+void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
+                       qsizetype fin = -1,
+                       const std::function<void(qsizetype)>& avancer = nullptr) {
+    PuitsVers<std::remove_reference_t<F>> puits(f);
+    PourChaqueRangee(
+        source.lignes, source.séparateur, source.avecSuites,
+        [&](const Rangee& champs, qsizetype ligne) {
+            if (avancer && ligne % LignesParLot == 0)
+                avancer(ligne);
+            puits.livre = routage.livre(champs);
+            if (puits.livre >= 0)
+                TraiterLigne(source.type, champs, puits);
+        },
+        debut, fin);
+}
+
+// A lot of rows written by one thread into leaves of its own, added to the books later in
+// file order.
 struct Lot {
     qsizetype debut = 0;
     qsizetype fin = 0;
     std::vector<std::unique_ptr<Feuillet>> feuillets; // one per book, made when needed
-    qint32 trouvés = 0;
-    qint32 sansMél = 0;
+    Comptes comptes;
     bool ecrit = false;                   // a contact of the lot is written
     std::vector<TParent> contactsSansMél; // in the order met
     std::exception_ptr erreur;
 };
 
-// The sink of a lot: the run's own counting and choice, entries into the lot's leaves.
-class PuitsLot : public PuitsContacts {
+// The one life of a run's books: every backup asked for, then every book opened, written
+// by `ecrire`, and published in order. A failure leaves the books published so far, and
+// every other file as it was.
+template <typename Ouvrir, typename Ecrire>
+void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, const Horloge& horloge,
+                   Ouvrir&& ouvrir, Ecrire&& ecrire, QStringList& publies) {
+    // every backup before any book is opened: a book never replaces a file that a backup
+    // was asked for
+    for (const QString& chemin : aSauvegarder)
+        SauvegarderCarnet(chemin, p.copie, horloge);
+    std::vector<std::unique_ptr<Carnet>> carnets = ouvrir();
+    std::vector<Carnet*> livres;
+    for (const auto& carnet : carnets)
+        livres.push_back(carnet.get());
+    ecrire(livres);
+    for (std::unique_ptr<Carnet>& carnet : carnets) {
+        carnet->publier();
+        publies << carnet->chemin();
+        carnet.reset();
+    }
+}
+
+class Run {
 public:
-    PuitsLot(Lot& lot, const ParametresRun& parametres, const Horloge& horloge)
-        : m_lot(lot), m_p(parametres), m_horloge(horloge) {}
-    void designer(qsizetype livre, qsizetype nombreDeLivres) {
-        if (m_lot.feuillets.empty())
-            m_lot.feuillets.resize(size_t(nombreDeLivres));
-        auto& feuillet = m_lot.feuillets[size_t(livre)];
-        if (!feuillet)
-            feuillet = std::make_unique<Feuillet>(EncodageFinal(m_p.encodage), m_p.listeDiffusion);
-        m_courant = feuillet.get();
-    }
-    void EnregistrerContact(const TParent& contact) override {
-        if (m_p.listeSansMel && contact.mél.isEmpty())
-            m_lot.contactsSansMél.push_back(contact);
-        if (CompterContact(contact, m_p.garderSansMél, m_lot.trouvés, m_lot.sansMél)) {
-            m_lot.ecrit = true;
-            EcrireFicheLDIF(*m_courant, contact, m_p.fiche, m_horloge);
-        }
-    }
+    Run(const ParametresRun& p, const Avancement& avancement, const Horloge& horloge)
+        : m_p(p), m_avancement(avancement), m_horloge(horloge) {}
+
+    ResultatRun executer();
 
 private:
-    Lot& m_lot;
+    void ecrire();
+    void ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage);
+    void ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage);
+    void ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
+    void ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage);
+    // A contact's entry into its book, and its card.
+    void ecrireContact(Carnet& carnet, const TParent& contact);
+    void ecrireCarte(const TParent& contact);
+    void inventorierCartes(Routage routage);
+    // Looked at once, before the first written contact of the run, LDIF runs included.
+    void preparerOutDir();
+    void avancer(qsizetype ligne) {
+        if (m_avancement)
+            m_avancement(ligne, m_source.lignes.size() - 1);
+    }
+
     const ParametresRun& m_p;
+    const Avancement& m_avancement;
     const Horloge& m_horloge;
-    Feuillet* m_courant = nullptr;
+    ResultatRun m_r;
+    FormatRun m_format;
+    Source m_source;
+    Comptes m_comptes;
+    qint32 m_regroupés = 0;
+    std::optional<Cartes> m_cartes;
+    bool m_outDirPret = false;
+    bool m_vcardsPret = false;
 };
 
-} // namespace
+ResultatRun Run::executer() {
+    m_r.séparateur = QString();
+    m_r.outDir = m_p.outDir;
+    m_r.extension = m_p.extension;
+    // Recognition is not guarded: its own failure is told as it is.
+    Reconnaissance reconnaissance;
+    try {
+        reconnaissance = TypeFichier(m_p.source);
+    } catch (const Erreur& erreur) {
+        m_r.issue = IssueRun::EchecReconnaissance;
+        m_r.erreur = erreur.message();
+        return std::move(m_r);
+    }
+    if (!reconnaissance.reconnue()) {
+        m_r.issue = IssueRun::NonReconnue;
+        m_r.messages << MessageExtractionNonReconnue();
+        return std::move(m_r);
+    }
+    m_source.type = reconnaissance.type;
+    m_source.séparateur = reconnaissance.séparateur;
+    m_r.séparateur = reconnaissance.séparateur;
+    m_format = FormatDuRun(m_p);
+    m_r.extension = m_format.extension;
 
-void DefinirFilsMaximum(int nombre) {
-    g_filsMaximum.store(nombre);
+    if (!QFileInfo::exists(m_p.source)) {
+        m_r.issue = IssueRun::SourceDisparue;
+        return std::move(m_r);
+    }
+
+    try {
+        m_source.lignes = ChargerLignes(m_p.source);
+        ecrire();
+    } catch (const Erreur& erreur) {
+        m_r.issue = IssueRun::Echec;
+        m_r.erreur = MessageEchecRun(m_p.source);
+        m_r.cause = erreur.cause();
+        m_r.sansMél.clear();
+        return std::move(m_r);
+    } catch (const std::exception& erreur) {
+        m_r.issue = IssueRun::Echec;
+        m_r.erreur = MessageEchecRun(m_p.source);
+        m_r.cause = QString::fromLocal8Bit(erreur.what());
+        m_r.sansMél.clear();
+        return std::move(m_r);
+    }
+
+    m_r.contactsTrouvés = m_comptes.trouvés;
+    m_r.contactsSansMél = m_comptes.sansMél;
+    m_r.contactsRegroupés = m_regroupés;
+    if (m_comptes.trouvés == 0) {
+        m_r.issue = IssueRun::AucunContact;
+        m_r.messages << MessageAucunContact();
+        return std::move(m_r);
+    }
+    m_r.issue = IssueRun::Terminee;
+    m_r.bilan = m_r.messages.size();
+    m_r.messages << MessageBilan(m_comptes.trouvés, m_comptes.sansMél, m_p.garderSansMél,
+                                 m_regroupés);
+    if (!m_p.garderSansMél && m_comptes.trouvés == m_comptes.sansMél)
+        m_r.messages << MessageMelsInfructueux();
+    return std::move(m_r);
 }
 
-bool CompterContact(const TParent& contact, bool garderSansMél, qint32& trouvés, qint32& sansMél) {
-    // 32-bit counters, which wrap as the run's always have
-    trouvés = qint32(quint32(trouvés) + 1u);
-    if (!contact.mél.isEmpty())
-        return true;
-    sansMél = qint32(quint32(sansMél) + 1u);
-    return garderSansMél;
+void Run::ecrire() {
+    // one book per class means nothing for responsables: nothing is written
+    if (m_source.type == TypeExtraction::ExtractionResponsables && m_p.parClasse)
+        return;
+    const Encodage encodage = EncodageFinal(m_p.encodage);
+    // the per-class option plays no part for pupils not distributed
+    if (m_source.type == TypeExtraction::ElevesRepartis && m_p.parClasse) {
+        const Aiguillage classes(m_source.lignes, m_p.source, m_format.extension,
+                                 m_source.séparateur);
+        const Routage routage(classes);
+        const QString dossier = DossierDesClasses(m_p);
+        QStringList aSauvegarder;
+        for (const QString& nom : classes.noms())
+            if (!FichiersIdentiques(nom, m_p.source))
+                aSauvegarder << JoindreChemin(dossier, nom);
+        VieDesCarnets(
+            aSauvegarder, m_p, m_horloge,
+            [&] {
+                std::vector<std::unique_ptr<Carnet>> carnets;
+                for (auto& objet :
+                     GestCarnets(classes.noms(), m_p.source, dossier, encodage, m_p.listeDiffusion))
+                    carnets.push_back(std::move(objet->Fichier));
+                return carnets;
+            },
+            [&](const std::vector<Carnet*>& carnets) { ecrireRangees(carnets, routage); },
+            m_r.carnets);
+        return;
+    }
+
+    m_source.avecSuites = m_source.type == TypeExtraction::ElevesNonRepartis;
+    const QString nomListe =
+        m_source.avecSuites ? QStringLiteral("Liste N+1") : QStringLiteral("Responsables");
+    VieDesCarnets(
+        {m_p.destination}, m_p, m_horloge,
+        [&] {
+            std::vector<std::unique_ptr<Carnet>> carnets;
+            carnets.push_back(std::make_unique<Carnet>(
+                m_p.destination, encodage,
+                m_p.listeDiffusion ? std::optional<QString>(nomListe) : std::nullopt));
+            return carnets;
+        },
+        [&](const std::vector<Carnet*>& carnets) { ecrireRangees(carnets, Routage()); },
+        m_r.carnets);
 }
 
-void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
-                               bool avecSuites) {
+void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage) {
     if (m_p.regrouper) {
-        EcrireRegroupes(carnets, aiguillage, avecSuites);
-        return;
+        ecrireRegroupes(carnets, routage);
+    } else {
+        const int fils = qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
+        // Cards are files of their own, written as their contacts are met: one thread. So
+        // are small files, which threads would only slow down.
+        if (m_format.format == FormatCarnet::Ldif && fils >= 2 &&
+            m_source.lignes.size() >= 2 * LignesParLot)
+            ecrireParLots(carnets, routage, fils);
+        else
+            ecrireSurUnFil(carnets, routage);
     }
-    const int maximum = g_filsMaximum.load();
-    const qsizetype nombreDeFils = qMax(1, maximum > 0 ? maximum : QThread::idealThreadCount());
-    // Cards are files of their own, written as their contacts are met: one thread. So are
-    // small files, which threads would only slow down.
-    if (m_format != FormatCarnet::Ldif || nombreDeFils < 2 || m_lignes.size() < 2 * LignesParLot) {
-        Parcourir(aiguillage, avecSuites,
-                  [&](qsizetype livre) { DesignerCarnet(*carnets[size_t(livre)]); });
-        return;
-    }
+    avancer(m_source.lignes.size() - 1);
+    // the extraction is not needed any more: its memory goes before the books are published
+    m_source.lignes = Lignes();
+}
 
+void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
+    if (m_format.format == FormatCarnet::VCard)
+        inventorierCartes(routage);
+    PourChaqueContact(
+        m_source, routage,
+        [&](const TParent& contact, qsizetype livre) {
+            m_comptes.compter(contact);
+            if (m_p.listeSansMél && contact.mél.isEmpty())
+                m_r.sansMél.push_back(contact);
+            if (Garde(contact, m_p.garderSansMél))
+                ecrireContact(*carnets[size_t(livre)], contact);
+        },
+        1, -1, [this](qsizetype ligne) { avancer(ligne); });
+}
+
+void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
     // Lots of rows written side by side, each into leaves of its own, then added to the
     // books in file order: the books, their lists and the counts are those of one thread.
     // A lot starts on a line that holds the separator, so that no continuation line is cut
     // from its row.
+    const Lignes& lignes = m_source.lignes;
     std::vector<std::pair<qsizetype, qsizetype>> bornes;
-    for (qsizetype debut = 1; debut < m_lignes.size();) {
-        qsizetype fin = qMin(debut + LignesParLot, m_lignes.size());
-        while (avecSuites && fin < m_lignes.size() && !m_lignes[fin].contains(m_etat.séparateur))
+    for (qsizetype debut = 1; debut < lignes.size();) {
+        qsizetype fin = qMin(debut + LignesParLot, lignes.size());
+        while (m_source.avecSuites && fin < lignes.size() &&
+               !lignes[fin].contains(m_source.séparateur))
             ++fin;
         bornes.emplace_back(debut, fin);
         debut = fin;
     }
-    // each thread routes rows with a router of its own
-    std::vector<std::optional<Aiguillage>> routeurs;
-    routeurs.resize(size_t(nombreDeFils));
-    const qsizetype parVague = 2 * nombreDeFils;
+    std::vector<Routage> routeurs(size_t(fils), routage);
+    const Encodage encodage = EncodageFinal(m_p.encodage);
+    const size_t parVague = size_t(2 * fils);
     // kept from one wave to the next, so that their leaves keep their memory
-    std::vector<Lot> lots(static_cast<size_t>(parVague));
-    for (size_t premier = 0; premier < bornes.size(); premier += size_t(parVague)) {
-        const size_t nombre = qMin(size_t(parVague), bornes.size() - premier);
+    std::vector<Lot> lots(parVague);
+    for (size_t premier = 0; premier < bornes.size(); premier += parVague) {
+        const size_t nombre = qMin(parVague, bornes.size() - premier);
         for (size_t k = 0; k < nombre; ++k) {
             Lot& lot = lots[k];
             std::tie(lot.debut, lot.fin) = bornes[premier + k];
-            lot.trouvés = lot.sansMél = 0;
+            lot.comptes = Comptes();
             lot.ecrit = false;
             lot.contactsSansMél.clear();
             lot.erreur = nullptr;
         }
         std::atomic<size_t> suivant{0};
         const auto travailler = [&](size_t fil) {
-            Aiguillage* routeur = nullptr;
-            if (aiguillage) {
-                if (!routeurs[fil])
-                    routeurs[fil].emplace(*aiguillage);
-                routeur = &*routeurs[fil];
-            }
             for (size_t k; (k = suivant++) < nombre;) {
                 Lot& lot = lots[k];
-                PuitsLot puits(lot, m_p, m_horloge);
+                if (lot.feuillets.empty())
+                    lot.feuillets.resize(carnets.size());
                 try {
-                    PourChaqueRangee(
-                        m_lignes, m_etat.séparateur, avecSuites,
-                        [&](const Rangee& champs) {
-                            const qsizetype livre = routeur ? routeur->livre(champs) : 0;
-                            if (livre < 0)
+                    PourChaqueContact(
+                        m_source, routeurs[fil],
+                        [&](const TParent& contact, qsizetype livre) {
+                            lot.comptes.compter(contact);
+                            if (m_p.listeSansMél && contact.mél.isEmpty())
+                                lot.contactsSansMél.push_back(contact);
+                            if (!Garde(contact, m_p.garderSansMél))
                                 return;
-                            puits.designer(livre, qsizetype(carnets.size()));
-                            TraiterLigne(m_type, champs, puits);
+                            auto& feuillet = lot.feuillets[size_t(livre)];
+                            if (!feuillet)
+                                feuillet = std::make_unique<Feuillet>(encodage, m_p.listeDiffusion);
+                            lot.ecrit = true;
+                            EcrireFicheLDIF(*feuillet, contact, m_p.fiche, m_horloge);
                         },
                         lot.debut, lot.fin);
                 } catch (...) {
@@ -347,169 +376,131 @@ void Conversion::EcrireRangees(const std::vector<Carnet*>& carnets, Aiguillage* 
                 }
             }
         };
-        std::vector<std::thread> fils;
-        for (qsizetype f = 1; f < nombreDeFils; ++f)
-            fils.emplace_back(travailler, size_t(f));
+        std::vector<std::thread> autres;
+        for (int f = 1; f < fils; ++f)
+            autres.emplace_back(travailler, size_t(f));
         travailler(0);
-        for (std::thread& f : fils)
+        for (std::thread& f : autres)
             f.join();
 
         for (size_t k = 0; k < nombre; ++k) {
             Lot& lot = lots[k];
             if (lot.ecrit)
-                VerifierOutDir();
-            m_trouvés = qint32(quint32(m_trouvés) + quint32(lot.trouvés));
-            m_sansMél = qint32(quint32(m_sansMél) + quint32(lot.sansMél));
+                preparerOutDir();
+            m_comptes.ajouter(lot.comptes);
             std::move(lot.contactsSansMél.begin(), lot.contactsSansMél.end(),
-                      std::back_inserter(m_listeSansMel));
+                      std::back_inserter(m_r.sansMél));
             for (size_t livre = 0; livre < lot.feuillets.size(); ++livre)
                 if (lot.feuillets[livre])
                     carnets[livre]->ajouter(*lot.feuillets[livre]);
             if (lot.erreur)
                 std::rethrow_exception(lot.erreur);
-            m_hote.Avancement(lot.fin - 1, m_lignes.size() - 1);
+            avancer(lot.fin - 1);
         }
     }
 }
 
-void Conversion::EcrireRegroupes(const std::vector<Carnet*>& carnets, Aiguillage* aiguillage,
-                                 bool avecSuites) {
+void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) {
+    // every row read first: a parent's last child may come last
     std::vector<Regroupement> groupes(carnets.size());
-    m_groupes = &groupes;
-    const auto fin = qScopeGuard([this] { m_groupes = nullptr; });
-    Parcourir(aiguillage, avecSuites, [this](qsizetype livre) { m_livre = livre; });
+    // A parent's one card names every child of every class: the cards of per-class books
+    // come from the whole run's contacts, merged alike.
+    std::optional<Regroupement> tous;
+    if (m_format.format == FormatCarnet::VCard && carnets.size() > 1)
+        tous.emplace();
+    std::vector<std::pair<qsizetype, qsizetype>> ordreSansMél;
+    PourChaqueContact(
+        m_source, routage,
+        [&](const TParent& contact, qsizetype livre) {
+            m_comptes.compter(contact);
+            const bool garde = Garde(contact, m_p.garderSansMél);
+            qsizetype indice = 0;
+            if (tous && garde)
+                tous->ajouter(contact, indice);
+            if (groupes[size_t(livre)].ajouter(contact, indice)) {
+                if (garde)
+                    m_regroupés = qint32(quint32(m_regroupés) + 1u);
+            } else if (contact.mél.isEmpty() && m_p.listeSansMél) {
+                ordreSansMél.emplace_back(livre, indice);
+            }
+        },
+        1, -1, [this](qsizetype ligne) { avancer(ligne); });
 
-    for (const auto& [livre, indice] : m_ordreSansMel)
-        m_listeSansMel.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);
-    const auto garde = [this](const TParent& c) { return !c.mél.isEmpty() || m_p.garderSansMél; };
-    // each card once, with the contact written last
-    m_cartesRestantes.clear();
-    if (m_format == FormatCarnet::VCard)
-        for (const Regroupement& groupe : groupes)
-            for (const TParent& contact : groupe.contacts())
-                if (garde(contact))
-                    ++m_cartesRestantes[NomDeCarte(contact)];
-    for (size_t livre = 0; livre < groupes.size(); ++livre) {
-        DesignerCarnet(*carnets[livre]);
+    for (const auto& [livre, indice] : ordreSansMél)
+        m_r.sansMél.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);
+    for (size_t livre = 0; livre < groupes.size(); ++livre)
         for (const TParent& contact : groupes[livre].contacts())
-            if (garde(contact))
-                EcrireContact(contact);
-    }
-}
-
-void Conversion::Parcourir(Aiguillage* aiguillage, bool avecSuites,
-                           const std::function<void(qsizetype)>& livreDeLaRangee) {
-    const qsizetype total = m_lignes.size() - 1;
-    PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites,
-                     [&](const Rangee& champs, qsizetype ligne) {
-                         if (ligne % LignesParLot == 0)
-                             m_hote.Avancement(ligne, total);
-                         const qsizetype livre = aiguillage ? aiguillage->livre(champs) : 0;
-                         if (livre < 0)
-                             return;
-                         livreDeLaRangee(livre);
-                         TraiterLigne(m_type, champs, *this);
-                     });
-    m_hote.Avancement(total, total);
-}
-
-void Conversion::VerifierOutDir() {
-    // Looked at before the first written contact of the run, LDIF runs included.
-    if (m_outDirVerifie)
+            if (Garde(contact, m_p.garderSansMél))
+                ecrireContact(*carnets[livre], contact);
+    if (m_format.format != FormatCarnet::VCard || groupes.empty())
         return;
-    if (m_etat.outDir.isEmpty() || !QFileInfo(m_etat.outDir).isDir())
-        m_etat.outDir = QDir::toNativeSeparators(QDir::currentPath());
-    m_outDirVerifie = true;
+    // each card once, with the parent's whole merged contact
+    const std::vector<TParent>& cartes = tous ? tous->contacts() : groupes.front().contacts();
+    m_cartes.emplace();
+    for (const TParent& contact : cartes)
+        if (Garde(contact, m_p.garderSansMél))
+            m_cartes->inscrire(contact);
+    for (const TParent& contact : cartes)
+        if (Garde(contact, m_p.garderSansMél))
+            ecrireCarte(contact);
 }
 
-void Conversion::Inventorier(Aiguillage* aiguillage) {
-    m_cartesRestantes.clear();
-    m_inventaire = true;
-    const auto fin = qScopeGuard([this] { m_inventaire = false; });
-    const bool avecSuites = !aiguillage && m_type == TypeExtraction::ElevesNonRepartis;
+void Run::inventorierCartes(Routage routage) {
+    // Each card is written once, when its person is met for the last time: how often each
+    // will be met is known first.
+    m_cartes.emplace();
     try {
-        PourChaqueRangee(m_lignes, m_etat.séparateur, avecSuites, [&](const Rangee& champs) {
-            if (aiguillage && aiguillage->livre(champs) < 0)
-                return;
-            TraiterLigne(m_type, champs, *this);
+        PourChaqueContact(m_source, routage, [this](const TParent& contact, qsizetype) {
+            if (Garde(contact, m_p.garderSansMél))
+                m_cartes->inscrire(contact);
         });
     } catch (...) {
-        // The writing meets the same failure at the same row, and reports it.
+        // the writing meets the same failure at the same row, and reports it
     }
 }
 
-void Conversion::CarnetUnique(bool avecSuites, const QString& nomListe) {
-    SauvegarderCarnet(m_p.destination, m_p.copie, m_horloge);
-    m_carnet.emplace(m_p.destination, EncodageFinal(m_p.encodage),
-                     m_p.listeDiffusion ? std::optional<QString>(nomListe) : std::nullopt);
-    EcrireRangees({&*m_carnet}, nullptr, avecSuites);
-    m_carnet->publier();
-    m_carnet.reset();
+void Run::preparerOutDir() {
+    if (m_outDirPret)
+        return;
+    if (m_r.outDir.isEmpty() || !QFileInfo(m_r.outDir).isDir())
+        m_r.outDir = QDir::toNativeSeparators(m_p.dossierCourant);
+    m_outDirPret = true;
 }
 
-QString Conversion::DossierVCards() {
-    const QString dossier = JoindreChemin(m_etat.outDir, QStringLiteral("VCards"));
+void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
+    preparerOutDir();
+    if (m_format.format == FormatCarnet::Ldif) {
+        EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
+        return;
+    }
+    EcrireFicheVCF(carnet, contact, m_p.fiche);
+    // merged contacts get their cards once the merging is done
+    if (!m_p.regrouper)
+        ecrireCarte(contact);
+}
+
+void Run::ecrireCarte(const TParent& contact) {
+    const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
     if (!m_vcardsPret) {
         if (!QFileInfo(dossier).isDir() && !QDir().mkdir(dossier))
             throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
                                 QDir::toNativeSeparators(dossier));
         m_vcardsPret = true;
+        m_r.dossierCartes = dossier;
     }
-    return dossier;
-}
-
-void Conversion::DesignerCarnet(Carnet& carnet) {
-    m_carnetCourant = &carnet;
-}
-
-void Conversion::EnregistrerContact(const TParent& contact) {
-    const bool sansMél = contact.mél.isEmpty();
-    if (m_inventaire) {
-        if (!sansMél || m_p.garderSansMél)
-            ++m_cartesRestantes[NomDeCarte(contact)];
+    const std::optional<QString> nom = m_cartes->aEcrire(contact);
+    if (!nom)
         return;
-    }
-    const bool garde = CompterContact(contact, m_p.garderSansMél, m_trouvés, m_sansMél);
-    if (m_groupes) {
-        qsizetype indice = 0;
-        if ((*m_groupes)[size_t(m_livre)].ajouter(contact, indice)) {
-            if (garde)
-                m_regroupés = qint32(quint32(m_regroupés) + 1u);
-        } else if (sansMél && m_p.listeSansMel) {
-            m_ordreSansMel.emplace_back(m_livre, indice);
-        }
-        return;
-    }
-    if (sansMél && m_p.listeSansMel)
-        m_listeSansMel.push_back(contact);
-    if (garde)
-        EcrireContact(contact);
+    EcrivainLignes carte(Encodage::Ansi);
+    EcrireFicheVCF(carte, contact, m_p.fiche);
+    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
 }
 
-void Conversion::EcrireContact(const TParent& contact) {
-    VerifierOutDir();
-    Carnet& carnet = *m_carnetCourant;
-    if (m_format == FormatCarnet::Ldif) {
-        EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
-    } else {
-        EcrireFicheVCF(carnet, contact, m_p.fiche);
-        const QString dossier = DossierVCards();
-        // Written once, when the name is met for the last time: a card of the same
-        // name met later would replace it.
-        const QString nom = NomDeCarte(contact);
-        const auto restantes = m_cartesRestantes.find(nom);
-        if (restantes == m_cartesRestantes.end() || --*restantes <= 0) {
-            EcrivainLignes carte(Encodage::Ansi);
-            EcrireFicheVCF(carte, contact, m_p.fiche);
-            EcrireFichier(JoindreChemin(dossier, nom), carte.octets());
-        }
-    }
-}
+} // namespace
 
-BilanRun LancerConversion(const ParametresRun& parametres, EtatRun& etat, HoteRun& hote,
-                          const Horloge& horloge) {
-    Conversion run(parametres, etat, hote, horloge);
-    return run.Executer();
+ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement,
+                             const Horloge& horloge) {
+    return Run(parametres, avancement, horloge).executer();
 }
 
 } // namespace onde

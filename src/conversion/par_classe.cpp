@@ -1,7 +1,6 @@
 #include "conversion/par_classe.h"
 
-#include "conversion/conversion.h"
-#include "conversion/sauvegarde.h"
+#include "conversion/parametres.h"
 #include "extraction/colonnes.h"
 #include "extraction/contact.h"
 #include "extraction/entetes.h"
@@ -57,19 +56,22 @@ private:
     QStringList m_noms;
 };
 
+QString TNewObject::NomDuFichier(const QString& AName, const QString& outDir) {
+    if (!outDir.isEmpty() && outDir != PartieDossier(AName))
+        return JoindreChemin(outDir, PartieNom(AName));
+    return AName;
+}
+
 TNewObject::TNewObject(const QString& AName, const QString& outDir, Encodage encodage, bool liste) {
-    const QString dossier = PartieDossier(AName);
-    if (!outDir.isEmpty() && outDir != dossier)
-        FName = JoindreChemin(outDir, PartieNom(AName));
-    else
-        FName = AName;
+    FName = NomDuFichier(AName, outDir);
     const qsizetype point = AName.indexOf(QLatin1Char('.'));
     NomSimple = point < 0 ? QString() : AName.left(point);
     try {
-        Fichier.emplace(FName, encodage,
-                        liste ? std::optional<QString>(NomListeClasse(NomSimple)) : std::nullopt);
-    } catch (const Erreur&) {
-        throw Erreur(QStringLiteral("Erreur à la création du carnet"));
+        Fichier = std::make_unique<Carnet>(FName, encodage,
+                                           liste ? std::optional<QString>(NomListeClasse(NomSimple))
+                                                 : std::nullopt);
+    } catch (const Erreur& cause) {
+        throw Erreur(QStringLiteral("Erreur à la création du carnet"), cause.cause());
     }
 }
 
@@ -203,32 +205,19 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
     return carnets;
 }
 
-void BrancheParClasse(const ParametresRun& parametres, const Aiguillage& aiguillage, QString outDir,
-                      const Horloge& horloge,
-                      const std::function<void(const std::vector<Carnet*>&)>& ecrireRangees) {
-    const QString& source = parametres.source;
-    const QStringList& noms = aiguillage.noms();
+QString DossierDesClasses(const ParametresRun& p) {
+    return p.outDir.isEmpty() ? p.dossierCourant : p.outDir;
+}
 
-    // Every backup before any book is opened: a book never replaces a file that a
-    // backup was asked for.
-    for (const QString& nom : noms) {
-        if (!FichiersIdentiques(nom, source))
-            SauvegarderCarnet(JoindreChemin(outDir, nom), parametres.copie, horloge);
+QStringList CheminsDesCarnets(const QStringList& listeDesCarnets, const QString& outDir,
+                              const QString& source) {
+    QStringList chemins;
+    for (QString nom : listeDesCarnets) {
+        if (!source.isEmpty() && FichiersIdentiques(nom, source))
+            nom.prepend(QStringLiteral("Carnet_"));
+        chemins << TNewObject::NomDuFichier(nom, outDir);
     }
-
-    // Owned here: a failure further on gives up every book not yet published.
-    std::vector<std::unique_ptr<TNewObject>> carnets = GestCarnets(
-        noms, source, outDir, EncodageFinal(parametres.encodage), parametres.listeDiffusion);
-    std::vector<Carnet*> livres;
-    for (const auto& carnet : carnets)
-        livres.push_back(&*carnet->Fichier);
-    ecrireRangees(livres);
-
-    // In list order: a failure leaves the books before it published.
-    for (std::unique_ptr<TNewObject>& carnet : carnets) {
-        carnet->Fichier->publier();
-        carnet.reset();
-    }
+    return chemins;
 }
 
 } // namespace onde

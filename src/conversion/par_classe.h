@@ -16,7 +16,6 @@ namespace onde {
 
 class Lignes;
 class NomsTries;
-class PuitsRun;
 class Rangee;
 struct ParametresRun;
 enum class TypeExtraction : int;
@@ -31,7 +30,10 @@ public:
 
     QString FName;     // the name the book is written under
     QString NomSimple; // the name given at creation, cut before its first "."
-    std::optional<Carnet> Fichier;
+    std::unique_ptr<Carnet> Fichier;
+
+    // The name a book `AName` is written under in the book folder `outDir`.
+    static QString NomDuFichier(const QString& AName, const QString& outDir);
 };
 
 // The book name of a class value: the value made safe as a file name, then
@@ -86,14 +88,13 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
                                                      const QString& source, const QString& outDir,
                                                      Encodage encodage, bool liste);
 
-// The books of a distributed-pupils extraction with one book per class: backups, books
-// (in the order of the names of `aiguillage`), the rows written into them by
-// `ecrireRangees`, then each book published in list order, headed by its list when asked
-// for. A failure leaves the books published so far in place and every other book as it
-// was. The books go to `outDir` as it stands when the branch starts (the current folder
-// when it is empty).
-void BrancheParClasse(const ParametresRun& parametres, const Aiguillage& aiguillage, QString outDir,
-                      const Horloge& horloge,
-                      const std::function<void(const std::vector<Carnet*>&)>& ecrireRangees);
+// The per-class books' folder: `outDir` as given, or the folder of bare names when it is
+// empty.
+QString DossierDesClasses(const ParametresRun& p);
+
+// Where the books of `listeDesCarnets` are written, in list order, as GestCarnets opens
+// them in `outDir`.
+QStringList CheminsDesCarnets(const QStringList& listeDesCarnets, const QString& outDir,
+                              const QString& source = {});
 
 } // namespace onde

@@ -1,39 +1,100 @@
 #pragma once
 
 #include "books/options.h"
+#include "extraction/contact.h"
 #include "platform/encodage.h"
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+#include <vector>
 
 namespace onde {
 
-// What the user chose for a run; the run only reads it.
+// What the user chose for a run, fixed when the run is asked for: the run only reads it.
+// Every path is absolute (CheminAbsolu): what a run writes never depends on the process's
+// current folder, which anything may change while the run works.
 struct ParametresRun {
     QString source;      // the extraction
     QString destination; // the book; in per-class mode, the books' folder
+    // The books' extension as the user chose it (".ldif" or ".vcf"); a single book's own
+    // extension outranks it (FormatDuRun).
+    QString extension = QStringLiteral(".ldif");
     // Final encoding of the books; left unset, the ANSI code page.
     Encodage encodage = Encodage::NonDefini;
+    // Folder of the cards and of the per-class books; when it names no folder, the run
+    // takes `dossierCourant`.
+    QString outDir;
+    // Where the user's bare names live: the extraction's folder in the window, the working
+    // folder on the command line.
+    QString dossierCourant;
     bool garderSansMél = false;  // contacts without e-mail are written too
     bool copie = false;          // an existing book is first moved to a backup name
     bool parClasse = false;      // one book per class (pupils distributed in classes)
-    bool listeDiffusion = false; // a distribution list at the head of each book
+    bool listeDiffusion = false; // a distribution list at the head of each LDIF book
     bool regrouper = false;      // one contact per parent in each book
-    bool listeSansMel = false;   // the contacts without e-mail gathered for the summary
+    bool listeSansMél = false;   // the contacts without e-mail gathered in the result
     OptionsFiche fiche;
+    // Threads that write LDIF books side by side: 0 for as many as the machine has.
+    int fils = 0;
 };
+
+// The books' extension and format as a run takes them: a single book's own extension
+// (its ASCII letters lowered) when it has one, else the extension chosen. LDIF for
+// ".ldif", vCard for any other.
+struct FormatRun {
+    QString extension;
+    FormatCarnet format = FormatCarnet::Ldif;
+};
+FormatRun FormatDuRun(const ParametresRun& p);
 
 // The encoding the books are written in: UTF-8 when asked for, else the ANSI code page.
 inline Encodage EncodageFinal(Encodage encodage) {
     return encodage == Encodage::Utf8 ? Encodage::Utf8 : Encodage::Ansi;
 }
 
-// The three values a run reads and writes back; the caller keeps what the run leaves
-// in them, also after a failed run.
-struct EtatRun {
-    QString extension;  // ".ldif" or ".vcf"; a single book's destination may change it
-    QString séparateur; // set by the recognition at the start of the run
-    QString outDir;     // folder of the cards and of the per-class books; a run that writes
-                        // a contact sets it to the current folder when it names no folder
+enum class IssueRun {
+    NonReconnue,         // unrecognised extraction: messages holds what to say
+    EchecReconnaissance, // recognition itself failed: `erreur` says why, as the system did
+    SourceDisparue,      // the source vanished after recognition: nothing to say
+    AucunContact,        // messages holds the no-contact message
+    Terminee,            // messages holds the summary, and its follow-up if any
+    Echec,               // the run failed: `erreur` and its `cause`
 };
+
+// What a run did, for the front end to show.
+struct ResultatRun {
+    IssueRun issue = IssueRun::NonReconnue;
+    qint32 contactsTrouvés = 0;
+    qint32 contactsSansMél = 0;
+    // Contacts written into the contact of the same parent (one contact per parent).
+    qint32 contactsRegroupés = 0;
+    // The information messages to show, in order; `bilan` is the place of the summary
+    // among them, -1 when there is none.
+    QStringList messages;
+    qsizetype bilan = -1;
+    // A failed run: the one message the user is told, and what lies under it (which
+    // file, what the system said).
+    QString erreur;
+    QString cause;
+    // The values the run leaves behind, also after a failure: the separator recognised,
+    // the books' extension, the output folder (set when a contact was written to no folder).
+    QString séparateur;
+    QString extension;
+    QString outDir;
+    // The books published, in order, and the folder of the cards when cards were written.
+    QStringList carnets;
+    QString dossierCartes;
+    // The contacts without e-mail, in the order met (merged as the books hold them), when
+    // the parameters asked for them.
+    std::vector<TParent> sansMél;
+
+    bool reussi() const { return issue == IssueRun::Terminee || issue == IssueRun::AucunContact; }
+};
+
+// How far the run is: `lignes` of the extraction's `total` data lines handled. Told now
+// and then, from the thread the run works on.
+using Avancement = std::function<void(qsizetype lignes, qsizetype total)>;
 
 } // namespace onde

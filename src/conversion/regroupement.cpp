@@ -4,14 +4,9 @@ namespace onde {
 
 namespace {
 
-// What makes two contacts one parent. The unit separator cannot be typed in a field of
-// an extraction, so that no two different pairs of texts give the same key.
+// What makes two contacts one parent.
 QString Cle(const TParent& c) {
-    const QChar separateur(0x1f);
-    if (!c.mél.isEmpty())
-        return c.patronyme + separateur + c.mél.toCaseFolded();
-    return c.patronyme + separateur + separateur + c.adresse + separateur + c.code_postal +
-           separateur + c.commune + separateur + c.pays;
+    return c.patronyme + QChar(0x1f) + CleIdentite(c);
 }
 
 // `texte` followed by `ajout`, " * " apart, unless `ajout` is empty or already one of
@@ -23,11 +18,11 @@ void AjouterPiece(QString& texte, const QString& ajout) {
         texte = ajout;
         return;
     }
-    const QString separateur = QStringLiteral(" * ");
-    if (texte == ajout || texte.startsWith(ajout + separateur) ||
-        texte.endsWith(separateur + ajout) || texte.contains(separateur + ajout + separateur))
+    const QString séparateur = QStringLiteral(" * ");
+    if (texte == ajout || texte.startsWith(ajout + séparateur) ||
+        texte.endsWith(séparateur + ajout) || texte.contains(séparateur + ajout + séparateur))
         return;
-    texte += separateur + ajout;
+    texte += séparateur + ajout;
 }
 
 void Completer(QString& champ, const QString& autre) {
@@ -36,6 +31,16 @@ void Completer(QString& champ, const QString& autre) {
 }
 
 } // namespace
+
+// The unit separator cannot be typed in a field of an extraction, so that no two different
+// sets of texts give the same key.
+QString CleIdentite(const TParent& c) {
+    const QChar séparateur(0x1f);
+    if (!c.mél.isEmpty())
+        return c.mél.toCaseFolded();
+    return séparateur + c.adresse + séparateur + c.code_postal + séparateur + c.commune +
+           séparateur + c.pays;
+}
 
 bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
     // a responsible left blank in the extraction names nobody: never the same parent

@@ -12,6 +12,10 @@ namespace onde {
 // and e-mail address, or without e-mail of the same display name and postal address,
 // become one contact, kept where the first of them came. A contact without a name is
 // nobody's and stays alone.
+// What makes two contacts of one name the same person: the same e-mail address, without
+// regard to case, or, both without e-mail, the same postal address.
+QString CleIdentite(const TParent& contact);
+
 class Regroupement {
 public:
     // Adds the contact, or merges it into the earlier contact of the same parent: the

@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace onde {
 
 QString Horodatage(const Horloge& horloge) {
@@ -28,15 +34,22 @@ QString SauvegarderCarnet(const QString& nom, bool copie, const Horloge& horloge
             QStringLiteral(".bak");
         if (QFileInfo::exists(sauvegarde) || QFileInfo(sauvegarde).isSymLink())
             continue;
-        QFile fichier(nom);
-        if (fichier.rename(sauvegarde))
+        if (QFile::rename(nom, sauvegarde))
             return sauvegarde;
         // Taken in between by someone else: try the next number; any other failure is final.
         if (QFileInfo::exists(sauvegarde))
             continue;
-        throw ErreurFichier(QStringLiteral("Impossible de sauvegarder le carnet %1 sous %2 : %3")
-                                .arg(QDir::toNativeSeparators(nom),
-                                     QDir::toNativeSeparators(sauvegarde), fichier.errorString()));
+#ifndef Q_OS_WIN
+        // Qt tries a copy after the move, whose reason is not the move's: the folder's own
+        // answer is the one to tell
+        const QByteArray dossier = QFile::encodeName(carnet.absolutePath());
+        (void)::access(dossier.constData(), W_OK);
+#endif
+        const QString raison = RaisonSysteme();
+        throw ErreurFichier(
+            QStringLiteral("Impossible de sauvegarder le carnet %1 sous %2%3.")
+                .arg(QDir::toNativeSeparators(nom), QDir::toNativeSeparators(sauvegarde),
+                     raison.isEmpty() ? QString() : QStringLiteral(" : ") + raison));
     }
     throw ErreurFichier(QStringLiteral("Impossible de sauvegarder le carnet %1 : aucun nom de "
                                        "sauvegarde libre")

@@ -33,7 +33,7 @@ std::optional<int> CompareEntete(QStringView candidat, const TableEntetes& table
 
 // Matches a first line (quotes already removed) against `table` with one separator:
 // exact lookup, then with the separator appended, then case-sensitive containment.
-std::optional<int> IndexEntete(QStringView separateur, QStringView ligne,
+std::optional<int> IndexEntete(QStringView séparateur, QStringView ligne,
                                const TableEntetes& table);
 
 // Recognition of a first line as read (quotes not yet removed): semicolon attempt,

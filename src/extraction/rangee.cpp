@@ -60,47 +60,47 @@ void VerifierLongueur(qsizetype longueur) {
 }
 
 // Where the fields of `ligne` start, cut at every separator; none for an empty line.
-std::vector<qint32> Debuts(QStringView ligne, QStringView separateur) {
+std::vector<qint32> Debuts(QStringView ligne, QStringView séparateur) {
     VerifierLongueur(ligne.size());
     std::vector<qint32> debuts;
     if (ligne.isEmpty())
         return debuts;
-    if (separateur.isEmpty()) {
+    if (séparateur.isEmpty()) {
         debuts.push_back(0);
         return debuts;
     }
     // counted first so that the table is allocated once, at its size
-    debuts.reserve(size_t(ligne.count(separateur)) + 1);
+    debuts.reserve(size_t(ligne.count(séparateur)) + 1);
     debuts.push_back(0);
     qsizetype debut = 0;
     for (;;) {
-        const qsizetype trouve = ligne.indexOf(separateur, debut);
+        const qsizetype trouve = ligne.indexOf(séparateur, debut);
         if (trouve < 0)
             break;
-        debut = trouve + separateur.size();
+        debut = trouve + séparateur.size();
         debuts.push_back(qint32(debut));
     }
     return debuts;
 }
 
 // A row owning [base, base + longueur) of `texte`.
-Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView separateur) {
-    std::vector<qint32> debuts = Debuts(QStringView(texte).mid(base, longueur), separateur);
+Rangee Couper(QString texte, qsizetype base, qsizetype longueur, QStringView séparateur) {
+    std::vector<qint32> debuts = Debuts(QStringView(texte).mid(base, longueur), séparateur);
     return DecoupeurRangee::Construire(std::move(texte), base, longueur, std::move(debuts),
-                                       qint32(separateur.size()));
+                                       qint32(séparateur.size()));
 }
 
 // A row viewing `ligne`, which outlives it.
-Rangee CouperVue(QStringView ligne, QStringView separateur) {
-    std::vector<qint32> debuts = Debuts(ligne, separateur);
+Rangee CouperVue(QStringView ligne, QStringView séparateur) {
+    std::vector<qint32> debuts = Debuts(ligne, séparateur);
     return DecoupeurRangee::Vue(reinterpret_cast<const char16_t*>(ligne.utf16()), ligne.size(),
-                                std::move(debuts), qint32(separateur.size()));
+                                std::move(debuts), qint32(séparateur.size()));
 }
 
 // An even number of double quotes: a separator between an opening and a closing quote
 // belongs to the value. Quotes are dropped; fields are cut in the de-quoted text, where
 // one field ends where the next begins.
-Rangee CouperEntreGuillemets(QStringView ligne, QStringView separateur) {
+Rangee CouperEntreGuillemets(QStringView ligne, QStringView séparateur) {
     VerifierLongueur(ligne.size());
     QString texte;
     texte.reserve(ligne.size());
@@ -112,9 +112,9 @@ Rangee CouperEntreGuillemets(QStringView ligne, QStringView separateur) {
         if (c == u'"') {
             dedans = !dedans;
             ++i;
-        } else if (!dedans && !separateur.isEmpty() && ligne.mid(i).startsWith(separateur)) {
+        } else if (!dedans && !séparateur.isEmpty() && ligne.mid(i).startsWith(séparateur)) {
             debuts.push_back(qint32(texte.size()));
-            i += separateur.size();
+            i += séparateur.size();
         } else {
             texte.append(c);
             ++i;
@@ -127,13 +127,13 @@ Rangee CouperEntreGuillemets(QStringView ligne, QStringView separateur) {
     return DecoupeurRangee::Construire(std::move(texte), 0, longueur, std::move(debuts), 0);
 }
 
-Rangee DecouperAvecGuillemets(QStringView ligne, QStringView separateur, qsizetype guillemets) {
+Rangee DecouperAvecGuillemets(QStringView ligne, QStringView séparateur, qsizetype guillemets) {
     if (guillemets % 2 == 0)
-        return CouperEntreGuillemets(ligne, separateur);
+        return CouperEntreGuillemets(ligne, séparateur);
     // an unmatched quote leaves no sure way to pair them: plain rule
     QString texte = SansGuillemets(ligne);
     const qsizetype longueur = texte.size();
-    return Couper(std::move(texte), 0, longueur, separateur);
+    return Couper(std::move(texte), 0, longueur, séparateur);
 }
 
 } // namespace
@@ -163,22 +163,22 @@ QString SansGuillemets(QStringView ligne) {
     return resultat;
 }
 
-Rangee DecouperLigne(QStringView ligne, QStringView separateur) {
+Rangee DecouperLigne(QStringView ligne, QStringView séparateur) {
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
-        return DecouperAvecGuillemets(ligne, separateur, guillemets);
+        return DecouperAvecGuillemets(ligne, séparateur, guillemets);
     QString texte = ligne.toString();
     const qsizetype longueur = texte.size();
-    return Couper(std::move(texte), 0, longueur, separateur);
+    return Couper(std::move(texte), 0, longueur, séparateur);
 }
 
-Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) {
+Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur) {
     const QStringView ligne = lignes.at(i);
-    if (separateur.size() == 1) {
+    if (séparateur.size() == 1) {
         // The usual case, in one pass: the separators found, and any double quote sends
         // the line the long way.
         VerifierLongueur(ligne.size());
-        const char16_t s = separateur.front().unicode();
+        const char16_t s = séparateur.front().unicode();
         const char16_t* d = ligne.utf16();
         const qsizetype n = ligne.size();
         std::vector<qint32> debuts;
@@ -219,9 +219,9 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur) 
     }
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
-        return DecouperAvecGuillemets(ligne, separateur, guillemets);
+        return DecouperAvecGuillemets(ligne, séparateur, guillemets);
     // views the loaded text: no character is copied
-    return CouperVue(ligne, separateur);
+    return CouperVue(ligne, séparateur);
 }
 
 } // namespace onde

@@ -63,12 +63,12 @@ QString SansGuillemets(QStringView ligne);
 // number of double quotes has every quote removed and is split at every separator.
 // A line whose de-quoted text is empty is a row with no field.
 // The row holds its own copy of the line.
-Rangee DecouperLigne(QStringView ligne, QStringView separateur);
+Rangee DecouperLigne(QStringView ligne, QStringView séparateur);
 
 // The same for line `i` of `lignes`: a line without double quote is not copied, the row
 // views it in the loaded lines, which must outlive the row. Raises ErreurIndex when there
 // is no line `i`.
-Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
+Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur);
 
 // Calls `f(champs)` for each data row of an extraction, in order: lines 1 to the last,
 // empty ones skipped. With `avecSuites` (pupils not distributed), a line that holds no
@@ -79,7 +79,7 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView separateur);
 // separator walks as the whole file would from there. `f` may also take the index of the
 // row's line as a second argument.
 template <typename F>
-void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSuites, F&& f,
+void PourChaqueRangee(const Lignes& lignes, QStringView séparateur, bool avecSuites, F&& f,
                       qsizetype debut = 1, qsizetype fin = -1) {
     const qsizetype n = fin < 0 ? lignes.size() : fin;
     qsizetype i = debut;
@@ -91,9 +91,9 @@ void PourChaqueRangee(const Lignes& lignes, QStringView separateur, bool avecSui
                 f(champs);
         };
         if (!lignes[i].isEmpty()) {
-            Rangee champs = DecouperLigne(lignes, i, separateur);
+            Rangee champs = DecouperLigne(lignes, i, séparateur);
             traiter(champs);
-            if (avecSuites && i + 1 < lignes.size() && !lignes[i + 1].contains(separateur)) {
+            if (avecSuites && i + 1 < lignes.size() && !lignes[i + 1].contains(séparateur)) {
                 QString suite = SansGuillemets(lignes[i + 1]);
                 if (!suite.isEmpty()) {
                     champs.RemplacerDernier(std::move(suite));

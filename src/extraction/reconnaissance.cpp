@@ -29,16 +29,16 @@ std::optional<int> CompareEntete(QStringView candidat, const TableEntetes& table
     return std::nullopt;
 }
 
-std::optional<int> IndexEntete(QStringView separateur, QStringView ligne,
+std::optional<int> IndexEntete(QStringView séparateur, QStringView ligne,
                                const TableEntetes& table) {
-    if (separateur.isEmpty() || !ligne.contains(separateur))
+    if (séparateur.isEmpty() || !ligne.contains(séparateur))
         return std::nullopt;
     if (const auto exacte = CompareEntete(ligne, table))
         return exacte;
-    if (!ligne.endsWith(separateur)) {
+    if (!ligne.endsWith(séparateur)) {
         QString complete;
-        complete.reserve(ligne.size() + separateur.size());
-        complete.append(ligne).append(separateur);
+        complete.reserve(ligne.size() + séparateur.size());
+        complete.append(ligne).append(séparateur);
         if (const auto completee = CompareEntete(complete, table))
             return completee;
     }
@@ -53,10 +53,10 @@ Reconnaissance TypePremiereLigne(QStringView premiereLigne) {
     if (premiereLigne.isEmpty())
         return {};
     const QString ligne = SansGuillemets(premiereLigne);
-    for (const auto& [separateur, table] :
+    for (const auto& [séparateur, table] :
          {std::pair{u";", &EntetesConnues()}, std::pair{u",", &EntetesVirgule()}}) {
-        if (const auto index = IndexEntete(separateur, ligne, *table))
-            return {TypeExtraction(*index), QString::fromUtf16(separateur)};
+        if (const auto index = IndexEntete(séparateur, ligne, *table))
+            return {TypeExtraction(*index), QString::fromUtf16(séparateur)};
     }
     return {};
 }

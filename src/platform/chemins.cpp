@@ -1,6 +1,8 @@
 #include "platform/chemins.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <string_view>
 
@@ -107,6 +109,45 @@ QString JoindreChemin(const QString& dossier, const QString& nom) {
     if (dossier.isEmpty())
         return nom;
     return QDir::toNativeSeparators(QDir(dossier).filePath(nom));
+}
+
+QString CheminAbsolu(const QString& chemin, const QString& dossier) {
+    if (chemin.isEmpty())
+        return chemin;
+    if (QDir::isAbsolutePath(chemin) || dossier.isEmpty())
+        return QDir::toNativeSeparators(QDir::cleanPath(QDir(dossier).absoluteFilePath(chemin)));
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(dossier).filePath(chemin)));
+}
+
+QString CheminResolu(const QString& chemin) {
+    const QFileInfo info(chemin);
+    QString canonique = info.canonicalFilePath();
+    if (canonique.isEmpty()) {
+        // a file still to be made: its folder resolved, its name as given
+        const QString dossier = QFileInfo(info.absolutePath()).canonicalFilePath();
+        canonique =
+            dossier.isEmpty() ? info.absoluteFilePath() : QDir(dossier).filePath(info.fileName());
+    }
+    return QDir::toNativeSeparators(QDir::cleanPath(canonique));
+}
+
+QString CleNomDeFichier(const QString& nom) {
+#ifdef Q_OS_WIN
+    return nom.toCaseFolded();
+#else
+    return nom;
+#endif
+}
+
+bool MemeFichier(const QString& a, const QString& b) {
+    return CleNomDeFichier(CheminResolu(a)) == CleNomDeFichier(CheminResolu(b));
+}
+
+bool FichiersIdentiques(const QString& unCarnet, const QString& source) {
+    if (PartieDossier(unCarnet).isEmpty() && unCarnet == PartieNom(source))
+        return true;
+    const QLocale locale;
+    return locale.toUpper(unCarnet) == locale.toUpper(source);
 }
 
 } // namespace onde

@@ -31,4 +31,24 @@ QString NomDeFichierSur(QStringView nom);
 // the name alone when the folder is empty (it then resolves against the current folder).
 QString JoindreChemin(const QString& dossier, const QString& nom);
 
+// `chemin` made absolute against `dossier` when it is relative, in the platform's own form.
+// A run takes only such paths: nothing it writes depends on the process's current folder.
+QString CheminAbsolu(const QString& chemin, const QString& dossier);
+
+// The path as the file system knows it: absolute, "..", "." and links resolved (as far as
+// the file exists), in the platform's own form.
+QString CheminResolu(const QString& chemin);
+
+// Do two paths name one file? Resolved first, then compared by the platform's rule for
+// file names: without regard to case on Windows, exactly elsewhere.
+bool MemeFichier(const QString& a, const QString& b);
+
+// A file name as the platform compares file names: folded on Windows, as it is elsewhere.
+QString CleNomDeFichier(const QString& nom);
+
+// Would the book `unCarnet` replace the extraction `source`? True when the book has no
+// folder part and equals the source's file-name part exactly, or when both texts are
+// equal once upper-cased by the user's locale.
+bool FichiersIdentiques(const QString& unCarnet, const QString& source);
+
 } // namespace onde

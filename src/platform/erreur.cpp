@@ -2,9 +2,18 @@
 
 #include <QDir>
 
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace onde {
 
 Erreur::Erreur(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+Erreur::Erreur(QString message, QString cause)
+    : m_message(std::move(message)), m_cause(std::move(cause)), m_utf8(m_message.toUtf8()) {}
 
 ErreurIndex::ErreurIndex(qsizetype index)
     : Erreur(QStringLiteral("Index de liste hors limites (%1)").arg(index)) {}
@@ -13,6 +22,60 @@ namespace {
 
 QString Nomme(const char* modele, const QString& chemin) {
     return QString::fromUtf8(modele).arg(QDir::toNativeSeparators(chemin));
+}
+
+} // namespace
+
+QString RaisonSysteme() {
+#ifdef Q_OS_WIN
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return QStringLiteral("le dossier n'existe pas");
+    case ERROR_ACCESS_DENIED:
+        return QStringLiteral("accès refusé");
+    case ERROR_WRITE_PROTECT:
+        return QStringLiteral("le disque est en lecture seule");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return QStringLiteral("le disque est plein");
+    default:
+        break;
+    }
+#endif
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("le dossier n'existe pas");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case EROFS:
+        return QStringLiteral("le disque est en lecture seule");
+    case EISDIR:
+        return QStringLiteral("un dossier porte ce nom");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("le disque est plein");
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// The message, with the system's reason as its cause when there is one.
+ErreurFichier AvecRaison(QString message) {
+    const QString raison = RaisonSysteme();
+    if (raison.isEmpty())
+        return ErreurFichier(message);
+    QString cause = message;
+    if (cause.endsWith(QLatin1Char('.')))
+        cause.chop(1);
+    return ErreurFichier(std::move(message),
+                         cause + QStringLiteral(" : ") + raison + QLatin1Char('.'));
 }
 
 } // namespace
@@ -26,13 +89,18 @@ ErreurFichier ErreurFichier::Lecture(const QString& chemin) {
 }
 
 ErreurFichier ErreurFichier::Creation(const QString& chemin) {
-    return ErreurFichier(Nomme("Impossible de créer le fichier « %1 ».", chemin));
+    return AvecRaison(Nomme("Impossible de créer le fichier « %1 ».", chemin));
 }
 
 ErreurFichier ErreurFichier::Ecriture(const QString& chemin) {
-    return ErreurFichier(Nomme("Impossible d'écrire dans le fichier « %1 » : le disque est "
-                               "peut-être plein ou le fichier a disparu.",
-                               chemin));
+    const QString chemin_ = QDir::toNativeSeparators(chemin);
+    ErreurFichier erreur =
+        AvecRaison(QStringLiteral("Impossible d'écrire dans le fichier « %1 »").arg(chemin_));
+    const QString cause = erreur.cause();
+    return ErreurFichier(QStringLiteral("Impossible d'écrire dans le fichier « %1 » : le disque "
+                                        "est peut-être plein ou le fichier a disparu.")
+                             .arg(chemin_),
+                         cause == erreur.message() ? QString() : cause);
 }
 
 QString TexteBoiteErreur(const QString& message) {

@@ -128,20 +128,29 @@ bool CopierContenu(QFile& de, QFile& vers) {
     if (!de.flush() || !vers.flush())
         return false;
 #ifdef Q_OS_LINUX
-    if (g_octetsPermis.load() < 0) {
+    {
         loff_t position = 0;
         const qint64 taille = de.size();
-        while (position < taille) {
+        // the simulated full disk takes its share here too, so that its tests run this path
+        const qint64 permis = OctetsPermis(taille);
+        while (position < permis) {
             const ssize_t n = ::copy_file_range(de.handle(), &position, vers.handle(), nullptr,
-                                                size_t(taille - position), 0);
+                                                size_t(permis - position), 0);
             if (n > 0)
                 continue;
             if (n < 0 && position == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL))
                 break; // not between these files: the plain way below
             return false;
         }
+        if (permis < taille && position >= permis) {
+            errno = ENOSPC;
+            return false;
+        }
         if (position >= taille)
             return vers.seek(vers.size());
+        // the plain way below takes the allowance again
+        if (permis < taille || position > 0)
+            return false;
     }
 #endif
     if (!de.seek(0))
@@ -236,8 +245,9 @@ void FichierRemplace::ecrire(QByteArrayView octets) {
     // a large piece goes straight to the file: no second copy of it
     if (m_tampon.isEmpty() && octets.size() >= 64 * 1024) {
         if (!EcrireTout(m_temporaire, octets)) {
+            ErreurFichier erreur = ErreurFichier::Ecriture(m_chemin);
             abandonner();
-            throw ErreurFichier::Ecriture(m_chemin);
+            throw erreur;
         }
         return;
     }
@@ -253,16 +263,19 @@ void FichierRemplace::vider() {
     // emptied, not freed: it fills again at once
     m_tampon.resize(0);
     if (!reussi) {
+        ErreurFichier erreur = ErreurFichier::Ecriture(m_chemin);
         abandonner();
-        throw ErreurFichier::Ecriture(m_chemin);
+        throw erreur;
     }
 }
 
 void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
     vider();
     const auto echec = [this] {
+        // named before the clean-up, which would change what the system says
+        ErreurFichier erreur = ErreurFichier::Ecriture(m_chemin);
         abandonner();
-        return ErreurFichier::Ecriture(m_chemin);
+        return erreur;
     };
     if (!m_temporaire.flush())
         throw echec();
@@ -356,11 +369,14 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
         fait += n;
     }
     const bool reussi = ::close(fd) == 0 && fait == contenu.size();
+    if (fait < contenu.size() && permis < contenu.size())
+        errno = ENOSPC;
 #endif
     if (!reussi) {
+        ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
         // never a card cut short
         QFile::remove(chemin);
-        throw ErreurFichier::Ecriture(chemin);
+        throw erreur;
     }
 }
 
@@ -382,7 +398,10 @@ bool EcrireTout(QFileDevice& fichier, QByteArrayView octets) {
     // what fits still lands on the disk, as it would on a real one
     if (permis > 0 && fichier.write(octets.data(), permis) != permis)
         return false;
-    return permis == octets.size();
+    if (permis == octets.size())
+        return true;
+    errno = ENOSPC; // what a real full disk says
+    return false;
 }
 
 PanneEcriture::PanneEcriture(qint64 octetsPermis) {

@@ -81,20 +81,4 @@ bool DialogueEnregistrer::Execute(QWidget* parent) {
     return true;
 }
 
-QStringList FiltresQt(const QString& filtre) {
-    const QStringList morceaux = filtre.split(QLatin1Char('|'));
-    QStringList filtres;
-    for (qsizetype i = 0; i + 1 < morceaux.size(); i += 2) {
-        const QString& description = morceaux[i];
-        // A description that already lists its patterns is kept as it stands.
-        if (description.contains(QLatin1Char('(')))
-            filtres << description;
-        else
-            filtres << description + QStringLiteral(" (") +
-                           QString(morceaux[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                           QLatin1Char(')');
-    }
-    return filtres;
-}
-
 } // namespace onde

@@ -68,7 +68,4 @@ public:
     bool Execute(QWidget* parent);
 };
 
-// Turns "Description|*.ext|..." into the filter list of a Qt file dialog.
-QStringList FiltresQt(const QString& filtre);
-
 } // namespace onde

@@ -1,6 +1,5 @@
 #include "dialogues.h"
 
-#include "controles.h"
 #include "identite.h"
 
 #include <QApplication>
@@ -143,14 +142,20 @@ QString Dialogues::Titre(Genre genre) {
 }
 
 void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
+    Boite(parent, genre, texte, QString());
+}
+
+void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte, const QString& details) {
     if (g_test) {
-        Tracer(genre, Titre(genre), texte);
+        Tracer(genre, Titre(genre), texte, {}, 0, {}, details);
         return;
     }
     BoiteCentree boite(parent);
     boite.setWindowTitle(Titre(genre));
     boite.setText(texte);
     boite.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        boite.setDetailedText(details);
     switch (genre) {
     case Genre::Avertissement:
         boite.setIcon(QMessageBox::Warning);
@@ -301,6 +306,22 @@ const QList<Dialogues::Trace>& Dialogues::Journal() {
 
 void Dialogues::ViderJournal() {
     g_journal.clear();
+}
+
+QStringList FiltresQt(const QString& filtre) {
+    const QStringList morceaux = filtre.split(QLatin1Char('|'));
+    QStringList filtres;
+    for (qsizetype i = 0; i + 1 < morceaux.size(); i += 2) {
+        const QString& description = morceaux[i];
+        // A description that already lists its patterns is kept as it stands.
+        if (description.contains(QLatin1Char('(')))
+            filtres << description;
+        else
+            filtres << description + QStringLiteral(" (") +
+                           QString(morceaux[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                           QLatin1Char(')');
+    }
+    return filtres;
 }
 
 } // namespace onde

@@ -43,6 +43,8 @@ public:
 
     // Message boxes and questions, modal and centred on the screen.
     static void Boite(QWidget* parent, Genre genre, const QString& texte);
+    // The same with `details` in the box's details part: what lies under a failure.
+    static void Boite(QWidget* parent, Genre genre, const QString& texte, const QString& details);
     static bool Question(QWidget* parent, const QString& texte);
     // The summary `texte`, `details` in its details part, and « Enregistrer la liste… »
     // beside OK: true when the user chose to save the list. A test answers it with
@@ -77,5 +79,8 @@ public:
 
     static QString Titre(Genre genre);
 };
+
+// Turns "Description|*.ext|..." into the filter list of a Qt file dialog.
+QStringList FiltresQt(const QString& filtre);
 
 } // namespace onde

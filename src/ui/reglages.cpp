@@ -24,7 +24,7 @@ void Reglages::lire(const FichierIni& ini) {
         dossierSortie.clear();
     style = ini.lireTexte(section, u"Style", style);
     backup = ini.lireBooleen(section, u"Backup", backup);
-    contactSansMel = ini.lireBooleen(section, u"Contact sans mél", contactSansMel);
+    contactSansMél = ini.lireBooleen(section, u"Contact sans mél", contactSansMél);
     patronymesInverses = ini.lireBooleen(section, u"Patronymes inversés", patronymesInverses);
     typeCarnet = std::clamp(ini.lireEntier(section, u"Type de carnet", typeCarnet), -1, 1);
     extension = ini.lireTexte(section, u"Extension du carnet", extension);
@@ -39,7 +39,7 @@ void Reglages::ecrire(FichierIni& ini) const {
     ini.ecrireTexte(section, u"Style", style);
     ini.ecrireTexte(section, u"Dossier entrée", dossierEntree);
     ini.ecrireTexte(section, u"Dossier sortie", dossierSortie);
-    ini.ecrireBooleen(section, u"Contact sans mél", contactSansMel);
+    ini.ecrireBooleen(section, u"Contact sans mél", contactSansMél);
     ini.ecrireBooleen(section, u"Backup", backup);
     ini.ecrireBooleen(section, u"Patronymes inversés", patronymesInverses);
     ini.ecrireEntier(section, u"Type de carnet", typeCarnet);

@@ -17,7 +17,7 @@ struct Reglages {
     QString style;
     QString dossierEntree;
     QString dossierSortie;
-    bool contactSansMel = false;
+    bool contactSansMél = false;
     bool backup = false;
     bool patronymesInverses = false;
     bool unContactParParent = false;

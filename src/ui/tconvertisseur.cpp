@@ -2,6 +2,9 @@
 
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
+#include "conversion/par_classe.h"
+#include "conversion/verification.h"
 #include "dialogues.h"
 #include "extraction/entetes.h"
 #include "identite.h"
@@ -140,9 +143,7 @@ TConvertisseur::TConvertisseur(QWidget* parent)
 }
 
 TConvertisseur::~TConvertisseur() {
-    // A run still at work waits for this window's answers: they are given before it goes.
-    while (m_fil && !m_fil->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The run asks nothing of the window: it ends on its own, and its books are whole.
     if (m_fil)
         m_fil->wait();
 }
@@ -485,11 +486,12 @@ void TConvertisseur::BtnImportClick() {
 void TConvertisseur::ChoisirExtraction(const QString& chemin) {
     FSource->setText(chemin);
     const QString dossier = PartieDossier(chemin);
-    if (!dossier.isEmpty() && !QDir::setCurrent(dossier))
+    if (!dossier.isEmpty() && !QFileInfo(dossier).isDir())
         throw ErreurFichier(QStringLiteral("Impossible d'ouvrir le dossier ") + dossier);
-    // the extraction dialog opens where the last extraction was found
+    // the book's bare name lives beside the extraction; the extraction dialog opens there
+    m_dossierExtraction = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
     if (!dossier.isEmpty())
-        m_etat.inDir = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
+        m_etat.inDir = m_dossierExtraction;
 
     const Reconnaissance reconnaissance = TypeFichier(FSource->text());
     if (reconnaissance.reconnue())
@@ -528,7 +530,7 @@ void TConvertisseur::BtnExportClick() {
         if (m_etat.outDir.isEmpty())
             m_etat.outDir = PartieDossier(FSortie->text());
         const QString dossier = Dialogues::ChoisirDossier(
-            this, m_etat.outDir.isEmpty() ? QDir::currentPath() : m_etat.outDir);
+            this, m_etat.outDir.isEmpty() ? m_dossierExtraction : m_etat.outDir);
         if (dossier.isEmpty())
             return;
         if (!QDir().mkpath(dossier))
@@ -637,60 +639,11 @@ void TConvertisseur::SetBtn_Lancer() {
 
 // The run
 
-// What the run, on its own thread, asks of the window: done on the window's thread
-// while the run waits, in the order the run asks.
-class TConvertisseur::HoteFil : public HoteRun {
-public:
-    explicit HoteFil(TConvertisseur& fenetre) : m_fenetre(fenetre) {}
-    void Message(const QString& texte) override {
-        surLaFenetre([&] { m_fenetre.Message(texte); });
-    }
-    void Bilan(const QString& texte, const std::vector<TParent>& sansMél) override {
-        surLaFenetre([&] { m_fenetre.Bilan(texte, sansMél); });
-    }
-    QString LegendeBouton() const override {
-        QString legende;
-        surLaFenetre([&] { legende = m_fenetre.LegendeBouton(); });
-        return legende;
-    }
-    void DefinirLegendeBouton(const QString& legende) override {
-        surLaFenetre([&] { m_fenetre.DefinirLegendeBouton(legende); });
-    }
-    void ActiverBouton(bool actif) override {
-        surLaFenetre([&] { m_fenetre.ActiverBouton(actif); });
-    }
-    void CurseurBouton(Curseur curseur) override {
-        surLaFenetre([&] { m_fenetre.CurseurBouton(curseur); });
-    }
-    void Avancement(qsizetype lignes, qsizetype total) override {
-        // not waited for: the window shows it when it can
-        QMetaObject::invokeMethod(
-            &m_fenetre, [f = &m_fenetre, lignes, total] { f->MontrerAvancement(lignes, total); },
-            Qt::QueuedConnection);
-    }
-
-private:
-    template <typename Action> void surLaFenetre(Action&& action) const {
-        QMetaObject::invokeMethod(&m_fenetre, std::forward<Action>(action),
-                                  Qt::BlockingQueuedConnection);
-    }
-    TConvertisseur& m_fenetre;
-};
-
-struct TConvertisseur::ResultatRun {
-    ParametresRun parametres;
-    EtatRun etat;
-    BilanRun bilan;
-    std::optional<QString> erreur;
-};
-
-void TConvertisseur::Btn_lancerClick() {
-    if (m_fil)
-        return;
-    auto resultat = std::make_shared<ResultatRun>();
-    ParametresRun& p = resultat->parametres;
-    p.source = FSource->text();
-    p.destination = FSortie->text();
+ParametresRun TConvertisseur::ParametresDuRun() const {
+    ParametresRun p;
+    p.dossierCourant = m_dossierExtraction;
+    p.source = CheminAbsolu(FSource->text(), p.dossierCourant);
+    p.extension = m_etat.extension;
     p.encodage = m_etat.encodage;
     p.garderSansMél = contact_sans_mél->isChecked();
     p.copie = chkCopie->isChecked();
@@ -699,30 +652,47 @@ void TConvertisseur::Btn_lancerClick() {
     p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
     p.regrouper = chkRegrouper->isChecked();
     // the summary names them
-    p.listeSansMel = true;
+    p.listeSansMél = true;
     // no size selected makes minimal entries
     p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
-    resultat->etat = EtatRun{m_etat.extension, m_etat.séparateur, m_etat.outDir};
-    m_dossierDuCarnet =
-        QDir::toNativeSeparators(p.parClasse ? QFileInfo(p.destination).absoluteFilePath()
-                                             : QFileInfo(p.destination).absolutePath());
-    // The cards of a single book go beside it, wherever the user put it.
-    if (!p.parClasse && !p.destination.isEmpty())
-        resultat->etat.outDir = QDir::toNativeSeparators(QFileInfo(p.destination).absolutePath());
+    p.outDir = m_etat.outDir.isEmpty() ? QString() : CheminAbsolu(m_etat.outDir, p.dossierCourant);
+    if (p.parClasse) {
+        // the class books go to the output folder, whatever the Carnet box still holds
+        p.destination = DossierDesClasses(p);
+    } else {
+        p.destination = CheminAbsolu(FSortie->text(), p.dossierCourant);
+        // the cards of a single book go beside it, wherever the user put it
+        if (!p.destination.isEmpty())
+            p.outDir = QDir::toNativeSeparators(QFileInfo(p.destination).absolutePath());
+    }
+    return p;
+}
 
-    // The run works on a thread of its own, so that the window stays alive; it asks the
-    // window for its messages and its button, in its order, and waits for them.
+void TConvertisseur::Btn_lancerClick() {
+    if (m_fil)
+        return;
+    // The controls keep the choices within the rules: the run tells what is wrong with
+    // the extraction itself, as it always has.
+    const ParametresRun p = ParametresDuRun();
+    m_dernierRun = p;
+    m_carnetsDuRun.clear();
+
+    // The run works on a thread of its own, so that the window stays alive; nothing the
+    // user does meanwhile reaches it, and it asks nothing of the window.
     SaisieActive(false);
+    m_legendeLancer = Btn_lancer->text();
+    Btn_lancer->setText(QString::fromUtf16(LegendeTraitementEnCours));
+    Btn_lancer->setEnabled(false);
+    Btn_lancer->setCursor(Qt::WaitCursor);
     m_debutTraitement = QDateTime::currentMSecsSinceEpoch();
-    m_fil = QThread::create([this, resultat] {
-        HoteFil hote(*this);
-        try {
-            resultat->bilan = LancerConversion(resultat->parametres, resultat->etat, hote);
-        } catch (const Erreur& erreur) {
-            resultat->erreur = erreur.message();
-        } catch (const std::exception& erreur) {
-            resultat->erreur = QString::fromLocal8Bit(erreur.what());
-        }
+    auto resultat = std::make_shared<ResultatRun>();
+    m_fil = QThread::create([this, p, resultat] {
+        *resultat = LancerConversion(p, [this](qsizetype lignes, qsizetype total) {
+            // not waited for: the window shows it when it can
+            QMetaObject::invokeMethod(
+                this, [this, lignes, total] { MontrerAvancement(lignes, total); },
+                Qt::QueuedConnection);
+        });
     });
     connect(m_fil, &QThread::finished, this, [this, resultat] { FinDuTraitement(*resultat); });
     m_fil->start();
@@ -732,29 +702,56 @@ void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
     m_fil->deleteLater();
     m_fil = nullptr;
     // The run's changes to these three stay, also when it fails.
-    m_etat.extension = resultat.etat.extension;
-    m_etat.séparateur = resultat.etat.séparateur;
-    m_etat.outDir = resultat.etat.outDir;
-    SaisieActive(true);
+    m_etat.extension = resultat.extension;
+    if (!resultat.séparateur.isEmpty())
+        m_etat.séparateur = resultat.séparateur;
+    m_etat.outDir = resultat.outDir;
+    m_carnetsDuRun = resultat.carnets;
+    Btn_lancer->setText(m_legendeLancer);
+    Btn_lancer->unsetCursor();
     StatusBar1->clearMessage();
-    if (resultat.erreur) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(*resultat.erreur));
-    } else if (resultat.bilan.issue == IssueRun::Terminee) {
-        // Where the books went, until the next action.
-        const ParametresRun& p = resultat.parametres;
-        const QString cartes = FormatDeExtension(m_etat.extension) == FormatCarnet::VCard
-                                   ? QStringLiteral(" ; fiches dans ") +
-                                         QDir::toNativeSeparators(
-                                             JoindreChemin(m_etat.outDir, QStringLiteral("VCards")))
-                                   : QString();
-        if (p.parClasse)
-            AnnoncerDansLaBarre(
-                QStringLiteral("Carnets enregistrés dans ") +
-                QDir::toNativeSeparators(QFileInfo(p.destination).absoluteFilePath()) + cartes);
-        else
-            AnnoncerDansLaBarre(
-                QStringLiteral("Carnet enregistré : ") +
-                QDir::toNativeSeparators(QFileInfo(p.destination).absoluteFilePath()) + cartes);
+
+    switch (resultat.issue) {
+    case IssueRun::EchecReconnaissance:
+    case IssueRun::Echec:
+        SaisieActive(true);
+        Btn_lancer->setEnabled(true);
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(resultat.erreur),
+                         resultat.cause == resultat.erreur ? QString() : resultat.cause);
+        break;
+    case IssueRun::NonReconnue:
+        // the button was never busy for an extraction that is not one
+        SaisieActive(true);
+        Btn_lancer->setEnabled(true);
+        for (const QString& message : resultat.messages)
+            Message(message);
+        break;
+    case IssueRun::SourceDisparue:
+    case IssueRun::AucunContact:
+    case IssueRun::Terminee:
+        if (resultat.issue == IssueRun::Terminee) {
+            // Where the books went, until the next action.
+            const QString cartes = resultat.dossierCartes.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" ; fiches dans ") +
+                                             QDir::toNativeSeparators(resultat.dossierCartes);
+            if (m_dernierRun.parClasse)
+                AnnoncerDansLaBarre(QStringLiteral("Carnets enregistrés dans ") +
+                                    DossierDesCarnets(m_dernierRun) + cartes);
+            else
+                AnnoncerDansLaBarre(QStringLiteral("Carnet enregistré : ") +
+                                    QDir::toNativeSeparators(m_dernierRun.destination) + cartes);
+        }
+        // the button stays off until the messages are read
+        for (qsizetype i = 0; i < resultat.messages.size(); ++i) {
+            if (i == resultat.bilan)
+                Bilan(resultat.messages[i], resultat.sansMél);
+            else
+                Message(resultat.messages[i]);
+        }
+        SaisieActive(true);
+        Btn_lancer->setEnabled(true);
+        break;
     }
     emit TraitementTermine();
     if (m_fermerApres)
@@ -782,9 +779,7 @@ void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
     // a short run shows nothing: it is over before it could be read
     if (!m_fil || QDateTime::currentMSecsSinceEpoch() - m_debutTraitement < 500)
         return;
-    const QLocale francais(QLocale::French);
-    StatusBar1->showMessage(QStringLiteral("Traitement en cours : %1 lignes sur %2")
-                                .arg(francais.toString(lignes), francais.toString(total)));
+    StatusBar1->showMessage(TexteAvancement(lignes, total));
 }
 
 void TConvertisseur::AnnoncerDansLaBarre(const QString& texte) {
@@ -826,24 +821,21 @@ void TConvertisseur::Bilan(const QString& texte, const std::vector<TParent>& san
         Message(texte);
         return;
     }
-    if (Dialogues::BilanAvecListe(this, texte, TexteListeSansMel(sansMél)))
-        EnregistrerListeSansMel(sansMél);
+    if (Dialogues::BilanAvecListe(this, texte, TexteListeSansMél(sansMél)))
+        EnregistrerListeSansMél(sansMél);
 }
 
-void TConvertisseur::EnregistrerListeSansMel(const std::vector<TParent>& sansMél) {
+void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {
     int filtre = 1;
     const QString chemin = Dialogues::EnregistrerFichier(
-        this, QStringLiteral("Liste des contacts sans mél"), m_dossierDuCarnet,
-        QString::fromUtf16(NomListeSansMel),
+        this, QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
+        QString::fromUtf16(NomListeSansMél),
         QStringLiteral("Liste pour tableur (*.csv)|*.csv|Tous les fichiers (*.*)|*.*"), filtre,
         QStringLiteral("csv"));
     if (chemin.isEmpty())
         return;
-    // neither the extraction nor the book may be lost to it
-    const QString destination = QFileInfo(FSortie->text()).absoluteFilePath();
-    if (QFileInfo(chemin).isDir() || FichiersIdentiques(chemin, FSource->text()) ||
-        (!Chk_carnet_par_classe->isChecked() &&
-         FichiersIdentiques(chemin, QDir::toNativeSeparators(destination)))) {
+    // neither the extraction nor a book may be lost to it
+    if (ListeSansMelInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur,
                          QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
                                         "l'extraction, ni le carnet : choisissez un autre "
@@ -856,7 +848,7 @@ void TConvertisseur::EnregistrerListeSansMel(const std::vector<TParent>& sansMé
                                        .arg(QDir::toNativeSeparators(chemin))))
         return;
     try {
-        onde::EnregistrerListeSansMel(chemin, sansMél);
+        onde::EnregistrerListeSansMél(chemin, sansMél);
         AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
                             QDir::toNativeSeparators(chemin));
     } catch (const Erreur& erreur) {
@@ -868,29 +860,13 @@ void TConvertisseur::ExclureNomEnfantEtRegroupement() {
     // while a run works, every option is off and stays so
     if (m_fil)
         return;
-    chkRegrouper->setEnabled(!chkPatronymeEnfant->isChecked());
-    chkPatronymeEnfant->setEnabled(!chkRegrouper->isChecked());
-}
-
-QString TConvertisseur::LegendeBouton() const {
-    return Btn_lancer->text();
-}
-
-void TConvertisseur::DefinirLegendeBouton(const QString& legende) {
-    Btn_lancer->setText(legende);
-    // The run does not return to the event loop before its messages.
-    Btn_lancer->repaint();
-}
-
-void TConvertisseur::ActiverBouton(bool actif) {
-    Btn_lancer->setEnabled(actif);
-}
-
-void TConvertisseur::CurseurBouton(Curseur curseur) {
-    if (curseur == Curseur::Sablier)
-        Btn_lancer->setCursor(Qt::WaitCursor);
-    else
-        Btn_lancer->unsetCursor();
+    ParametresRun p;
+    p.regrouper = true;
+    p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
+    chkRegrouper->setEnabled(!OptionsIncompatibles(p));
+    p.regrouper = chkRegrouper->isChecked();
+    p.fiche.nomEnfant = true;
+    chkPatronymeEnfant->setEnabled(!OptionsIncompatibles(p));
 }
 
 // Drag and drop: one file dropped is an extraction chosen.
@@ -916,6 +892,19 @@ void TConvertisseur::dropEvent(QDropEvent* evenement) {
     const QString chemin = FichierDepose(evenement->mimeData());
     if (chemin.isEmpty())
         return;
-    evenement->acceptProposedAction();
+    if (DeposerFichier(chemin))
+        evenement->acceptProposedAction();
+    else
+        evenement->ignore();
+}
+
+bool TConvertisseur::DeposerFichier(const QString& chemin) {
+    // the run took its extraction and its books when it started: nothing moves them now
+    if (m_fil) {
+        AnnoncerDansLaBarre(QStringLiteral("Un traitement est en cours : attendez sa fin pour "
+                                           "choisir une autre extraction."));
+        return false;
+    }
     Proteger(this, [this, chemin] { ChoisirExtraction(chemin); });
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controles.h"
-#include "conversion/hote.h"
+#include "conversion/parametres.h"
 #include "platform/encodage.h"
 
 #include <QList>
@@ -26,7 +26,7 @@ struct Reglages;
 
 // The one window of the program. Its controls are its own: each carries its name as its
 // objectName, which is how the tests find them.
-class TConvertisseur : public QWidget, public onde::HoteRun {
+class TConvertisseur : public QWidget {
     Q_OBJECT
 public:
     // The state the window shares with the run and the settings.
@@ -63,15 +63,12 @@ public:
     void SetBtn_Lancer();
     // What BtnImportClick does once a file is chosen; also a file dropped on the window.
     void ChoisirExtraction(const QString& chemin);
+    // A file dropped on the window: chosen as the extraction, unless a run is at work.
+    // False when refused.
+    bool DeposerFichier(const QString& chemin);
 
-    // HoteRun
-    void Message(const QString& texte) override;
-    // The summary offers the list of contacts without e-mail, to read and to save.
-    void Bilan(const QString& texte, const std::vector<onde::TParent>& sansMél) override;
-    QString LegendeBouton() const override;
-    void DefinirLegendeBouton(const QString& legende) override;
-    void ActiverBouton(bool actif) override;
-    void CurseurBouton(onde::Curseur curseur) override;
+    // A plain message box.
+    void Message(const QString& texte);
 
 signals:
     // A run started by Btn_lancer has ended, its messages closed.
@@ -116,23 +113,29 @@ private:
     void AppliquerCouleurs();
     onde::Reglages ReglagesActuels() const;
 
+    // The run as the controls ask for it, every path absolute.
+    onde::ParametresRun ParametresDuRun() const;
     // The run's end, back on the window's thread.
-    struct ResultatRun;
-    void FinDuTraitement(const ResultatRun& resultat);
+    void FinDuTraitement(const onde::ResultatRun& resultat);
+    // The summary offers the list of contacts without e-mail, to read and to save.
+    void Bilan(const QString& texte, const std::vector<onde::TParent>& sansMél);
     // The controls a run reads or changes: off while it works, then as they were.
     void SaisieActive(bool active);
     void MontrerAvancement(qsizetype lignes, qsizetype total);
     // A message of the status bar until the user's next action.
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
-    void EnregistrerListeSansMel(const std::vector<onde::TParent>& sansMél);
-    // Where the list is proposed: beside the run's book, or in its books' folder.
-    QString m_dossierDuCarnet;
+    void EnregistrerListeSansMél(const std::vector<onde::TParent>& sansMél);
+    // The last run's parameters and books: where the list is proposed, and what it may not
+    // replace.
+    onde::ParametresRun m_dernierRun;
+    QStringList m_carnetsDuRun;
+    // The folder of the extraction chosen: the book's bare name lives there.
+    QString m_dossierExtraction;
     // The saved position kept on the screen; again once the real frame is known.
     void GarderSurEcran();
     QPoint m_positionLue;
     bool m_aRecadrer = false;
-    class HoteFil;
 
     // Controls, in the order of the form.
     QLabel* Label_source = nullptr;
@@ -166,6 +169,7 @@ private:
     QString m_carnetChoisi;
     QThread* m_fil = nullptr;
     qint64 m_debutTraitement = 0;
+    QString m_legendeLancer;               // the run button's caption before the run
     bool m_fermerApres = false;            // closing was asked while a run was at work
     QList<QPair<QWidget*, bool>> m_saisie; // controls turned off during a run
     static QString s_cheminIni;

@@ -48,7 +48,7 @@ Reglages TConvertisseur::ReglagesActuels() const {
     r.style = onde::StyleActif();
     r.dossierEntree = m_etat.inDir;
     r.dossierSortie = m_etat.outDir;
-    r.contactSansMel = contact_sans_mél->isChecked();
+    r.contactSansMél = contact_sans_mél->isChecked();
     r.backup = chkCopie->isChecked();
     r.patronymesInverses = chkPatronymeEnfant->isChecked();
     r.unContactParParent = chkRegrouper->isChecked();
@@ -68,11 +68,8 @@ void TConvertisseur::RestaureIniFile() {
     // The input folder is kept as the user left it, and used only while it exists.
     m_etat.inDir = r.dossierEntree;
     m_etat.outDir = r.dossierSortie;
-    if (!m_etat.inDir.isEmpty() && QFileInfo(m_etat.inDir).isDir()) {
+    if (!m_etat.inDir.isEmpty() && QFileInfo(m_etat.inDir).isDir())
         OpenDialog.InitialDir = m_etat.inDir;
-        // a folder that cannot be made current leaves the current one as it was
-        QDir::setCurrent(m_etat.inDir);
-    }
     if (!m_etat.outDir.isEmpty())
         SaveDialog.InitialDir = m_etat.outDir;
 
@@ -85,7 +82,7 @@ void TConvertisseur::RestaureIniFile() {
     PlacerListeStyles();
 
     chkCopie->setChecked(r.backup);
-    contact_sans_mél->setChecked(r.contactSansMel);
+    contact_sans_mél->setChecked(r.contactSansMél);
     // the two exclude each other: a file that holds both keeps the older one
     chkPatronymeEnfant->setChecked(r.patronymesInverses);
     chkRegrouper->setChecked(r.unContactParParent && !r.patronymesInverses);

@@ -38,9 +38,9 @@ TParent Contact() {
     return c;
 }
 
-TEST(ListeSansMel, Octets) {
-    EXPECT_TRUE(MemesOctets(OctetsListeSansMel({}), Entete));
-    EXPECT_TRUE(MemesOctets(OctetsListeSansMel({Contact()}),
+TEST(ListeSansMél, Octets) {
+    EXPECT_TRUE(MemesOctets(OctetsListeSansMél({}), Entete));
+    EXPECT_TRUE(MemesOctets(OctetsListeSansMél({Contact()}),
                             Entete + "LEBLANC Zo\xc3\xa9;LEBLANC Jules (CP);CP;0240000001;"
                                      "0600000002;0240000003;1 rue Basse;44000;NANTES\r\n"));
     // the fields a spreadsheet would cut are quoted, their quotes doubled
@@ -50,15 +50,15 @@ TEST(ListeSansMel, Octets) {
     cite.adresse = QStringLiteral("5 impasse\r\ndes Roses");
     cite.commune = QStringLiteral("LYON\n");
     EXPECT_TRUE(
-        MemesOctets(OctetsListeSansMel({cite, TParent()}),
+        MemesOctets(OctetsListeSansMél({cite, TParent()}),
                     Entete + "\"DUVAL;BRUN Karim\";\"DUVAL \"\"Sam\"\" (CE2)\";;;;;\"5 impasse\r\n"
                              "des Roses\";;\"LYON\n\"\r\n;;;;;;;;\r\n"));
 }
 
-TEST(ListeSansMel, TexteDesDetails) {
+TEST(ListeSansMél, TexteDesDetails) {
     TParent sansTelephone;
     sansTelephone.patronyme = QStringLiteral("FAURE Nadia");
-    EXPECT_EQ(TexteListeSansMel({Contact(), sansTelephone}),
+    EXPECT_EQ(TexteListeSansMél({Contact(), sansTelephone}),
               QStringLiteral("LEBLANC Zoé — enfant(s) : LEBLANC Jules (CP) — classe : CP — tél. "
                              "0240000001, 0600000002, 0240000003\n"
                              "FAURE Nadia — aucun téléphone"));
@@ -93,7 +93,7 @@ TEST_P(ListeSansMelImpossible, MessageClairEtAncienneListeEntiere) {
     if (disque)
         disque->remplir();
     try {
-        EnregistrerListeSansMel(chemin, contacts);
+        EnregistrerListeSansMél(chemin, contacts);
         FAIL() << "aucune erreur";
     } catch (const ErreurFichier& e) {
         EXPECT_TRUE(e.message().startsWith(

@@ -7,6 +7,7 @@
 
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -265,7 +266,7 @@ TEST_F(LigneCommande, SauvegardeDemandee) {
 
 // --- One contact per parent, and who has no e-mail ------------------------------------
 
-TEST_F(LigneCommande, RegrouperEtListeSansMel) {
+TEST_F(LigneCommande, RegrouperEtListeSansMél) {
     Copier(QStringLiteral("conversion/fratries.csv"), Chemin(QStringLiteral("fratries.csv")));
     const Resultat r =
         Executer({QStringLiteral("--regrouper"), QStringLiteral("--garder-sans-mel"),
@@ -292,7 +293,7 @@ TEST_F(LigneCommande, ListeSansMel_EnteteSeuleQuandTousOntUnMel) {
                                  QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(
-        MemesOctets(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))), OctetsListeSansMel({})));
+        MemesOctets(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))), OctetsListeSansMél({})));
 }
 
 TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
@@ -399,13 +400,16 @@ TEST_F(LigneCommande, ParClasse_DossierCreeAvecSesParents) {
     EXPECT_TRUE(QDir(Chemin(QStringLiteral("a/b/carnets"))).isEmpty());
 }
 
-TEST_F(LigneCommande, EchecDuRun_UnMessageAvecPointFinal) {
+TEST_F(LigneCommande, EchecDuRun_UnMessageAvecPointFinalPuisSaCause) {
     const Resultat r =
         Executer({QStringLiteral("%SRC%"), QStringLiteral("%DOS%/absent/carnet.ldif")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.sortie, QString());
-    EXPECT_EQ(r.erreurs, QStringLiteral("Erreur à l'encodage du fichier ") +
-                             QDir::toNativeSeparators(source) + QStringLiteral(".\n"));
+    EXPECT_EQ(r.erreurs,
+              QStringLiteral("Erreur à l'encodage du fichier ") + QDir::toNativeSeparators(source) +
+                  QStringLiteral(".\nImpossible de créer le fichier « ") +
+                  QDir::toNativeSeparators(Chemin(QStringLiteral("absent/carnet.ldif"))) +
+                  QStringLiteral(" » : le dossier n'existe pas.\n"));
 }
 
 // Windows takes "/" in a path as well as "\\", where the path rules see only "\\": the

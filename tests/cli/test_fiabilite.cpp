@@ -83,7 +83,8 @@ struct CasPanne {
     const char* nom;
     Panne panne;
     QStringList options;
-    bool sauvegarde; // the old book ends at its backup name
+    bool sauvegarde;   // the old book ends at its backup name
+    const char* cause; // the second line: what failed, and what the system said
 };
 
 void PrintTo(const CasPanne& cas, std::ostream* flux) {
@@ -128,8 +129,17 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
 
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.sortie, QString());
-    EXPECT_EQ(r.erreurs,
-              QStringLiteral("Erreur à l'encodage du fichier ") + source + QStringLiteral(".\n"));
+    // the run's one message, then its cause
+    const QStringList lignes = r.erreurs.split(u'\n');
+    ASSERT_EQ(lignes.size(), 3) << r.erreurs.toStdString();
+    EXPECT_EQ(lignes[0],
+              QStringLiteral("Erreur à l'encodage du fichier ") + source + QLatin1Char('.'));
+    EXPECT_TRUE(lignes[1].startsWith(QString::fromUtf8(cas.cause).section(u'|', 0, 0)))
+        << lignes[1].toStdString();
+    EXPECT_TRUE(lignes[1].endsWith(QString::fromUtf8(cas.cause).section(u'|', 1, 1)))
+        << lignes[1].toStdString();
+    EXPECT_TRUE(lignes[1].contains(QFileInfo(carnet).fileName())) << lignes[1].toStdString();
+    EXPECT_EQ(lignes[2], QString());
     EXPECT_EQ(LireOctets(autre), QByteArray("un autre carnet\r\n"));
     if (cas.sauvegarde) {
         const QStringList sauvegardes =
@@ -145,17 +155,27 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Executable, PanneExecutable,
-    ::testing::Values(
-        CasPanne{"DossierLectureSeule", Panne::DossierLectureSeule, {}, false},
-        CasPanne{"DossierLectureSeuleAvecCopie",
-                 Panne::DossierLectureSeule,
-                 {QStringLiteral("--copie")},
-                 false},
-        CasPanne{"DisquePleinAvecCopie", Panne::DisquePlein, {QStringLiteral("--copie")}, true},
-        CasPanne{"DisquePleinVCardAvecCopie",
-                 Panne::DisquePlein,
-                 {QStringLiteral("--copie"), QStringLiteral("--format=vcf")},
-                 true}),
+    ::testing::Values(CasPanne{"DossierLectureSeule",
+                               Panne::DossierLectureSeule,
+                               {},
+                               false,
+                               "Impossible de créer le fichier|: le disque est en lecture seule."},
+                      CasPanne{
+                          "DossierLectureSeuleAvecCopie",
+                          Panne::DossierLectureSeule,
+                          {QStringLiteral("--copie")},
+                          false,
+                          "Impossible de sauvegarder le carnet|: le disque est en lecture seule."},
+                      CasPanne{"DisquePleinAvecCopie",
+                               Panne::DisquePlein,
+                               {QStringLiteral("--copie")},
+                               true,
+                               "Impossible d'écrire dans le fichier|: le disque est plein."},
+                      CasPanne{"DisquePleinVCardAvecCopie",
+                               Panne::DisquePlein,
+                               {QStringLiteral("--copie"), QStringLiteral("--format=vcf")},
+                               true,
+                               "Impossible d'écrire dans le fichier|: le disque est plein."}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --- Large files -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "essai_conversion.h"
 
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 #include "conversion/parametres.h"
 #include "extraction/entetes.h"
 #include "platform/encodage.h"
@@ -242,10 +243,6 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     EXPECT_EQ(FichiersRestesOuverts(fdsAvant, {QFileInfo(racine.path()).canonicalFilePath(),
                                                QFileInfo(dossier).canonicalFilePath()}),
               QStringList());
-    // The button is given back.
-    EXPECT_TRUE(hote.actif);
-    EXPECT_EQ(hote.legende, QStringLiteral("Lancer le traitement"));
-    EXPECT_EQ(hote.curseur, Curseur::Defaut);
 
     const auto arbreApres = Arbre(dossier);
     if (cas.panne == Panne::SourceDisparue) {
@@ -304,22 +301,6 @@ INSTANTIATE_TEST_SUITE_P(Panne, Fiabilite, ::testing::ValuesIn(CasDePanne),
 
 // --- The extraction goes away at other moments -----------------------------------------
 
-// Deletes the source as soon as the run shows its busy caption, that is once the source
-// has been read.
-class HoteQuiSupprime : public HoteEnregistreur {
-public:
-    explicit HoteQuiSupprime(QString source) : m_source(std::move(source)) {}
-    void DefinirLegendeBouton(const QString& l) override {
-        HoteEnregistreur::DefinirLegendeBouton(l);
-        if (l == QString::fromUtf16(LegendeTraitementEnCours))
-            supprimee = QFile::remove(m_source);
-    }
-    bool supprimee = false;
-
-private:
-    QString m_source;
-};
-
 class SourceSupprimee : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -349,14 +330,18 @@ TEST_P(SourceSupprimee, AvantLeRun_NonReconnueEtRienEcrit) {
     EXPECT_EQ(LancerConversion(p, etat, hote, Moment).issue, IssueRun::NonReconnue);
     EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
     EXPECT_TRUE(QDir(etat.outDir).isEmpty());
-    EXPECT_TRUE(hote.actif);
 }
 
-// Deleted once read: the run goes on from what it read, to the end.
+// Deleted once read (the run tells how far it is only then): the run goes on from what it
+// read, to the end.
 TEST_P(SourceSupprimee, PendantLeRun_LeRunVaAuBout) {
-    HoteQuiSupprime hote(p.source);
-    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
-    ASSERT_TRUE(hote.supprimee);
+    HoteEnregistreur hote;
+    bool supprimee = false;
+    const BilanRun bilan = LancerConversion(p, etat, hote, Moment, [&](qsizetype, qsizetype) {
+        if (!supprimee)
+            supprimee = QFile::remove(p.source);
+    });
+    ASSERT_TRUE(supprimee);
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     EXPECT_EQ(bilan.contactsTrouvés, 8);
     qsizetype entrees = 0;

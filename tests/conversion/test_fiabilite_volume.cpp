@@ -6,6 +6,7 @@
 #include "essai_conversion.h"
 
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 #include "conversion/parametres.h"
 #include "extraction/entetes.h"
 #include "platform/encodage.h"

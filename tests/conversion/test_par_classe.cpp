@@ -2,6 +2,7 @@
 // expected books, and the naming rules as tables.
 
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 #include "conversion/par_classe.h"
 #include "essai_conversion.h"
 #include "platform/erreur.h"
@@ -24,7 +25,9 @@ namespace onde {
 namespace {
 
 using essai::Difference;
+using essai::EtatRun;
 using essai::HoteEnregistreur;
+using essai::LancerConversion;
 using essai::LireOctets;
 
 const QString Donnees = QStringLiteral(ONDE_TEST_DATA "/conversion/par_classe/");
@@ -181,7 +184,6 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
     for (const char* m : c.messages)
         attendus << QString::fromUtf8(m);
     EXPECT_EQ(hote.messages, attendus);
-    EXPECT_TRUE(hote.actif);
     EXPECT_EQ(FichiersOuverts(tmp.path()), QStringList());
     if (c.a(OutDirVide)) {
         EXPECT_EQ(etat.outDir, QDir::toNativeSeparators(QDir(sortie).canonicalPath()));
@@ -317,8 +319,8 @@ void PrintTo(const CasListe& c, std::ostream* os) {
     *os << c.nom;
 }
 
-Lignes Extraction(const std::vector<const char*>& classes, const char* separateur = ";") {
-    const QString sep = QString::fromUtf8(separateur);
+Lignes Extraction(const std::vector<const char*>& classes, const char* séparateur = ";") {
+    const QString sep = QString::fromUtf8(séparateur);
     QString texte = QStringLiteral("entete\r\n");
     for (const char* classe : classes) {
         if (classe == nullptr) { // an empty line
@@ -556,7 +558,6 @@ void EchecAttendu(ValeursParClasse& run, const QString& dossier) {
         EXPECT_EQ(e.message(), QStringLiteral("Erreur à l'encodage du fichier ") + p.source);
     }
     EXPECT_EQ(hote.messages, QStringList());
-    EXPECT_TRUE(hote.actif);
     EXPECT_EQ(FichiersOuverts(dossier), QStringList());
 }
 

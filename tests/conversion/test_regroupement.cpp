@@ -6,6 +6,7 @@
 
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 #include "conversion/parametres.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ TEST_P(Fratries, CarnetsEtListeSansMelAttendus) {
     p.garderSansMél = c.garderSansMél;
     p.listeDiffusion = c.liste;
     p.fiche.taille = c.taille;
-    p.listeSansMel = true;
+    p.listeSansMél = true;
     EtatRun etat;
     etat.outDir = QDir::toNativeSeparators(sortie);
     etat.extension = QStringLiteral(".ldif");
@@ -57,8 +58,8 @@ TEST_P(Fratries, CarnetsEtListeSansMelAttendus) {
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     EXPECT_EQ(hote.messages, QStringList{QString::fromUtf8(c.bilan)});
     // the summary and the run's result name the same contacts
-    EXPECT_EQ(OctetsListeSansMel(hote.sansMél), OctetsListeSansMel(bilan.sansMél));
-    EnregistrerListeSansMel(sortie + QStringLiteral("/sans_mel.csv"), bilan.sansMél);
+    EXPECT_EQ(OctetsListeSansMél(hote.sansMél), OctetsListeSansMél(bilan.sansMél));
+    EnregistrerListeSansMél(sortie + QStringLiteral("/sans_mel.csv"), bilan.sansMél);
 
     EXPECT_TRUE(MemesArbres(
         sortie, DonneeConversion(QStringLiteral("fratries/") + QString::fromUtf8(c.nom))));

@@ -6,8 +6,10 @@
 
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
+#include "conversion/messages.h"
 #include "conversion/parametres.h"
 #include "platform/erreur.h"
+#include "platform/fichier_texte.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,17 +213,6 @@ TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
                            MessageMelsInfructueux()}));
 }
 
-TEST_F(Run, DeroulementDuBoutonDansUnRunReussi) {
-    Source(QStringLiteral("responsables.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    Lancer();
-    EXPECT_EQ(hote.journal,
-              (QStringList{QStringLiteral("légende:Traitement en cours..."),
-                           QStringLiteral("désactivé"), QStringLiteral("sablier"),
-                           QStringLiteral("légende:Lancer le traitement"), QStringLiteral("défaut"),
-                           QStringLiteral("message"), QStringLiteral("activé")}));
-}
-
 // --- Messages --------------------------------------------------------------------------
 
 struct CasBilan {
@@ -265,7 +256,6 @@ TEST_F(Run, EnteteSeule_CarnetVideSansReencodage) {
     EXPECT_TRUE(QFileInfo::exists(p.destination));
     EXPECT_EQ(LireOctets(p.destination), QByteArray());
     EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
-    EXPECT_TRUE(hote.actif);
 }
 
 TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
@@ -277,7 +267,6 @@ TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
     const BilanRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::NonReconnue);
     EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
-    EXPECT_EQ(hote.journal, (QStringList{QStringLiteral("défaut"), QStringLiteral("message")}));
     EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(etat.séparateur, QStringLiteral(","));
@@ -293,7 +282,7 @@ TEST_F(Run, EchecDeLaReconnaissance_RemonteTelQuel) {
     } catch (const Erreur& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (0)"));
     }
-    EXPECT_TRUE(hote.journal.isEmpty());
+    EXPECT_TRUE(hote.messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(p.destination));
 }
 
@@ -377,11 +366,9 @@ TEST_F(Run, AucunContactEcrit_DossierDeSortieInchange) {
 
 // --- Failures --------------------------------------------------------------------------
 
-void AttendreBoutonRendu(const HoteEnregistreur& hote) {
-    EXPECT_EQ(hote.legende, QStringLiteral("Lancer le traitement"));
-    EXPECT_EQ(hote.curseur, Curseur::Defaut);
-    EXPECT_TRUE(hote.actif);
-    EXPECT_EQ(hote.journal.last(), QStringLiteral("activé"));
+// A failed run shows no information message: only its failure.
+void AttendreAucunMessage(const HoteEnregistreur& hote) {
+    EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
 }
 
 // The card of the first contact cannot be made: its name is taken by a folder, or
@@ -401,7 +388,7 @@ TEST_P(CarteImpossible, UnSeulMessageEtLaSauvegardeSeule) {
 
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     EXPECT_TRUE(hote.messages.isEmpty());
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     // No half-written book: the backup made before holds the old book, whole, and
     // nothing stands in its place.
     EXPECT_FALSE(QFileInfo::exists(p.destination));
@@ -421,7 +408,7 @@ TEST_F(Run, CarnetDansUnDossierAbsent_UnSeulMessage) {
     p.destination = Chemin(QStringLiteral("absent/carnet.ldif"));
     EXPECT_EQ(LancerEchec(), Echec + p.source);
     EXPECT_TRUE(hote.messages.isEmpty());
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     EXPECT_FALSE(QFileInfo::exists(p.destination));
 }
 
@@ -443,7 +430,7 @@ TEST_P(CarnetImmuable, UnSeulMessageEtCarnetIntact) {
         message = LancerEchec();
     }
     EXPECT_EQ(message, Echec + p.source);
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
 }
@@ -460,7 +447,7 @@ TEST_F(Run, EchecDuTraitementDUneLigne_UnSeulMessage) {
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(p.destination, "ancien\r\n");
     EXPECT_EQ(LancerEchec(), Echec + p.source);
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     // The rows before the bad line were written, but the book is not published: the old
     // one stays, and no temporary file.
     EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
@@ -488,7 +475,7 @@ TEST_P(PublicationImpossible, LAncienCarnetResteEntier) {
         const PanneEcriture disquePlein(taille);
         EXPECT_EQ(LancerEchec(), Echec + p.source);
     }
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     EXPECT_TRUE(hote.messages.isEmpty());
     const QString sauvegarde = p.destination + QStringLiteral("__20261214_090507.bak");
     if (GetParam()) {
@@ -536,7 +523,7 @@ TEST_P(EchecEnRoute, RienDeMoitieFait) {
     }
 
     EXPECT_EQ(LancerEchec(), Echec + p.source);
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     EXPECT_TRUE(hote.messages.isEmpty());
     EXPECT_EQ(Arbre(sortie), attendu);
 }
@@ -634,7 +621,7 @@ TEST_F(Run, SauvegardeImpossible_EchecEtCarnetIntact) {
     EcrireOctets(p.destination, "premier\r\n");
     ASSERT_TRUE(disque.lectureSeule());
     EXPECT_EQ(LancerEchec(), Echec + p.source);
-    AttendreBoutonRendu(hote);
+    AttendreAucunMessage(hote);
     EXPECT_EQ(LireOctets(p.destination), QByteArray("premier\r\n"));
 }
 
@@ -690,13 +677,7 @@ struct CasFils {
     bool ligneFautive; // a row too short, deep inside the file
 };
 
-class PlusieursFils : public Run, public ::testing::WithParamInterface<CasFils> {
-protected:
-    void TearDown() override {
-        DefinirFilsMaximum(0);
-        Run::TearDown();
-    }
-};
+class PlusieursFils : public Run, public ::testing::WithParamInterface<CasFils> {};
 
 QByteArray GrandeExtraction(TypeExtraction type, bool ligneFautive) {
     QByteArray octets = EnteteAnsi(type);
@@ -737,28 +718,28 @@ TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
     p.listeDiffusion = true;
     p.garderSansMél = true;
     p.fiche.taille = TailleCarnet::Complet;
-    p.listeSansMel = true;
+    p.listeSansMél = true;
 
     std::map<QString, QByteArray> arbres[2];
     std::optional<QString> echecs[2];
     QStringList messages[2];
-    QByteArray listesSansMel[2];
+    QByteArray listesSansMél[2];
     for (const int fils : {1, 4}) {
         const QString sortie = Chemin(QStringLiteral("sortie%1").arg(fils));
         ASSERT_TRUE(QDir().mkpath(sortie));
         etat.outDir = sortie;
         p.destination = c.parClasse ? sortie : QDir(sortie).filePath(QStringLiteral("carnet.ldif"));
         hote = HoteEnregistreur();
-        DefinirFilsMaximum(fils);
+        p.fils = fils;
         echecs[fils == 4] = LancerEchec();
         messages[fils == 4] = hote.messages;
-        listesSansMel[fils == 4] = OctetsListeSansMel(hote.sansMél);
+        listesSansMél[fils == 4] = OctetsListeSansMél(hote.sansMél);
         arbres[fils == 4] = Arbre(sortie);
     }
     EXPECT_EQ(echecs[0].has_value(), c.ligneFautive);
     EXPECT_EQ(echecs[0], echecs[1]);
     EXPECT_EQ(messages[0], messages[1]);
-    EXPECT_TRUE(MemesOctets(listesSansMel[0], listesSansMel[1]));
+    EXPECT_TRUE(MemesOctets(listesSansMél[0], listesSansMél[1]));
     EXPECT_EQ(arbres[0].size(), arbres[1].size());
     for (const auto& [nom, octets] : arbres[0]) {
         EXPECT_TRUE(MemesOctets(arbres[1][nom], octets)) << nom.toStdString();

@@ -20,7 +20,7 @@ QStringList Champs(const Rangee& rangee) {
 struct CasLigne {
     const char* nom;
     const char* ligne;
-    const char* separateur;
+    const char* séparateur;
     QStringList champs;
 };
 
@@ -33,12 +33,12 @@ class Decoupe : public ::testing::TestWithParam<CasLigne> {};
 TEST_P(Decoupe, ChampsDeLaLigne) {
     const auto& cas = GetParam();
     const QString ligne = QString::fromUtf8(cas.ligne);
-    const QString separateur = QString::fromUtf8(cas.separateur);
-    EXPECT_EQ(Champs(DecouperLigne(ligne, separateur)), cas.champs);
+    const QString séparateur = QString::fromUtf8(cas.séparateur);
+    EXPECT_EQ(Champs(DecouperLigne(ligne, séparateur)), cas.champs);
     if (!ligne.isEmpty()) {
         // the same through the loaded lines, where the row shares the text
         const Lignes lignes = Lignes::DepuisTexte(QStringLiteral("entete\r\n") + ligne);
-        EXPECT_EQ(Champs(DecouperLigne(lignes, 1, separateur)), cas.champs);
+        EXPECT_EQ(Champs(DecouperLigne(lignes, 1, séparateur)), cas.champs);
     }
 }
 

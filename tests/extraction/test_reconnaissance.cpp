@@ -40,7 +40,7 @@ struct CasPremiereLigne {
     const char* nom;
     std::function<QString()> ligne;
     int attendu;
-    const char* separateur; // empty when the line is not recognised
+    const char* séparateur; // empty when the line is not recognised
 };
 
 void PrintTo(const CasPremiereLigne& cas, std::ostream* os) {
@@ -53,7 +53,7 @@ TEST_P(PremiereLigne, TypeEtSeparateur) {
     const auto& cas = GetParam();
     const Reconnaissance r = TypePremiereLigne(cas.ligne());
     EXPECT_EQ(int(r.type), cas.attendu);
-    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.separateur));
+    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.séparateur));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ QString Donnee(const char* nom) {
 struct CasFichier {
     const char* fichier;
     int attendu;
-    const char* separateur;
+    const char* séparateur;
 };
 
 void PrintTo(const CasFichier& cas, std::ostream* os) {
@@ -143,7 +143,7 @@ TEST_P(Fichier, TypeFichier) {
     const auto& cas = GetParam();
     const Reconnaissance r = TypeFichier(Donnee(cas.fichier));
     EXPECT_EQ(int(r.type), cas.attendu);
-    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.separateur));
+    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.séparateur));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,13 +1,17 @@
 #pragma once
-// For the tests that drive a whole run: a host that records what the run asks of it, a
-// fixed moment, and extractions made on the spot.
+// For the tests that drive a whole run: the run as a front end makes it, a fixed moment,
+// and extractions made on the spot.
 
-#include "conversion/hote.h"
+#include "conversion/conversion.h"
+#include "conversion/parametres.h"
 #include "extraction/entetes.h"
+#include "platform/chemins.h"
 #include "platform/encodage.h"
+#include "platform/erreur.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,43 +25,50 @@ inline QDateTime Moment() {
     return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7));
 }
 
-// Records what the run asks of its host, in order.
-class HoteEnregistreur : public HoteRun {
-public:
-    void Message(const QString& texte) override {
-        messages << texte;
-        journal << QStringLiteral("message");
-    }
-    void Bilan(const QString& texte, const std::vector<TParent>& liste) override {
-        Message(texte);
-        sansMél = liste;
-    }
-    QString LegendeBouton() const override { return legende; }
-    void DefinirLegendeBouton(const QString& l) override {
-        legende = l;
-        journal << QStringLiteral("légende:") + l;
-    }
-    void ActiverBouton(bool a) override {
-        actif = a;
-        journal << (a ? QStringLiteral("activé") : QStringLiteral("désactivé"));
-    }
-    void CurseurBouton(Curseur c) override {
-        curseur = c;
-        journal << (c == Curseur::Sablier ? QStringLiteral("sablier") : QStringLiteral("défaut"));
-        if (c == Curseur::Defaut && quandCurseurDefaut)
-            quandCurseurDefaut();
-    }
-
-    QStringList messages;
-    // the contacts without e-mail the summary was given
-    std::vector<TParent> sansMél;
-    QStringList journal;
-    QString legende = QStringLiteral("Lancer le traitement");
-    bool actif = true;
-    Curseur curseur = Curseur::Defaut;
-    // Lets a test act once the books are written, before the messages.
-    std::function<void()> quandCurseurDefaut;
+// What a test keeps from one run to the next, as the window keeps it: the extension
+// chosen, the separator, the output folder.
+struct EtatRun {
+    QString extension;
+    QString séparateur;
+    QString outDir;
 };
+
+// What the front ends receive of a run: its messages in order, the contacts without
+// e-mail its summary offers, and its whole result.
+struct HoteEnregistreur {
+    QStringList messages;
+    std::vector<TParent> sansMél;
+    ResultatRun resultat;
+};
+
+using BilanRun = ResultatRun;
+
+// A run as a front end makes it: `etat` gives the extension chosen and the output folder
+// and takes back what the run leaves; names resolve against the current folder, as on the
+// command line. A failure is raised with the message the front ends show.
+inline BilanRun LancerConversion(ParametresRun p, EtatRun& etat, HoteEnregistreur& hote,
+                                 const Horloge& horloge = HeureLocale,
+                                 const Avancement& avancement = {}) {
+    if (p.dossierCourant.isEmpty())
+        p.dossierCourant = QDir::toNativeSeparators(QDir::currentPath());
+    p.source = CheminAbsolu(p.source, p.dossierCourant);
+    p.destination = CheminAbsolu(p.destination, p.dossierCourant);
+    if (!etat.extension.isEmpty())
+        p.extension = etat.extension;
+    p.outDir = etat.outDir;
+    ResultatRun resultat = onde::LancerConversion(p, avancement, horloge);
+    etat.extension = resultat.extension;
+    if (!resultat.séparateur.isEmpty())
+        etat.séparateur = resultat.séparateur;
+    etat.outDir = resultat.outDir;
+    hote.messages << resultat.messages;
+    if (resultat.bilan >= 0)
+        hote.sansMél = resultat.sansMél;
+    hote.resultat = resultat;
+    if (resultat.issue == IssueRun::Echec || resultat.issue == IssueRun::EchecReconnaissance)
+        throw Erreur(resultat.erreur, resultat.cause);
+    return resultat;
+}
 
 // A header line of the given kind in the ANSI code page, with its CR LF.
 inline QByteArray EnteteAnsi(TypeExtraction type) {

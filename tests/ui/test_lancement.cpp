@@ -2,6 +2,7 @@
 #include "aide_fenetre.h"
 #include "identite.h"
 
+#include "disques.h"
 #include "platform/fichier_ini.h"
 #include <QCheckBox>
 #include <QStatusBar>
@@ -49,6 +50,9 @@ private slots:
     void parClasse_carnetsDansLeDossierChoisi();
     void extractionInconnue_leTraitementLeDit();
     void echec_boiteDErreurEtBoutonRendu();
+    void echec_laCauseDansLesDetails_data();
+    void echec_laCauseDansLesDetails();
+    void depotPendantLeRun_refuseEtCarnetAuBonEndroit();
     void carnetChoisi_restedansSonDossier_data();
     void carnetChoisi_restedansSonDossier();
     void fichesVCard_aCoteDuCarnetPasDansUnAncienDossierDeClasses();
@@ -59,7 +63,7 @@ private slots:
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
     QTest::addColumn<int>("format");
-    QTest::addColumn<bool>("garderSansMel");
+    QTest::addColumn<bool>("garderSansMél");
     QTest::addColumn<QString>("carnet");
     QTest::addColumn<QString>("bilan");
     QTest::newRow("LDIF") << 0 << false << "responsables.ldif"
@@ -74,7 +78,7 @@ void TestLancement::carnetUnique_bilanEtFichier_data() {
 
 void TestLancement::carnetUnique_bilanEtFichier() {
     QFETCH(int, format);
-    QFETCH(bool, garderSansMel);
+    QFETCH(bool, garderSansMél);
     QFETCH(QString, carnet);
     QFETCH(QString, bilan);
     FenetreDeTest t;
@@ -82,7 +86,7 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     t.choisirExtraction(t.copie("responsables.csv"));
     if (format == 1)
         QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
-    if (garderSansMel)
+    if (garderSansMél)
         QTest::mouseClick(t.controle("contact_sans_mél"), Qt::LeftButton);
     t.oublierBoites();
     EtatPendantMessages pendant;
@@ -115,9 +119,9 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     QVERIFY(!octets.isEmpty());
     QVERIFY(EstUtf8SansBom(octets));
     QVERIFY(octets.contains(QStringLiteral("Gérard").toUtf8()));
-    QCOMPARE(octets.contains("BERNARD"), garderSansMel);
+    QCOMPARE(octets.contains("BERNARD"), garderSansMél);
     // The run wrote these back into the window.
-    QCOMPARE(f.etat().outDir, QDir::currentPath());
+    QCOMPARE(f.etat().outDir, QDir::toNativeSeparators(t.dossier().path()));
     QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
     QCOMPARE(f.etat().extension, format == 0 ? QStringLiteral(".ldif") : QStringLiteral(".vcf"));
     if (format == 1)
@@ -223,6 +227,80 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
     QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(),
              QStringLiteral("&Lancer le traitement"));
     QVERIFY(f.isVisible());
+    // what lay under it, in the box's details
+    QCOMPARE(erreurs[0].details,
+             QStringLiteral("Impossible d'écrire dans le fichier « %1 » : un dossier porte ce nom.")
+                 .arg(t.chemin(QStringLiteral("responsables.ldif"))));
+}
+
+// The book's folder is gone or cannot be written: the box says why in its details.
+void TestLancement::echec_laCauseDansLesDetails_data() {
+    QTest::addColumn<bool>("lectureSeule");
+    QTest::addColumn<QString>("raison");
+    QTest::newRow("dossier absent") << false << "le dossier n'existe pas";
+    QTest::newRow("dossier en lecture seule") << true << "le disque est en lecture seule";
+}
+
+void TestLancement::echec_laCauseDansLesDetails() {
+    QFETCH(bool, lectureSeule);
+    QFETCH(QString, raison);
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv"));
+    const QString dossier = t.chemin(QStringLiteral("carnets"));
+    const QString carnet = QDir::toNativeSeparators(dossier + QStringLiteral("/ecole.ldif"));
+    QVERIFY(QDir().mkpath(dossier));
+    t.definirCarnet(carnet);
+    std::unique_ptr<onde::essai::DossierLectureSeule> protection;
+    if (lectureSeule) {
+        protection = std::make_unique<onde::essai::DossierLectureSeule>(dossier);
+        if (!protection->ok())
+            QSKIP("montage en lecture seule refusé (il faut être root)");
+    } else {
+        QVERIFY(QDir(dossier).removeRecursively());
+    }
+    t.oublierBoites();
+    t.lancer();
+    protection.reset();
+    const auto erreurs = t.boites(Genre::Erreur);
+    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(erreurs[0].details,
+             QStringLiteral("Impossible de créer le fichier « %1 » : %2.").arg(carnet, raison));
+}
+
+// A file dropped while a run works moves nothing: the run keeps its extraction and its
+// folder, the controls stay off until its end, and the status bar says why.
+void TestLancement::depotPendantLeRun_refuseEtCarnetAuBonEndroit() {
+    FenetreDeTest t;
+    TConvertisseur& f = t.fenetre();
+    const QString source = t.copie("responsables.csv");
+    t.choisirExtraction(source);
+    const QString ailleurs = t.copie("repartis.csv", QStringLiteral("ailleurs/repartis.csv"));
+    const QString autreCarnet = t.chemin(QStringLiteral("ailleurs/responsables.ldif"));
+    QFile autre(autreCarnet);
+    QVERIFY(autre.open(QIODevice::WriteOnly));
+    autre.write("un autre carnet\r\n");
+    autre.close();
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(false);
+
+    QSignalSpy fin(&f, &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(t.controle<QPushButton>("Btn_lancer"), Qt::LeftButton);
+    QVERIFY(f.traitementEnCours());
+    QVERIFY(!f.DeposerFichier(ailleurs));
+    QCOMPARE(t.controle<QLineEdit>("FSource")->text(), source);
+    for (const char* nom : {"BtnImport", "BtnExport", "contact_sans_mél", "Chk_ListeDiff"})
+        QVERIFY2(!t.controle(nom)->isEnabled(), nom);
+    QVERIFY(t.controle<QStatusBar>("StatusBar1")
+                ->currentMessage()
+                .contains(QStringLiteral("traitement est en cours")));
+    QVERIFY(fin.wait(60000));
+
+    QVERIFY(QFileInfo::exists(t.chemin(QStringLiteral("responsables.ldif"))));
+    QCOMPARE(Contenu(autreCarnet), QByteArray("un autre carnet\r\n"));
+    QCOMPARE(QDir(t.chemin(QStringLiteral("ailleurs"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("repartis.csv"), QStringLiteral("responsables.ldif")}));
+    QVERIFY(t.controle("BtnImport")->isEnabled());
+    QCOMPARE(t.controle<QLineEdit>("FSource")->text(), source);
 }
 
 // The book goes to the folder chosen in the book dialog, whichever way its name changes

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(r.typeCarnet, -1);
         QCOMPARE(r.dossierSortie, QString()); // a vanished output folder is forgotten
         QCOMPARE(r.dossierEntree, QStringLiteral("/absent/y"));
-        QCOMPARE(r.contactSansMel, true);
+        QCOMPARE(r.contactSansMél, true);
     }
 
     void ecrire_lesDixClesDansLOrdrePuisLaNotice() {

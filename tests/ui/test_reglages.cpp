@@ -404,7 +404,8 @@ private slots:
         QCOMPARE(w->etat().outDir, sortie);
         QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir), entree);
         QCOMPARE(DossierDuDialogue(*w, "BtnExport", Dialogues::Genre::Enregistrer), sortie);
-        QCOMPARE(QDir::currentPath(), entree);
+        // the folders are the dialogs', not the process's
+        QCOMPARE(QDir::currentPath(), repertoireInitial);
     }
 
     void dossiersEffaces() {

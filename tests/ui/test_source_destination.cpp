@@ -63,6 +63,7 @@ void TestSourceDestination::extraction_choisie() {
     QFETCH(QString, etiquette);
     QFETCH(bool, parClasse);
     QFETCH(int, taille);
+    const QString courantAvant = DossierCourant();
     FenetreDeTest t;
     TConvertisseur& f = t.fenetre();
     // "Complet" picked first: only the not-distributed pupils bring back "Minimal".
@@ -83,7 +84,8 @@ void TestSourceDestination::extraction_choisie() {
     QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
     QCOMPARE(f.etat().extension, QStringLiteral(".ldif"));
     QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
-    QCOMPARE(DossierCourant(), QDir::toNativeSeparators(t.dossier().path()));
+    // the process's current folder is nobody's state: choosing leaves it alone
+    QCOMPARE(DossierCourant(), courantAvant);
     QVERIFY(Dialogues::Journal().size() == 1); // the dialog, no message
 }
 
@@ -201,6 +203,7 @@ void TestSourceDestination::extraction_inconnueApresUneReconnue() {
 }
 
 void TestSourceDestination::extraction_vide_boiteDErreur() {
+    const QString courantAvant = DossierCourant();
     FenetreDeTest t;
     const QString vide = t.copie("vide.csv", "sous-dossier/vide.csv");
     t.choisirExtraction(vide);
@@ -210,7 +213,7 @@ void TestSourceDestination::extraction_vide_boiteDErreur() {
     QCOMPARE(erreurs[0].titre, onde::TitreApplication());
     QCOMPARE(erreurs[0].texte, QStringLiteral("Index de liste hors limites (0)"));
     QCOMPARE(t.controle<QLineEdit>("FSource")->text(), vide);
-    QCOMPARE(DossierCourant(), t.chemin(QStringLiteral("sous-dossier")));
+    QCOMPARE(DossierCourant(), courantAvant);
     QCOMPARE(t.controle<QLabel>("Lbl_info_extraction")->text(), QStringLiteral("Extraction..."));
     QVERIFY(t.controle<QLineEdit>("FSortie")->text().isEmpty());
     QVERIFY(!t.controle("Btn_lancer")->isEnabled());
@@ -254,8 +257,8 @@ void TestSourceDestination::parClasse_dossierChoisi() {
     QCOMPARE(t.boites(Genre::Dossier).size(), 1);
     QVERIFY(t.boites(Genre::Enregistrer).isEmpty());
     QVERIFY(t.boites(Genre::Question).isEmpty());
-    // FSortie held no folder: the chooser opens on the current folder.
-    QCOMPARE(t.boites(Genre::Dossier)[0].dossier, QDir::currentPath());
+    // FSortie held no folder: the chooser opens on the extraction's folder.
+    QCOMPARE(t.boites(Genre::Dossier)[0].dossier, QDir::toNativeSeparators(t.dossier().path()));
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), carnets);
     QCOMPARE(f.etat().outDir, carnets);
     QVERIFY(!t.controle<QPushButton>("Btn_lancer")->isEnabled());

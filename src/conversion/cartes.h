@@ -1,0 +1,38 @@
+#pragma once
+
+#include "extraction/contact.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace onde {
+
+// The cards of a vCard run, one per person, each written once with the last content met.
+// Contacts whose card names coincide (as the platform compares file names) are one person
+// when they have the same e-mail, without regard to case, or, both without e-mail, the same
+// postal address. Namesakes who are other people get "NOM Prénom (2).vcf", "(3)"… in the
+// order met.
+class Cartes {
+public:
+    // First pass: each contact that will have a card, in the order the run writes them.
+    void inscrire(const TParent& contact);
+    // Second pass, in the same order: the card's file name when this is the last time the
+    // person is met (the card is then written), nothing otherwise.
+    std::optional<QString> aEcrire(const TParent& contact);
+
+private:
+    struct Carte {
+        QString nom;
+        qint32 restantes = 0;
+    };
+    QHash<QString, Carte> m_personnes; // person -> card
+    QSet<QString> m_noms;              // card names taken, as the platform compares them
+};
+
+// The card's file name of a contact before any namesake is met: "NOM Prénom.vcf", made safe
+// as a file name.
+QString NomDeCarte(const TParent& contact);
+
+} // namespace onde

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace onde {
+
+// The texts a run's result carries, for the front ends that show them.
+QString MessageExtractionNonReconnue();
+QString MessageAucunContact();
+QString MessageMelsInfructueux();
+// "Traitement terminé.\n\n" and the counts; with one contact per parent, a line for the
+// contacts merged, when there are any.
+QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél, qint32 regroupés = 0);
+// The one message of a failed run.
+QString MessageEchecRun(const QString& source);
+// What the user is told when the book would replace the extraction.
+QString MessageCarnetEgalExtraction();
+
+// The caption the run button shows while a run is under way.
+inline constexpr char16_t LegendeTraitementEnCours[] = u"Traitement en cours...";
+
+// How far a run is, in words: "Traitement en cours : 12 000 lignes sur 50 000".
+QString TexteAvancement(qsizetype lignes, qsizetype total);
+
+} // namespace onde

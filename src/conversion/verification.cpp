@@ -1,0 +1,88 @@
+#include "conversion/verification.h"
+
+#include "conversion/messages.h"
+#include "conversion/par_classe.h"
+#include "extraction/entetes.h"
+#include "platform/chemins.h"
+#include "platform/lignes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace onde {
+
+namespace {
+
+QString Natif(const QString& chemin) {
+    return QDir::toNativeSeparators(chemin);
+}
+
+} // namespace
+
+std::optional<QString> VerifierParametres(const ParametresRun& p) {
+    if (p.destination.isEmpty())
+        return QStringLiteral("La destination est vide.");
+    if (OptionsIncompatibles(p))
+        return QStringLiteral("Les options --regrouper et --nom-enfant s'excluent : choisissez "
+                              "l'une ou l'autre.");
+    const QFileInfo destination(p.destination);
+    if (!p.parClasse && destination.isDir())
+        return QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du "
+                              "carnet (ou ajoutez --par-classe).")
+            .arg(Natif(p.destination));
+    if (p.parClasse && destination.exists() && !destination.isDir())
+        return QStringLiteral("La destination « %1 » n'est pas un dossier : avec --par-classe, "
+                              "elle nomme le dossier des carnets.")
+            .arg(Natif(p.destination));
+    // A list heads LDIF books only: any other extension makes vCard books.
+    if (p.listeDiffusion && FormatDuRun(p).format != FormatCarnet::Ldif)
+        return QStringLiteral("L'option --liste ne vaut que pour un carnet LDIF, pas pour un "
+                              "carnet vcf.");
+    const QFileInfo source(p.source);
+    if (!source.exists())
+        return QStringLiteral("L'extraction « %1 » est introuvable.").arg(Natif(p.source));
+    if (source.isDir())
+        return QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.")
+            .arg(Natif(p.source));
+    if (!p.parClasse && FichiersIdentiques(CheminResolu(p.destination), CheminResolu(p.source)))
+        return MessageCarnetEgalExtraction();
+    return std::nullopt;
+}
+
+bool OptionsIncompatibles(const ParametresRun& p) {
+    return p.regrouper && p.fiche.nomEnfant;
+}
+
+QString DossierDesCarnets(const ParametresRun& p) {
+    const QFileInfo destination(p.destination);
+    return Natif(p.parClasse ? destination.absoluteFilePath() : destination.absolutePath());
+}
+
+QStringList CarnetsPrevus(const ParametresRun& p) {
+    if (!p.parClasse)
+        return {p.destination};
+    try {
+        const Reconnaissance reconnaissance = TypeFichier(p.source);
+        if (reconnaissance.type != TypeExtraction::ElevesRepartis)
+            return {};
+        const Lignes lignes = ChargerLignes(p.source);
+        const QStringList noms =
+            QuellesClasses(lignes, p.source, FormatDuRun(p).extension, reconnaissance.séparateur);
+        return CheminsDesCarnets(noms, DossierDesClasses(p), p.source);
+    } catch (...) {
+        // the run itself will say what is wrong with the extraction
+        return {};
+    }
+}
+
+bool ListeSansMelInterdite(const QString& chemin, const ParametresRun& p,
+                           const QStringList& carnets) {
+    if (QFileInfo(chemin).isDir() || MemeFichier(chemin, p.source))
+        return true;
+    for (const QString& carnet : carnets)
+        if (MemeFichier(chemin, carnet))
+            return true;
+    return false;
+}
+
+} // namespace onde

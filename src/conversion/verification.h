@@ -1,0 +1,32 @@
+#pragma once
+
+#include "conversion/parametres.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace onde {
+
+// The usage errors of a run's parameters, found before anything is written: options that
+// exclude each other, a destination of the wrong kind, a missing extraction, a book over
+// the extraction. The command line and the window both ask; empty when the run may go.
+std::optional<QString> VerifierParametres(const ParametresRun& p);
+
+// Options that exclude each other: a contact named after a child is no longer one parent's.
+bool OptionsIncompatibles(const ParametresRun& p);
+
+// The folder the books go to: the single book's folder, or the per-class books' folder.
+QString DossierDesCarnets(const ParametresRun& p);
+
+// The books the run will write, as paths: the single book, or one per class of the
+// extraction. Empty when the extraction cannot be read or recognised.
+QStringList CarnetsPrevus(const ParametresRun& p);
+
+// Would the list of contacts without e-mail at `chemin` replace the extraction or one of
+// `carnets`, or is it a folder? Compared as the platform compares file names, "..",
+// "./" and links resolved.
+bool ListeSansMelInterdite(const QString& chemin, const ParametresRun& p,
+                           const QStringList& carnets);
+
+} // namespace onde
