@@ -22,6 +22,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -81,7 +82,12 @@ template <typename F> class PuitsVers : public PuitsContacts {
 public:
     explicit PuitsVers(F& f) : m_f(f) {}
     qsizetype livre = 0;
-    void EnregistrerContact(const TParent& contact) override { m_f(contact, livre); }
+    void EnregistrerContact(const TParent& contact) override {
+        // a responsable left blank in the extraction is nobody: no contact at all
+        if (contact.nom.isEmpty() && contact.prénom.isEmpty() && contact.mél.isEmpty())
+            return;
+        m_f(contact, livre);
+    }
 
 private:
     F& m_f;
@@ -336,6 +342,13 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
     }
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
+    // A caller's clock may read the C library's time-zone state, which has no lock of its
+    // own: the threads ask it one at a time.
+    std::mutex verrouHorloge;
+    const Horloge horloge = [this, &verrouHorloge] {
+        const std::lock_guard garde(verrouHorloge);
+        return m_horloge();
+    };
     const size_t parVague = size_t(2 * fils);
     // kept from one wave to the next, so that their leaves keep their memory
     std::vector<Lot> lots(parVague);
@@ -368,7 +381,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                             if (!feuillet)
                                 feuillet = std::make_unique<Feuillet>(encodage, m_p.listeDiffusion);
                             lot.ecrit = true;
-                            EcrireFicheLDIF(*feuillet, contact, m_p.fiche, m_horloge);
+                            EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
                         },
                         lot.debut, lot.fin);
                 } catch (...) {

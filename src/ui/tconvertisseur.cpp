@@ -35,9 +35,10 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QThread>
 #include <QUrl>
 #include <QWindow>
+
+#include <thread>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -145,7 +146,7 @@ TConvertisseur::TConvertisseur(QWidget* parent)
 TConvertisseur::~TConvertisseur() {
     // The run asks nothing of the window: it ends on its own, and its books are whole.
     if (m_fil)
-        m_fil->wait();
+        m_fil->join();
 }
 
 void TConvertisseur::CreerControles() {
@@ -686,21 +687,22 @@ void TConvertisseur::Btn_lancerClick() {
     Btn_lancer->setCursor(Qt::WaitCursor);
     m_debutTraitement = QDateTime::currentMSecsSinceEpoch();
     auto resultat = std::make_shared<ResultatRun>();
-    m_fil = QThread::create([this, p, resultat] {
+    m_fil = std::make_unique<std::thread>([this, p, resultat] {
         *resultat = LancerConversion(p, [this](qsizetype lignes, qsizetype total) {
             // not waited for: the window shows it when it can
             QMetaObject::invokeMethod(
                 this, [this, lignes, total] { MontrerAvancement(lignes, total); },
                 Qt::QueuedConnection);
         });
+        // its last act: the window takes the result once the thread is over
+        QMetaObject::invokeMethod(
+            this, [this, resultat] { FinDuTraitement(*resultat); }, Qt::QueuedConnection);
     });
-    connect(m_fil, &QThread::finished, this, [this, resultat] { FinDuTraitement(*resultat); });
-    m_fil->start();
 }
 
 void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
-    m_fil->deleteLater();
-    m_fil = nullptr;
+    m_fil->join();
+    m_fil.reset();
     // The run's changes to these three stay, also when it fails.
     m_etat.extension = resultat.extension;
     if (!resultat.séparateur.isEmpty())

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <thread>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QThread;
 
 namespace onde {
 class FichierIni;
@@ -167,7 +167,7 @@ private:
     Etat m_etat;
     // The book last confirmed in the book dialog, its extension following the format.
     QString m_carnetChoisi;
-    QThread* m_fil = nullptr;
+    std::unique_ptr<std::thread> m_fil; // the run at work
     qint64 m_debutTraitement = 0;
     QString m_legendeLancer;               // the run button's caption before the run
     bool m_fermerApres = false;            // closing was asked while a run was at work

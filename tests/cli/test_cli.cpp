@@ -174,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "--par-classe, elle nomme le dossier des carnets."}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// With one book per class, the list may replace no class book either, however its path is
+// written; nothing is written.
+TEST_F(LigneCommande, ListeSansMelSurUnCarnetDeClasse_Refusee) {
+    Copier(QStringLiteral("../../examples/eleves_repartis.csv"), source);
+    const QString classes = Chemin(QStringLiteral("classes"));
+    ASSERT_TRUE(QDir().mkpath(classes));
+    ASSERT_TRUE(EcrireOctets(classes + QStringLiteral("/CP.ldif"), "ancien CP\r\n"));
+    for (const QStringList& options :
+         {QStringList{QStringLiteral("--sans-mel=%DOS%/classes/CP.ldif")},
+          QStringList{QStringLiteral("--format=vcf"),
+                      QStringLiteral("--sans-mel=%DOS%/classes/../classes/./CP.vcf")}}) {
+        const Resultat r =
+            Executer(options + QStringList{QStringLiteral("--par-classe"), QStringLiteral("%SRC%"),
+                                           QStringLiteral("%DOS%/classes")});
+        EXPECT_EQ(r.code, 2) << r.sortie.toStdString();
+        EXPECT_TRUE(r.erreurs.contains(QStringLiteral("ne peut être ni un dossier, ni "
+                                                      "l'extraction, ni le carnet.")))
+            << r.erreurs.toStdString();
+        EXPECT_EQ(QDir(classes).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("CP.ldif")});
+        EXPECT_EQ(LireOctets(classes + QStringLiteral("/CP.ldif")), QByteArray("ancien CP\r\n"));
+    }
+}
+
 TEST_F(LigneCommande, AideEtVersion) {
     const Resultat aide = Executer({QStringLiteral("--help")});
     EXPECT_EQ(aide.code, 0);
@@ -274,8 +298,8 @@ TEST_F(LigneCommande, RegrouperEtListeSansMél) {
                   QStringLiteral("--sans-mel=%DOS%/sans_mel.csv"),
                   QStringLiteral("%DOS%/fratries.csv"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
-    EXPECT_EQ(r.sortie, QStringLiteral("Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) "
-                                       "avec mél importées dans le carnet d'adresses.\n9 fiche(s) "
+    EXPECT_EQ(r.sortie, QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) "
+                                       "avec mél importées dans le carnet d'adresses.\n4 fiche(s) "
                                        "sans mél ont également été ajoutée(s) !\n4 contact(s) "
                                        "regroupé(s) avec celui du même parent.\n"));
     const QString attendu = Donnees + QStringLiteral("conversion/fratries/regroupes_ldif/");

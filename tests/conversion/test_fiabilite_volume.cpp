@@ -102,13 +102,14 @@ const CasVolume CasVolumes[] = {
      },
      ".ldif", Issue::EchecRun, ""},
     // A data line of separators only: a field for every byte. The row keeps 4 bytes per
-    // field and shares the loaded text, so the usual bound holds.
+    // field and shares the loaded text, so the usual bound holds. Its two responsables are
+    // blank: nobody.
     {"LigneDeSeparateurs",
      [](QFile& f) {
          f.write(EnteteAnsi(TypeExtraction::ElevesRepartis));
          Repeter(f, ";", 16 * Mo);
      },
-     ".ldif", Issue::Terminee, "Traitement terminé.\n\n2 contacts trouvés : \n0 fiche(s)"},
+     ".ldif", Issue::AucunContact, ""},
     // A byte-order mark and nothing else: the file holds no line.
     {"BomUtf8Seul", [](QFile& f) { f.write("\xef\xbb\xbf"); }, ".ldif", Issue::EchecLecture,
      "Index de liste hors limites (0)"},

@@ -71,24 +71,25 @@ constexpr TailleCarnet Minimal = TailleCarnet::Minimal;
 INSTANTIATE_TEST_SUITE_P(
     Run, Fratries,
     ::testing::Values(
-        // without the option: every contact, and the list names each one met
+        // without the option: every contact, and the list names each one met; the pupils'
+        // second responsables left blank are nobody
         CasFratrie{"separes", "carnet.ldif", false, true, true, Complet,
-                   "Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél importées "
-                   "dans le carnet d'adresses.\n9 fiche(s) sans mél ont également été "
+                   "Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél importées "
+                   "dans le carnet d'adresses.\n4 fiche(s) sans mél ont également été "
                    "ajoutée(s) !"},
         CasFratrie{"regroupes_ldif", "carnet.ldif", true, true, true, Complet,
-                   "Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél importées "
-                   "dans le carnet d'adresses.\n9 fiche(s) sans mél ont également été "
+                   "Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél importées "
+                   "dans le carnet d'adresses.\n4 fiche(s) sans mél ont également été "
                    "ajoutée(s) !\n4 contact(s) regroupé(s) avec celui du même parent."},
         // merged contacts not kept are not counted as merged
         CasFratrie{"regroupes_vcard", "carnet.vcf", true, false, false, Minimal,
-                   "Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél importées "
-                   "dans le carnet d'adresses.\n9 fiche(s) sans mél non pas été "
+                   "Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél importées "
+                   "dans le carnet d'adresses.\n4 fiche(s) sans mél non pas été "
                    "conservée(s).\n2 contact(s) regroupé(s) avec celui du même parent."},
         // each class book keeps every parent of its pupils: only the twins' mother merges
         CasFratrie{"regroupes_par_classe", "", true, true, true, Minimal,
-                   "Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél importées "
-                   "dans le carnet d'adresses.\n9 fiche(s) sans mél ont également été "
+                   "Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél importées "
+                   "dans le carnet d'adresses.\n4 fiche(s) sans mél ont également été "
                    "ajoutée(s) !\n1 contact(s) regroupé(s) avec celui du même parent."}),
     [](const auto& info) { return std::string(info.param.nom); });
 

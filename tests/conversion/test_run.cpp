@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         CasConversion{"repartis_liste_complet", "eleves_repartis.csv", "carnet.ldif", false, true,
                       Complet, false, "eleves_repartis_liste.ldif", "",
-                      "Traitement terminé.\n\n4 contacts trouvés : \n2 fiche(s) avec mél "
-                      "importées dans le carnet d'adresses.\n2 fiche(s) sans mél non pas été "
+                      "Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
+                      "importées dans le carnet d'adresses.\n1 fiche(s) sans mél non pas été "
                       "conservée(s).",
                       false},
         CasConversion{"non_repartis_suites_enfant", "eleves_non_repartis.csv", "carnet.ldif", true,

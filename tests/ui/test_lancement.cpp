@@ -4,9 +4,11 @@
 
 #include "disques.h"
 #include "platform/fichier_ini.h"
+#include "platform/fichier_texte.h"
 #include <QCheckBox>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <optional>
 
 using onde::Dialogues;
 using Genre = onde::Dialogues::Genre;
@@ -59,6 +61,7 @@ private slots:
     void dossierDeLExtraction_retenuEtEnregistre();
     void unContactParParent_listeSansMelEnregistreeACoteDuCarnet();
     void listeSansMelImpossible_erreurApresLeBilan();
+    void parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -233,17 +236,24 @@ void TestLancement::echec_boiteDErreurEtBoutonRendu() {
                  .arg(t.chemin(QStringLiteral("responsables.ldif"))));
 }
 
-// The book's folder is gone or cannot be written: the box says why in its details.
+// The book's folder is gone or cannot be written, or the disk is full: the box says why
+// in its details.
 void TestLancement::echec_laCauseDansLesDetails_data() {
-    QTest::addColumn<bool>("lectureSeule");
-    QTest::addColumn<QString>("raison");
-    QTest::newRow("dossier absent") << false << "le dossier n'existe pas";
-    QTest::newRow("dossier en lecture seule") << true << "le disque est en lecture seule";
+    QTest::addColumn<int>("panne");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("dossier absent")
+        << 0 << QStringLiteral("Impossible de créer le fichier « %1 » : le dossier n'existe pas.");
+    QTest::newRow("dossier en lecture seule")
+        << 1
+        << QStringLiteral(
+               "Impossible de créer le fichier « %1 » : le disque est en lecture seule.");
+    QTest::newRow("disque plein")
+        << 2 << QStringLiteral("Impossible d'écrire dans le fichier « %1 » : le disque est plein.");
 }
 
 void TestLancement::echec_laCauseDansLesDetails() {
-    QFETCH(bool, lectureSeule);
-    QFETCH(QString, raison);
+    QFETCH(int, panne);
+    QFETCH(QString, cause);
     FenetreDeTest t;
     t.choisirExtraction(t.copie("responsables.csv"));
     const QString dossier = t.chemin(QStringLiteral("carnets"));
@@ -251,20 +261,23 @@ void TestLancement::echec_laCauseDansLesDetails() {
     QVERIFY(QDir().mkpath(dossier));
     t.definirCarnet(carnet);
     std::unique_ptr<onde::essai::DossierLectureSeule> protection;
-    if (lectureSeule) {
+    std::optional<onde::PanneEcriture> disquePlein;
+    if (panne == 0) {
+        QVERIFY(QDir(dossier).removeRecursively());
+    } else if (panne == 1) {
         protection = std::make_unique<onde::essai::DossierLectureSeule>(dossier);
         if (!protection->ok())
             QSKIP("montage en lecture seule refusé (il faut être root)");
     } else {
-        QVERIFY(QDir(dossier).removeRecursively());
+        disquePlein.emplace(0);
     }
     t.oublierBoites();
     t.lancer();
+    disquePlein.reset();
     protection.reset();
     const auto erreurs = t.boites(Genre::Erreur);
     QCOMPARE(erreurs.size(), 1);
-    QCOMPARE(erreurs[0].details,
-             QStringLiteral("Impossible de créer le fichier « %1 » : %2.").arg(carnet, raison));
+    QCOMPARE(erreurs[0].details, cause.arg(carnet));
 }
 
 // A file dropped while a run works moves nothing: the run keeps its extraction and its
@@ -409,10 +422,10 @@ void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
     const auto bilans = t.boites(Genre::Bilan);
     QCOMPARE(bilans.size(), 1);
     QCOMPARE(bilans[0].texte,
-             QStringLiteral("Traitement terminé.\n\n14 contacts trouvés : \n5 fiche(s) avec mél "
-                            "importées dans le carnet d'adresses.\n9 fiche(s) sans mél non pas été "
+             QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél "
+                            "importées dans le carnet d'adresses.\n4 fiche(s) sans mél non pas été "
                             "conservée(s).\n2 contact(s) regroupé(s) avec celui du même parent."));
-    QCOMPARE(bilans[0].details.split(u'\n').size(), 7);
+    QCOMPARE(bilans[0].details.split(u'\n').size(), 2);
     QVERIFY(bilans[0].details.startsWith(
         QStringLiteral("FAURE Nadia — enfant(s) : FAURE Lina (CP A) * FAURE Noé (CP A) — classe : "
                        "CP A — tél. 0623456789\n")));
@@ -453,6 +466,33 @@ void TestLancement::listeSansMelImpossible_erreurApresLeBilan() {
     QVERIFY(!QFileInfo::exists(t.chemin(QStringLiteral("absent"))));
     // the book is written all the same
     QVERIFY(Contenu(t.chemin(QStringLiteral("responsables.ldif"))).contains("dn: cn="));
+}
+
+// One book per class with a book's name still in the Carnet box: the books go beside the
+// extraction, the status bar names that folder, and the list may not replace a class book.
+void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("../conversion/fratries.csv", QStringLiteral("fratries.csv")));
+    QTest::mouseClick(t.controle("Chk_carnet_par_classe"), Qt::LeftButton);
+    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("fratries.ldif"));
+    const QString carnetCP = t.chemin(QStringLiteral("CP A.ldif"));
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true);
+    Dialogues::ProchainChemin(carnetCP);
+
+    t.lancer();
+
+    QCOMPARE(t.controle<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("Carnets enregistrés dans ") +
+                 QDir::toNativeSeparators(t.dossier().path()));
+    const QByteArray livreCP = Contenu(carnetCP);
+    QVERIFY(livreCP.startsWith("dn: cn="));
+    const auto erreurs = t.boites(Genre::Erreur);
+    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(erreurs[0].texte,
+             QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni "
+                            "le carnet : choisissez un autre nom."));
+    QCOMPARE(Contenu(carnetCP), livreCP);
 }
 
 QTEST_MAIN(TestLancement)

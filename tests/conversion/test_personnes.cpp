@@ -1,0 +1,188 @@
+// Contacts are people: a responsable left blank is nobody, and a namesake keeps a card
+// of their own.
+
+#include "essai_conversion.h"
+
+#include "books/liste_sans_mel.h"
+#include "conversion/messages.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace onde {
+namespace {
+
+using namespace essai;
+
+// --- A blank responsable is not a contact ----------------------------------------------
+
+struct CasBlancs {
+    const char* nom; // also the expected folder under personnes/
+    const char* destination;
+    bool parClasse;
+    bool regrouper;
+    const char* bilan;
+};
+
+class ResponsablesBlancs : public ::testing::TestWithParam<CasBlancs> {};
+
+// The example's pupils with a single responsable: nothing is written for the second one.
+TEST_P(ResponsablesBlancs, NiContactNiCarteNiLigne) {
+    const CasBlancs& c = GetParam();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    ParametresRun p;
+    p.source = QDir::toNativeSeparators(tmp.filePath(QStringLiteral("eleves_repartis.csv")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv"), p.source));
+    p.parClasse = c.parClasse;
+    p.destination = QDir::toNativeSeparators(
+        c.parClasse ? sortie : sortie + u'/' + QString::fromUtf8(c.destination));
+    p.encodage = Encodage::Utf8;
+    p.garderSansMél = true;
+    p.regrouper = c.regrouper;
+    p.fiche.taille = TailleCarnet::Complet;
+    p.listeSansMél = true;
+    EtatRun etat;
+    etat.outDir = QDir::toNativeSeparators(sortie);
+    etat.extension = QStringLiteral(".ldif");
+    HoteEnregistreur hote;
+
+    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
+    EXPECT_EQ(hote.messages, QStringList{QString::fromUtf8(c.bilan)});
+    EnregistrerListeSansMél(sortie + QStringLiteral("/sans_mel.csv"), bilan.sansMél);
+    EXPECT_TRUE(MemesArbres(
+        sortie, DonneeConversion(QStringLiteral("personnes/") + QString::fromUtf8(c.nom))));
+}
+
+// 60 records, 5 of them blank
+constexpr char BilanExemple[] =
+    "Traitement terminé.\n\n55 contacts trouvés : \n48 fiche(s) avec mél importées dans le "
+    "carnet d'adresses.\n7 fiche(s) sans mél ont également été ajoutée(s) !";
+constexpr char BilanExempleRegroupe[] =
+    "Traitement terminé.\n\n55 contacts trouvés : \n48 fiche(s) avec mél importées dans le "
+    "carnet d'adresses.\n7 fiche(s) sans mél ont également été ajoutée(s) !\n4 contact(s) "
+    "regroupé(s) avec celui du même parent.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, ResponsablesBlancs,
+    ::testing::Values(CasBlancs{"blancs_ldif", "carnet.ldif", false, false, BilanExemple},
+                      CasBlancs{"blancs_vcard", "carnet.vcf", false, false, BilanExemple},
+                      CasBlancs{"blancs_par_classe", "", true, false, BilanExemple},
+                      CasBlancs{"blancs_par_classe_regroupes", "", true, true,
+                                BilanExempleRegroupe}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Records whose responsables are all blank: no contact, as a header alone gives.
+TEST(ResponsablesBlancs, SeulementDesBlancs_AucunContact) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ParametresRun p;
+    p.source = tmp.filePath(QStringLiteral("blancs.csv"));
+    QByteArray octets = EnteteAnsi(TypeExtraction::ElevesRepartis);
+    for (int i = 0; i < 3; ++i)
+        octets += "PETIT;Lina;CP;C2;;CP;01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;;;;;;;;;Admis;"
+                  ";;2 rue Neuve;69002 LYON;0601020304;;;;;;;;;;;;;;;;\r\n";
+    ASSERT_TRUE(EcrireOctets(p.source, octets));
+    p.destination = tmp.filePath(QStringLiteral("carnet.vcf"));
+    p.garderSansMél = true;
+    p.listeSansMél = true;
+    EtatRun etat;
+    etat.outDir = tmp.path();
+    etat.extension = QStringLiteral(".vcf");
+    HoteEnregistreur hote;
+    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
+    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
+    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
+    EXPECT_TRUE(bilan.sansMél.empty());
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("VCards"))));
+}
+
+// --- A namesake keeps a card of their own ----------------------------------------------
+
+// A responsables line: name, first name, address, e-mail, child.
+QByteArray Responsable(const QByteArray& nom, const QByteArray& prénom, const QByteArray& adresse,
+                       const QByteArray& mél, const QByteArray& enfant) {
+    return "Mme;" + nom + ";" + nom + ";" + prénom + ";" + adresse + ";69001;LYON;FRANCE;" + mél +
+           ";;0401020304;;0601020304;;;" + nom + ";" + enfant + ";01/02/2019;CP;;;;;;;;;;;\r\n";
+}
+
+class Homonymes : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+
+    // The cards of a vCard run on these lines, by name, with their bytes.
+    std::map<QString, QByteArray> Cartes(const QByteArray& lignes) {
+        ParametresRun p;
+        p.source = tmp.filePath(QStringLiteral("responsables.csv"));
+        EcrireOctets(p.source, EnteteAnsi(TypeExtraction::ExtractionResponsables) + lignes);
+        p.destination = tmp.filePath(QStringLiteral("carnet.vcf"));
+        p.garderSansMél = true;
+        p.fiche.taille = TailleCarnet::Complet;
+        EtatRun etat;
+        etat.outDir = tmp.path();
+        etat.extension = QStringLiteral(".vcf");
+        HoteEnregistreur hote;
+        LancerConversion(p, etat, hote, Moment);
+        return Arbre(tmp.filePath(QStringLiteral("VCards")));
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(Homonymes, MelsDifferents_UneCarteChacun) {
+    const auto cartes = Cartes(Responsable("MARTIN", "Marie", "1 rue A", "marie@a.fr", "Léa") +
+                               Responsable("MARTIN", "Marie", "2 rue B", "marie@b.fr", "Tom"));
+    ASSERT_EQ(cartes.size(), 2u);
+    EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie.vcf")).contains("marie@a.fr"));
+    EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie (2).vcf")).contains("marie@b.fr"));
+}
+
+TEST_F(Homonymes, SansMelAdressesDifferentes_UneCarteChacun) {
+    const auto cartes = Cartes(Responsable("MARTIN", "Marie", "1 rue A", "", "Léa") +
+                               Responsable("MARTIN", "Marie", "2 rue B", "", "Tom") +
+                               Responsable("MARTIN", "Marie", "3 rue C", "", "Zoé"));
+    ASSERT_EQ(cartes.size(), 3u);
+    EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie.vcf")).contains("1 rue A"));
+    EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie (2).vcf")).contains("2 rue B"));
+    EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie (3).vcf")).contains("3 rue C"));
+}
+
+// The same parent on two rows keeps one card, with the content met last.
+TEST_F(Homonymes, MemeParentSurDeuxLignes_UneCarte) {
+    const auto cartes = Cartes(Responsable("MARTIN", "Marie", "1 rue A", "marie@a.fr", "Léa") +
+                               Responsable("MARTIN", "Marie", "1 rue A", "Marie@A.fr", "Tom"));
+    ASSERT_EQ(cartes.size(), 1u);
+    const QByteArray& carte = cartes.at(QStringLiteral("MARTIN Marie.vcf"));
+    EXPECT_TRUE(carte.contains("Marie@A.fr"));
+    EXPECT_TRUE(carte.contains("Tom"));
+}
+
+// One contact per parent in per-class books: the parent's one card names every child of
+// every class.
+TEST(RegroupesParClasse, UneCarteQuiNommeChaqueEnfant) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ParametresRun p;
+    p.source = QDir::toNativeSeparators(tmp.filePath(QStringLiteral("fratries.csv")));
+    ASSERT_TRUE(QFile::copy(DonneeConversion(QStringLiteral("fratries.csv")), p.source));
+    p.destination = QDir::toNativeSeparators(tmp.path());
+    p.parClasse = true;
+    p.regrouper = true;
+    p.encodage = Encodage::Utf8;
+    EtatRun etat;
+    etat.outDir = p.destination;
+    etat.extension = QStringLiteral(".vcf");
+    HoteEnregistreur hote;
+    LancerConversion(p, etat, hote, Moment);
+    const QByteArray carte = LireOctets(tmp.filePath(QStringLiteral("VCards/MOREAU Julie.vcf")));
+    EXPECT_TRUE(carte.contains("MOREAU L\xe9o (CE2 B)")) << carte.toStdString();
+    EXPECT_TRUE(carte.contains("MOREAU Zo\xe9 (CP A)")) << carte.toStdString();
+    // each class book keeps its own contact
+    EXPECT_FALSE(LireOctets(tmp.filePath(QStringLiteral("CP A.vcf"))).contains("(CE2 B)"));
+}
+
+} // namespace
+} // namespace onde
