@@ -3,6 +3,7 @@
 #include "extraction/colonnes.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
+#include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 #include "platform/lignes.h"
@@ -89,9 +90,18 @@ std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView sép
     const auto avant = [&](const QString& a, const QString& b) {
         return collateur.compare(a, b) < 0;
     };
-    std::stable_sort(
-        classes.begin(), classes.end(),
-        [&](const ClasseFiche& a, const ClasseFiche& b) { return avant(a.nom, b.nom); });
+    // By the names of their books, as the class books are listed (LDIF, the default
+    // format): the collation passes over punctuation, so that "CE1/CE2", whose book is
+    // "CE1_CE2.ldif", comes before "CE1", whose book is "CE1.ldif".
+    std::vector<std::pair<QString, ClasseFiche>> parNom;
+    parNom.reserve(classes.size());
+    for (ClasseFiche& classe : classes)
+        parNom.emplace_back(NomDeFichierSur(classe.nom) + QStringLiteral(".ldif"),
+                            std::move(classe));
+    std::stable_sort(parNom.begin(), parNom.end(),
+                     [&](const auto& a, const auto& b) { return avant(a.first, b.first); });
+    for (size_t i = 0; i < classes.size(); ++i)
+        classes[i] = std::move(parNom[i].second);
     for (ClasseFiche& classe : classes) {
         std::stable_sort(classe.eleves.begin(), classe.eleves.end(),
                          [&](const EleveFiche& a, const EleveFiche& b) {

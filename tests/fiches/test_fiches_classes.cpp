@@ -3,6 +3,7 @@
 
 #include "fiches/fiches_classes.h"
 
+#include "conversion/par_classe.h"
 #include "extraction/entetes.h"
 #include "fichiers.h"
 #include "platform/erreur.h"
@@ -124,6 +125,20 @@ TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
         "YILDIRIM/Şükrü | YILDIRIM/İpek 0611000005 ipek.yildirim@exemple.fr"
         " | YILDIRIM/Oğuz 0611000006 ");
     EXPECT_EQ(Resume(classes), attendu);
+}
+
+// The same order as the class books, whose names differ from the classes': "CE1/CE2"
+// comes before "CE1" in the example, as "CE1_CE2.ldif" before "CE1.ldif".
+TEST(ClassesDesFiches, lOrdreDesCarnetsParClasse) {
+    for (const QString& source : {Fixture, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
+        SCOPED_TRACE(source.toStdString());
+        const Lignes lignes = ChargerLignes(source);
+        QStringList carnets;
+        for (const ClasseFiche& classe : ClassesDesFiches(lignes, u";"))
+            carnets << NomCarnetClasse(classe.nom, QStringLiteral(".ldif"), source);
+        EXPECT_EQ(carnets,
+                  QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";")));
+    }
 }
 
 // A row of a distributed-pupils extraction with `champs` fields (46 in a whole one).
