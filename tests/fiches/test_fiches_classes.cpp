@@ -259,25 +259,39 @@ TEST_F(FichesPdf, niAdresseNiDateDeNaissance) {
     }
 }
 
-// A long name goes on in its own cell: every word of it stays left of the next column.
-TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
+// The words of one page, each with its box in points.
+struct Mot {
+    double xMin, yMin, xMax, yMax;
+    QString texte;
+};
+
+std::vector<Mot> Mots(const QString& chemin, int page) {
+    const QString numero = QString::number(page);
     const QString boites =
-        Poppler(QStringLiteral("pdftotext"),
-                {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("3"),
-                 QStringLiteral("-l"), QStringLiteral("3"), s_chemin, "-"});
+        Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), numero,
+                                              QStringLiteral("-l"), numero, chemin, "-"});
     const QRegularExpression mot(
         QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Mot> mots;
+    for (const auto& m : mot.globalMatch(boites))
+        mots.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
+                        m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+    return mots;
+}
+
+// A long name goes on in its own cell: every word of it stays left of the next column.
+TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
     std::optional<double> colonne2;
     QStringList morceaux;
     double bord = 0;
-    for (const auto& m : mot.globalMatch(boites)) {
-        if (m.captured(4) == QStringLiteral("Responsable") && !colonne2)
-            colonne2 = m.captured(1).toDouble();
-        if (colonne2 && m.captured(1).toDouble() < *colonne2 &&
-            (Long + QStringLiteral(" Marie-Ségolène-Éléonore-Clothilde")).contains(m.captured(4))) {
-            morceaux << m.captured(4);
-            bord = std::max(bord, m.captured(3).toDouble());
+    for (const Mot& m : Mots(s_chemin, 3)) {
+        if (m.texte == QStringLiteral("Responsable") && !colonne2)
+            colonne2 = m.xMin;
+        if (colonne2 && m.xMin < *colonne2 &&
+            (Long + QStringLiteral(" Marie-Ségolène-Éléonore-Clothilde")).contains(m.texte)) {
+            morceaux << m.texte;
+            bord = std::max(bord, m.xMax);
         }
     }
     ASSERT_TRUE(colonne2);
@@ -285,6 +299,17 @@ TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
     EXPECT_EQ(morceaux.join(QString()).remove(QLatin1Char(' ')),
               QStringLiteral("DELAROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND"
                              "Marie-Ségolène-Éléonore-Clothilde"));
+}
+
+// Nothing smaller than 10 points: a word's box is the font's ascent plus descent, 1.159
+// times its size in DejaVu Sans.
+TEST_F(FichesPdf, aucunTexteSousDixPoints) {
+    for (int page = 1; page <= 3; ++page) {
+        const std::vector<Mot> mots = Mots(s_chemin, page);
+        EXPECT_FALSE(mots.empty());
+        for (const Mot& m : mots)
+            EXPECT_GE(m.yMax - m.yMin, 10 * 1.159 - 0.01) << m.texte.toStdString();
+    }
 }
 
 // A class of 40 pupils over three pages: each page its header row and its footer, every
@@ -319,6 +344,29 @@ TEST(FichesGrandeClasse, laClasseSeSuitSurTroisPagesAvecSonEnTete) {
               QStringLiteral("07330000") + n})
             EXPECT_EQ(tout.count(texte), 1) << texte.toStdString();
     }
+}
+
+// A pupil without a class or without a responsable still has a line of the sheet.
+TEST(FichesCasLimites, sansClasseNiResponsable) {
+    QStringList rangees{RangeeEssai(QStringLiteral("ÖZTÜRK"), QStringLiteral("Ilgın"), {}, 1)};
+    QStringList seul =
+        RangeeEssai(QStringLiteral("ŻAK"), QStringLiteral("Ola"), "CP", 2).split(QLatin1Char(';'));
+    for (qsizetype i = 24; i < seul.size(); ++i)
+        seul[i].clear();
+    rangees << seul.join(QLatin1Char(';'));
+    const Lignes lignes = Extraction(rangees);
+    EXPECT_EQ(Resume(ClassesDesFiches(lignes, u";")),
+              QStringLiteral("[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 ewa.1@exemple.fr"
+                             " | ÖZTÜRK/Tomasz 0733000001 \n[CP]\nŻAK/Ola"));
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, lignes, u";", Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    ASSERT_EQ(pdf.traits.size(), 2);
+    EXPECT_TRUE(pdf.traits[0].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
+                                                        "17/03/2026 — 1 élève Élève")));
+    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("ÖZTÜRK Ilgın")));
+    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
 }
 
 TEST(FichesRefus, uneAutreExtractionEstRefuseeSansRienEcrire) {
