@@ -213,7 +213,7 @@ public:
                              hauteurTexte(sousTitre, m_largeur, m_texte) + 2 * m_marge;
         const qreal bas = m_hauteur - m_hPied;
 
-        // The pages first, for "page 2 / 3"; a pupil's rows never part.
+        // The pages first, for "page 2 / 3"; a pupil's rows stay together.
         std::vector<std::vector<size_t>> pages(1);
         qreal y = hTitre + m_hEntete;
         for (size_t i = 0; i < blocs.size(); ++i) {
