@@ -37,6 +37,9 @@ add_custom_target(onde_pages_man ALL DEPENDS ${pages_compressees})
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME copyright)
+# The DejaVu fonts that the class sheets carry inside the program.
+install(FILES ${ONDE_LICENCE_DEJAVU}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME licence-polices-dejavu.txt)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME convertisseur-onde)

@@ -8,6 +8,7 @@ paquets=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev googletest
   xauth xvfb
+  fonts-dejavu-core poppler-utils
 )
 # Extra packages asked for by the caller (for example: scripts/setup.sh clang-14 libclang-rt-14-dev)
 paquets+=("$@")

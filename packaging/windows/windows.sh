@@ -62,6 +62,8 @@ texte_windows "$ici/LISEZMOI.txt" >"$dossier/LISEZMOI.txt"
 cp "$prefixe_qt/licences/LGPL-3.0-only.txt" "$dossier/licences/LGPL-3.0.txt"
 cp "$prefixe_qt/licences/GPL-3.0-only.txt" "$dossier/licences/GPL-3.0.txt"
 cp -r "$prefixe_qt/licences/tiers" "$dossier/licences/tiers"
+# The DejaVu fonts that the class sheets carry inside the programs.
+cp /usr/share/doc/fonts-dejavu-core/copyright "$dossier/licences/polices-dejavu.txt"
 
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" \

@@ -1,0 +1,395 @@
+#include "fiches/fiches_classes.h"
+
+#include "extraction/colonnes.h"
+#include "extraction/entetes.h"
+#include "extraction/rangee.h"
+#include "platform/chemins.h"
+#include "platform/erreur.h"
+#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
+
+#include <QBuffer>
+#include <QCollator>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+#include <algorithm>
+#include <array>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires: a static library's resources are
+// only linked in when something names them.
+static void ChargerRessourcesPolices() {
+    Q_INIT_RESOURCE(polices);
+}
+
+namespace onde {
+
+namespace {
+
+QCollator CollateurClasses() {
+    // The class books' order (QuellesClasses).
+    QCollator collateur{QLocale()};
+    collateur.setCaseSensitivity(Qt::CaseInsensitive);
+    return collateur;
+}
+
+[[noreturn]] void LigneIncomplete(qsizetype ligne) {
+    throw Erreur(QStringLiteral("La ligne %1 de l'extraction n'a pas toutes les colonnes "
+                                "des responsables des élèves.")
+                     .arg(ligne + 1));
+}
+
+void LireResponsable(const Rangee& champs, qsizetype debut, qsizetype ligne, EleveFiche& eleve) {
+    using C = ColonnesRepartis;
+    if (champs.size() <= debut + C::Courriel)
+        LigneIncomplete(ligne);
+    ResponsableFiche r{
+        champs[debut + C::NomFamille].toString(), champs[debut + C::Prenom].toString(),
+        champs[debut + C::Telephone].toString(), champs[debut + C::Courriel].toString()};
+    if (r.nom.isEmpty() && r.prénom.isEmpty() && r.téléphone.isEmpty() && r.mél.isEmpty())
+        return;
+    eleve.responsables.push_back(std::move(r));
+}
+
+} // namespace
+
+std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur) {
+    using C = ColonnesRepartis;
+    const QCollator collateur = CollateurClasses();
+    std::vector<ClasseFiche> classes;
+    QHash<QString, size_t> classeDe; // class value as read -> its place in `classes`
+    PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs, qsizetype ligne) {
+        if (champs.size() <= C::Classe)
+            LigneIncomplete(ligne);
+        const QString valeur = champs[C::Classe].toString();
+        auto trouve = classeDe.constFind(valeur);
+        if (trouve == classeDe.cend()) {
+            size_t place = 0;
+            while (place < classes.size() && collateur.compare(classes[place].nom, valeur) != 0)
+                ++place;
+            if (place == classes.size())
+                classes.push_back(ClasseFiche{valeur, {}});
+            trouve = classeDe.insert(valeur, place);
+        }
+        EleveFiche eleve{champs[C::NomEleve].toString(), champs[C::PrenomEleve].toString(), {}};
+        LireResponsable(champs, C::Responsable0, ligne, eleve);
+        if (champs.size() > C::Responsable1)
+            LireResponsable(champs, C::Responsable1, ligne, eleve);
+        classes[*trouve].eleves.push_back(std::move(eleve));
+    });
+
+    const auto avant = [&](const QString& a, const QString& b) {
+        return collateur.compare(a, b) < 0;
+    };
+    // By the names of their books, as the class books are listed (LDIF, the default
+    // format): the collation passes over punctuation, so that "CE1/CE2", whose book is
+    // "CE1_CE2.ldif", comes before "CE1", whose book is "CE1.ldif".
+    std::vector<std::pair<QString, ClasseFiche>> parNom;
+    parNom.reserve(classes.size());
+    for (ClasseFiche& classe : classes)
+        parNom.emplace_back(NomDeFichierSur(classe.nom) + QStringLiteral(".ldif"),
+                            std::move(classe));
+    std::stable_sort(parNom.begin(), parNom.end(),
+                     [&](const auto& a, const auto& b) { return avant(a.first, b.first); });
+    for (size_t i = 0; i < classes.size(); ++i)
+        classes[i] = std::move(parNom[i].second);
+    for (ClasseFiche& classe : classes) {
+        std::stable_sort(classe.eleves.begin(), classe.eleves.end(),
+                         [&](const EleveFiche& a, const EleveFiche& b) {
+                             const int nom = collateur.compare(a.nom, b.nom);
+                             return nom != 0 ? nom < 0 : avant(a.prénom, b.prénom);
+                         });
+    }
+    return classes;
+}
+
+namespace {
+
+// The family of the fonts carried in the program, loaded once: the sheet prints the same
+// wherever it is made, whatever fonts the computer has.
+QString FamillePolice() {
+    static const QString famille = [] {
+        ChargerRessourcesPolices();
+        QString nom;
+        for (const char* fichier : {":/polices/DejaVuSans.ttf", ":/polices/DejaVuSans-Bold.ttf"}) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fichier));
+            const QStringList familles = QFontDatabase::applicationFontFamilies(id);
+            if (id < 0 || familles.isEmpty())
+                return QString();
+            nom = familles.first();
+        }
+        return nom;
+    }();
+    if (famille.isEmpty())
+        throw Erreur(
+            QStringLiteral("Les polices des fiches de classe n'ont pas pu être chargées."));
+    return famille;
+}
+
+QString NomPrenom(const QString& nom, const QString& prénom) {
+    if (prénom.isEmpty())
+        return nom;
+    if (nom.isEmpty())
+        return prénom;
+    return nom + QLatin1Char(' ') + prénom;
+}
+
+QString TitreClasse(const QString& classe) {
+    return classe.isEmpty() ? QStringLiteral("Élèves sans classe")
+                            : QStringLiteral("Classe ") + classe;
+}
+
+constexpr int Colonnes = 4;
+// Élève, Responsable, Téléphone, Mél: a phone number fits its column whole.
+constexpr std::array<qreal, Colonnes> PartsColonnes = {0.24, 0.24, 0.17, 0.35};
+
+// One pupil as laid out: its sub-rows (one per responsable, at least one) and heights.
+struct BlocEleve {
+    QString eleve;
+    std::vector<std::array<QString, Colonnes - 1>> lignes;
+    std::vector<qreal> hauteurs;
+    qreal hauteur = 0;
+};
+
+class Mise {
+public:
+    Mise(QPdfWriter& ecrivain, QPainter& peintre, QDate date)
+        : m_peintre(peintre), m_date(date.toString(QStringLiteral("dd/MM/yyyy"))) {
+        const QString famille = FamillePolice();
+        m_texte = QFont(famille);
+        m_texte.setPointSizeF(10);
+        // Any letter spacing turns ligatures off: "fi" stays two letters that a reader can
+        // search for and copy.
+        m_texte.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
+        m_gras = m_texte;
+        m_gras.setBold(true);
+        m_titre = m_gras;
+        m_titre.setPointSizeF(16);
+        m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_option.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+        const qreal mm = ecrivain.resolution() / 25.4;
+        m_marge = 1.5 * mm;
+        m_largeur = ecrivain.width();
+        m_hauteur = ecrivain.height();
+        qreal x = 0;
+        for (int i = 0; i < Colonnes; ++i) {
+            m_x[size_t(i)] = x;
+            m_l[size_t(i)] = m_largeur * PartsColonnes[size_t(i)];
+            x += m_l[size_t(i)];
+        }
+        m_entete = {QStringLiteral("Élève"), QStringLiteral("Responsable"),
+                    QStringLiteral("Téléphone"), QStringLiteral("Mél")};
+        m_hEntete = 0;
+        for (int i = 0; i < Colonnes; ++i)
+            m_hEntete = std::max(m_hEntete, hauteurCellule(m_entete[size_t(i)], i, m_gras));
+        m_hPied = 2 * mm + hauteurTexte(Rappel(), m_largeur, m_texte) +
+                  QFontMetricsF(m_texte, &ecrivain).height();
+    }
+
+    void classe(const ClasseFiche& classe, bool premiere, QPdfWriter& ecrivain) {
+        std::vector<BlocEleve> blocs;
+        blocs.reserve(classe.eleves.size());
+        for (const EleveFiche& eleve : classe.eleves)
+            blocs.push_back(bloc(eleve));
+
+        const QString titre = TitreClasse(classe.nom);
+        const qsizetype n = qsizetype(classe.eleves.size());
+        const QString sousTitre =
+            QStringLiteral("Fiche de contacts du %1 — %2 %3")
+                .arg(m_date)
+                .arg(n)
+                .arg(n > 1 ? QStringLiteral("élèves") : QStringLiteral("élève"));
+        const qreal hTitre = hauteurTexte(titre, m_largeur, m_titre) +
+                             hauteurTexte(sousTitre, m_largeur, m_texte) + 2 * m_marge;
+        const qreal bas = m_hauteur - m_hPied;
+
+        // The pages first, for "page 2 / 3"; a pupil's rows stay together.
+        std::vector<std::vector<size_t>> pages(1);
+        qreal y = hTitre + m_hEntete;
+        for (size_t i = 0; i < blocs.size(); ++i) {
+            if (y + blocs[i].hauteur > bas && !pages.back().empty()) {
+                pages.emplace_back();
+                y = m_hEntete;
+            }
+            pages.back().push_back(i);
+            y += blocs[i].hauteur;
+        }
+
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (!premiere || p > 0)
+                ecrivain.newPage();
+            y = 0;
+            if (p == 0) {
+                y += texte(titre, 0, y, m_largeur, m_titre);
+                y += texte(sousTitre, 0, y, m_largeur, m_texte) + 2 * m_marge;
+            }
+            y = entete(y);
+            for (size_t i : pages[p])
+                y = dessiner(blocs[i], y);
+            pied(titre, int(p) + 1, int(pages.size()));
+        }
+    }
+
+private:
+    static QString Rappel() {
+        return QStringLiteral("Données personnelles : document à garder avec soin, "
+                              "à ne pas diffuser et à détruire après usage.");
+    }
+
+    qreal hauteurTexte(const QString& texte, qreal largeur, const QFont& police) {
+        m_peintre.setFont(police);
+        const qreal ligne = m_peintre.fontMetrics().height();
+        if (texte.isEmpty())
+            return ligne;
+        return std::max(
+            ligne, m_peintre.boundingRect(QRectF(0, 0, largeur, 1e9), texte, m_option).height());
+    }
+
+    qreal hauteurCellule(const QString& texte, int colonne, const QFont& police) {
+        return hauteurTexte(texte, m_l[size_t(colonne)] - 2 * m_marge, police) + 2 * m_marge;
+    }
+
+    BlocEleve bloc(const EleveFiche& eleve) {
+        BlocEleve b;
+        b.eleve = NomPrenom(eleve.nom, eleve.prénom);
+        for (const ResponsableFiche& r : eleve.responsables)
+            b.lignes.push_back({NomPrenom(r.nom, r.prénom), r.téléphone, r.mél});
+        if (b.lignes.empty())
+            b.lignes.push_back({});
+        for (const auto& ligne : b.lignes) {
+            qreal h = 0;
+            for (int c = 1; c < Colonnes; ++c)
+                h = std::max(h, hauteurCellule(ligne[size_t(c - 1)], c, m_texte));
+            b.hauteurs.push_back(h);
+            b.hauteur += h;
+        }
+        const qreal hEleve = hauteurCellule(b.eleve, 0, m_texte);
+        if (hEleve > b.hauteur) {
+            b.hauteurs.back() += hEleve - b.hauteur;
+            b.hauteur = hEleve;
+        }
+        return b;
+    }
+
+    // Draws wrapped text; the height it took.
+    qreal texte(const QString& texte, qreal x, qreal y, qreal largeur, const QFont& police) {
+        const qreal h = hauteurTexte(texte, largeur, police);
+        m_peintre.drawText(QRectF(x, y, largeur, h), texte, m_option);
+        return h;
+    }
+
+    void cellule(const QString& contenu, int colonne, qreal y, qreal h, const QFont& police) {
+        const QRectF cadre(m_x[size_t(colonne)], y, m_l[size_t(colonne)], h);
+        m_peintre.drawRect(cadre);
+        texte(contenu, cadre.x() + m_marge, y + m_marge, cadre.width() - 2 * m_marge, police);
+    }
+
+    qreal entete(qreal y) {
+        m_peintre.fillRect(QRectF(0, y, m_largeur, m_hEntete), QColor(0xdd, 0xdd, 0xdd));
+        for (int c = 0; c < Colonnes; ++c)
+            cellule(m_entete[size_t(c)], c, y, m_hEntete, m_gras);
+        return y + m_hEntete;
+    }
+
+    qreal dessiner(const BlocEleve& b, qreal y) {
+        cellule(b.eleve, 0, y, b.hauteur, m_texte);
+        qreal yl = y;
+        for (size_t i = 0; i < b.lignes.size(); ++i) {
+            for (int c = 1; c < Colonnes; ++c)
+                cellule(b.lignes[i][size_t(c - 1)], c, yl, b.hauteurs[i], m_texte);
+            yl += b.hauteurs[i];
+        }
+        return y + b.hauteur;
+    }
+
+    void pied(const QString& titre, int page, int pages) {
+        const qreal ligne = QFontMetricsF(m_texte, m_peintre.device()).height();
+        qreal y = m_hauteur - m_hPied + ligne / 2;
+        m_peintre.setFont(m_texte);
+        const QString gauche = QStringLiteral("%1 — page %2 / %3").arg(titre).arg(page).arg(pages);
+        const qreal lDate = m_peintre.fontMetrics().horizontalAdvance(m_date) + m_marge;
+        m_peintre.drawText(QRectF(0, y, m_largeur - lDate, ligne), Qt::AlignLeft | Qt::AlignTop,
+                           m_peintre.fontMetrics().elidedText(gauche, Qt::ElideMiddle,
+                                                              int(m_largeur - lDate - m_marge)));
+        m_peintre.drawText(QRectF(0, y, m_largeur, ligne), Qt::AlignRight | Qt::AlignTop, m_date);
+        texte(Rappel(), 0, y + ligne, m_largeur, m_texte);
+    }
+
+    QPainter& m_peintre;
+    QString m_date;
+    QFont m_texte, m_gras, m_titre;
+    QTextOption m_option;
+    qreal m_marge = 0, m_largeur = 0, m_hauteur = 0, m_hEntete = 0, m_hPied = 0;
+    std::array<qreal, Colonnes> m_x{}, m_l{};
+    std::array<QString, Colonnes> m_entete;
+};
+
+} // namespace
+
+QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Erreur(QStringLiteral("Les fiches de classe ne peuvent être faites que par un "
+                                    "programme graphique (QGuiApplication)."));
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter ecrivain(&tampon);
+        ecrivain.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        ecrivain.setResolution(600);
+        ecrivain.setTitle(QStringLiteral("Fiches de classe"));
+        ecrivain.setCreator(QStringLiteral("Convertisseur ONDE"));
+        QPainter peintre;
+        if (!peintre.begin(&ecrivain))
+            throw Erreur(QStringLiteral("Les fiches de classe n'ont pas pu être mises en page."));
+        QPen trait(Qt::black);
+        trait.setWidthF(ecrivain.resolution() / 300.0);
+        peintre.setPen(trait);
+        Mise mise(ecrivain, peintre, date);
+        bool premiere = true;
+        for (const ClasseFiche& classe : classes) {
+            mise.classe(classe, premiere, ecrivain);
+            premiere = false;
+        }
+        peintre.end();
+    }
+    return tampon.data();
+}
+
+void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
+                              QDate date, const QString& destination) {
+    if (type != TypeExtraction::ElevesRepartis)
+        throw Erreur(QStringLiteral("Les fiches de classe se font à partir d'une extraction des "
+                                    "élèves répartis dans les classes : cette extraction n'en "
+                                    "est pas une."));
+    const std::vector<ClasseFiche> classes = ClassesDesFiches(lignes, séparateur);
+    if (classes.empty())
+        throw Erreur(QStringLiteral("L'extraction ne contient aucun élève : il n'y a pas de "
+                                    "fiche de classe à faire."));
+    EnregistrerFichier(destination, PdfFichesClasses(classes, date));
+}
+
+void EnregistrerFichesClasses(const QString& extraction, QDate date, const QString& destination) {
+    if (!QFileInfo::exists(extraction))
+        throw ErreurFichier::Ouverture(extraction);
+    Reconnaissance reconnue;
+    try {
+        reconnue = TypeFichier(extraction);
+    } catch (const ErreurIndex&) {
+        // an empty file: no header to recognise
+    }
+    const Lignes lignes = reconnue.reconnue() ? ChargerLignes(extraction) : Lignes();
+    EnregistrerFichesClasses(reconnue.type, lignes, reconnue.séparateur, date, destination);
+}
+
+} // namespace onde

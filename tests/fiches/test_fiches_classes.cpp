@@ -1,0 +1,469 @@
+// The class contact sheets: the data model as a table, then the PDF read back with
+// poppler-utils, as a printer or a reader would see it.
+
+#include "fiches/fiches_classes.h"
+
+#include "conversion/par_classe.h"
+#include "extraction/entetes.h"
+#include "fichiers.h"
+#include "platform/erreur.h"
+#include "platform/fichier_texte.h"
+#include "platform/lignes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace onde {
+namespace {
+
+// Fonts need a QGuiApplication; the sort needs a known locale.
+class AppliGraphique : public testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    }
+    void TearDown() override { m_appli.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_nom[12] = "test_fiches";
+    char* m_argv[2] = {m_nom, nullptr};
+    std::unique_ptr<QGuiApplication> m_appli;
+};
+[[maybe_unused]] testing::Environment* const Appli =
+    testing::AddGlobalTestEnvironment(new AppliGraphique);
+
+const QDate Date(2026, 3, 17);
+const QString Fixture = essai::Donnee(QStringLiteral("fiches/classes.csv"));
+const QString Long = QStringLiteral("DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND");
+
+// The standard output of a poppler tool; a failure when it does not run.
+QString Poppler(const QString& outil, const QStringList& arguments) {
+    QProcess p;
+    p.start(outil, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << outil.toStdString() << " n'a pas fonctionné (installez poppler-utils : "
+                      << "scripts/setup.sh) : " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What a reader gets of a PDF: its pages as laid out and as drawn (cell by cell, each
+// cell's lines joined), its information and its fonts.
+struct PdfLu {
+    QStringList pages;  // pdftotext -layout
+    QStringList traits; // pdftotext -raw, blanks made one space
+    QString info;
+    QString polices;
+};
+
+PdfLu LirePdf(const QString& chemin) {
+    PdfLu pdf;
+    const QString raw = QStringLiteral("-raw");
+    pdf.pages = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, "-"})
+                    .split(QLatin1Char('\f'));
+    for (const QString& page :
+         Poppler(QStringLiteral("pdftotext"), {raw, chemin, "-"}).split(QLatin1Char('\f')))
+        pdf.traits << page.simplified();
+    // the text ends with a form feed
+    if (!pdf.pages.isEmpty())
+        pdf.pages.removeLast();
+    if (!pdf.traits.isEmpty())
+        pdf.traits.removeLast();
+    pdf.info = Poppler(QStringLiteral("pdfinfo"), {chemin});
+    pdf.polices = Poppler(QStringLiteral("pdffonts"), {chemin});
+    return pdf;
+}
+
+QString Resume(const std::vector<ClasseFiche>& classes) {
+    QStringList lignes;
+    for (const ClasseFiche& c : classes) {
+        lignes << QStringLiteral("[%1]").arg(c.nom);
+        for (const EleveFiche& e : c.eleves) {
+            QString l = e.nom + QLatin1Char('/') + e.prénom;
+            for (const ResponsableFiche& r : e.responsables)
+                l += QStringLiteral(" | %1/%2 %3 %4").arg(r.nom, r.prénom, r.téléphone, r.mél);
+            lignes << l;
+        }
+    }
+    return lignes.join(QLatin1Char('\n'));
+}
+
+TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
+    const std::vector<ClasseFiche> classes =
+        ClassesDesFiches(ChargerLignes(Fixture), QStringLiteral(";"));
+    // "ce1" joins "CE1", its first spelling; "cm2" sorts without regard to case; the
+    // empty second responsable is left out.
+    const QString attendu = QStringLiteral(
+        "[CE1]\n"
+        "BERNARD/Léo | BERNARD/Inès 0611000010 ines.bernard@exemple.fr"
+        " | BERNARD/Hugo 0611000011 hugo.bernard@exemple.fr\n"
+        "ÇELİK/Ayşe | ÇELİK/Hüseyin 0611000009 \n"
+        "[cm2]\n"
+        "PHẠM/Quỳnh | PHẠM/Minh Tuấn 0611000012 minh.pham@exemple.fr\n"
+        "[CP-A]\n"
+        "DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Marie-Ségolène-Éléonore-Clothilde"
+        " | DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Anne-Charlotte 0611000008"
+        " anne-charlotte.de-la-rochefoucauld-montmorency@exemple-tres-long.fr\n"
+        "ŁUKASIEWICZ/Michał | ŁUKASIEWICZ/Grażyna 0611000007 grazyna@exemple.fr\n"
+        "NGUYỄN/Thị Ánh | NGUYỄN/Văn Đức 0611000003 duc.nguyen@exemple.fr"
+        " | TRẦN/Thị Hương 0611000004 huong.tran@exemple.fr\n"
+        "WÓJCIK/Zofia | WÓJCIK/Małgorzata 0611000001 m.wojcik@exemple.fr"
+        " | WÓJCIK/Paweł 0611000002 \n"
+        "YILDIRIM/Şükrü | YILDIRIM/İpek 0611000005 ipek.yildirim@exemple.fr"
+        " | YILDIRIM/Oğuz 0611000006 ");
+    EXPECT_EQ(Resume(classes), attendu);
+}
+
+// The same order as the class books, whose names differ from the classes': "CE1/CE2"
+// comes before "CE1" in the example, as "CE1_CE2.ldif" before "CE1.ldif".
+TEST(ClassesDesFiches, lOrdreDesCarnetsParClasse) {
+    for (const QString& source : {Fixture, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
+        SCOPED_TRACE(source.toStdString());
+        const Lignes lignes = ChargerLignes(source);
+        QStringList carnets;
+        for (const ClasseFiche& classe : ClassesDesFiches(lignes, u";"))
+            carnets << NomCarnetClasse(classe.nom, QStringLiteral(".ldif"), source);
+        EXPECT_EQ(carnets,
+                  QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";")));
+    }
+}
+
+// A row of a distributed-pupils extraction with `champs` fields (46 in a whole one).
+QString RangeeEssai(const QString& nom, const QString& prenom, const QString& classe, int n,
+                    int champs = 46) {
+    QStringList f(champs);
+    const auto poser = [&](int i, const QString& v) {
+        if (i < champs)
+            f[i] = v;
+    };
+    poser(0, nom);
+    poser(1, prenom);
+    poser(5, classe);
+    poser(24, nom);
+    poser(25, QStringLiteral("Ewa"));
+    poser(28, QStringLiteral("07220000%1").arg(n, 2, 10, QLatin1Char('0')));
+    poser(29, QStringLiteral("ewa.%1@exemple.fr").arg(n));
+    poser(30, nom);
+    poser(31, QStringLiteral("Tomasz"));
+    poser(34, QStringLiteral("07330000%1").arg(n, 2, 10, QLatin1Char('0')));
+    return f.join(QLatin1Char(';'));
+}
+
+Lignes Extraction(const QStringList& rangees) {
+    return Lignes::DepuisTexte(EntetesConnues()[int(TypeExtraction::ElevesRepartis)] +
+                               QStringLiteral("\r\n") + rangees.join(QStringLiteral("\r\n")));
+}
+
+TEST(ClassesDesFiches, rangeeIncompleteNommeeParSaLigne) {
+    const QString a = RangeeEssai(QStringLiteral("NOWAK"), QStringLiteral("Jan"), "CP", 1);
+    const struct {
+        QStringList rangees;
+        int ligne;
+    } cas[] = {
+        {{a, RangeeEssai("KAYA", "Elif", "CP", 2, 5)}, 3},     // no class
+        {{RangeeEssai("KAYA", "Elif", "CP", 2, 28)}, 2},       // the first responsable cut
+        {{a, a, RangeeEssai("KAYA", "Elif", "CP", 2, 33)}, 4}, // the second one cut
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ligne);
+        try {
+            ClassesDesFiches(Extraction(c.rangees), u";");
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const Erreur& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("La ligne %1 de l'extraction n'a pas toutes les "
+                                                  "colonnes des responsables des élèves.")
+                                       .arg(c.ligne));
+        }
+    }
+}
+
+class FichesPdf : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dossier.emplace();
+        const QString chemin = s_dossier->filePath(QStringLiteral("fiches.pdf"));
+        EnregistrerFichesClasses(Fixture, Date, chemin);
+        s_pdf = LirePdf(chemin);
+        s_chemin = chemin;
+    }
+    static void TearDownTestSuite() { s_dossier.reset(); }
+
+    static inline std::optional<QTemporaryDir> s_dossier;
+    static inline QString s_chemin;
+    static inline PdfLu s_pdf;
+};
+
+TEST_F(FichesPdf, a4PortraitUnePageParClassePolicesIncorporees) {
+    EXPECT_TRUE(s_pdf.info.contains(
+        QRegularExpression(QStringLiteral("Page size: +595 x 842 pts \\(A4\\)"))))
+        << s_pdf.info.toStdString();
+    EXPECT_TRUE(s_pdf.info.contains(QRegularExpression(QStringLiteral("Pages: +3\n"))));
+    // After the two heading lines, one line per font: its "emb" column says yes.
+    const QStringList polices = s_pdf.polices.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(polices.size(), 2) << s_pdf.polices.toStdString();
+    const qsizetype colonne = polices[0].indexOf(QStringLiteral("emb"));
+    for (const QString& police : polices.mid(2))
+        EXPECT_EQ(police.mid(colonne, 3), QStringLiteral("yes")) << police.toStdString();
+}
+
+TEST_F(FichesPdf, chaqueClasseSesElevesTriesEtLeursTelephones) {
+    const struct {
+        QString titre;
+        QStringList dans_l_ordre; // pupils then their responsables' phones, as drawn
+    } pages[] = {
+        {"Classe CE1", {"BERNARD Léo", "0611000010", "0611000011", "ÇELİK Ayşe", "0611000009"}},
+        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "0611000012"}},
+        // the long name, wrapped, is checked word by word further on
+        {"Classe CP-A",
+         {"Clothilde",      "0611000008",     "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
+          "0611000007",     "NGUYỄN Thị Ánh", "NGUYỄN Văn Đức",     "0611000003",
+          "TRẦN Thị Hương", "0611000004",     "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
+          "0611000001",     "WÓJCIK Paweł",   "0611000002",         "YILDIRIM Şükrü",
+          "YILDIRIM İpek",  "0611000005",     "YILDIRIM Oğuz",      "0611000006"}},
+    };
+    ASSERT_EQ(s_pdf.traits.size(), std::size(pages));
+    for (size_t p = 0; p < std::size(pages); ++p) {
+        const QString& trait = s_pdf.traits[qsizetype(p)];
+        SCOPED_TRACE(trait.toStdString());
+        EXPECT_TRUE(trait.startsWith(pages[p].titre + QStringLiteral(" Fiche de contacts du ") +
+                                     QStringLiteral("17/03/2026")));
+        EXPECT_TRUE(trait.contains(pages[p].titre + QStringLiteral(" — page 1 / 1 17/03/2026")));
+        EXPECT_TRUE(trait.contains(QStringLiteral("Données personnelles")));
+        qsizetype depuis = 0;
+        for (const QString& texte : pages[p].dans_l_ordre) {
+            const qsizetype place = trait.indexOf(texte, depuis);
+            EXPECT_GE(place, 0) << texte.toStdString();
+            if (place >= 0)
+                depuis = place + texte.size();
+        }
+    }
+}
+
+TEST_F(FichesPdf, niAdresseNiDateDeNaissance) {
+    for (const QString& page : s_pdf.traits) {
+        for (const char* absent : {"rue des Lilas", "69001", "LYON", "10/06/2019", "02/09/2025"})
+            EXPECT_FALSE(page.contains(QString::fromUtf8(absent))) << absent;
+    }
+}
+
+// The words of one page, each with its box in points.
+struct Mot {
+    double xMin, yMin, xMax, yMax;
+    QString texte;
+};
+
+std::vector<Mot> Mots(const QString& chemin, int page) {
+    const QString numero = QString::number(page);
+    const QString boites =
+        Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), numero,
+                                              QStringLiteral("-l"), numero, chemin, "-"});
+    const QRegularExpression mot(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Mot> mots;
+    for (const auto& m : mot.globalMatch(boites))
+        mots.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
+                        m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+    return mots;
+}
+
+// A long name goes on in its own cell: every word of it stays left of the next column.
+TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
+    std::optional<double> colonne2;
+    QStringList morceaux;
+    double bord = 0;
+    for (const Mot& m : Mots(s_chemin, 3)) {
+        if (m.texte == QStringLiteral("Responsable") && !colonne2)
+            colonne2 = m.xMin;
+        if (colonne2 && m.xMin < *colonne2 &&
+            (Long + QStringLiteral(" Marie-Ségolène-Éléonore-Clothilde")).contains(m.texte)) {
+            morceaux << m.texte;
+            bord = std::max(bord, m.xMax);
+        }
+    }
+    ASSERT_TRUE(colonne2);
+    EXPECT_LT(bord, *colonne2);
+    EXPECT_EQ(morceaux.join(QString()).remove(QLatin1Char(' ')),
+              QStringLiteral("DELAROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND"
+                             "Marie-Ségolène-Éléonore-Clothilde"));
+}
+
+// Nothing smaller than 10 points: a word's box is the font's ascent plus descent, 1.159
+// times its size in DejaVu Sans.
+TEST_F(FichesPdf, aucunTexteSousDixPoints) {
+    for (int page = 1; page <= 3; ++page) {
+        const std::vector<Mot> mots = Mots(s_chemin, page);
+        EXPECT_FALSE(mots.empty());
+        for (const Mot& m : mots)
+            EXPECT_GE(m.yMax - m.yMin, 10 * 1.159 - 0.01) << m.texte.toStdString();
+    }
+}
+
+// A class of 40 pupils over three pages: each page its header row and its footer, every
+// pupil once.
+TEST(FichesGrandeClasse, laClasseSeSuitSurTroisPagesAvecSonEnTete) {
+    QStringList rangees;
+    for (int i = 40; i >= 1; --i)
+        rangees << RangeeEssai(QStringLiteral("KOWALSKA-%1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("Zuzanna"), QStringLiteral("CM1"), i);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("cm1.pdf"));
+    EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, Extraction(rangees), u";", Date,
+                             chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    ASSERT_EQ(pdf.pages.size(), 3);
+    const QRegularExpression entete(QStringLiteral("^ *Élève +Responsable +Téléphone +Mél *$"),
+                                    QRegularExpression::MultilineOption);
+    QString tout;
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(pdf.pages[p].contains(entete));
+        EXPECT_TRUE(pdf.traits[p].contains(
+            QStringLiteral("Classe CM1 — page %1 / 3 17/03/2026").arg(p + 1)));
+        tout += pdf.traits[p];
+    }
+    EXPECT_TRUE(
+        pdf.traits[0].contains(QStringLiteral("Fiche de contacts du 17/03/2026 — 40 élèves")));
+    for (int i = 1; i <= 40; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (const QString& texte :
+             {QStringLiteral("KOWALSKA-%1 Zuzanna").arg(n), QStringLiteral("07220000") + n,
+              QStringLiteral("07330000") + n})
+            EXPECT_EQ(tout.count(texte), 1) << texte.toStdString();
+    }
+}
+
+// A pupil without a class or without a responsable still has a line of the sheet.
+TEST(FichesCasLimites, sansClasseNiResponsable) {
+    QStringList rangees{RangeeEssai(QStringLiteral("ÖZTÜRK"), QStringLiteral("Ilgın"), {}, 1)};
+    QStringList seul =
+        RangeeEssai(QStringLiteral("ŻAK"), QStringLiteral("Ola"), "CP", 2).split(QLatin1Char(';'));
+    for (qsizetype i = 24; i < seul.size(); ++i)
+        seul[i].clear();
+    rangees << seul.join(QLatin1Char(';'));
+    const Lignes lignes = Extraction(rangees);
+    EXPECT_EQ(Resume(ClassesDesFiches(lignes, u";")),
+              QStringLiteral("[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 ewa.1@exemple.fr"
+                             " | ÖZTÜRK/Tomasz 0733000001 \n[CP]\nŻAK/Ola"));
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, lignes, u";", Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    ASSERT_EQ(pdf.traits.size(), 2);
+    EXPECT_TRUE(pdf.traits[0].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
+                                                        "17/03/2026 — 1 élève Élève")));
+    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("ÖZTÜRK Ilgın")));
+    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
+}
+
+TEST(FichesRefus, uneAutreExtractionEstRefuseeSansRienEcrire) {
+    QTemporaryDir dossier;
+    const QString vide = dossier.filePath(QStringLiteral("vide.csv"));
+    const QString entete = dossier.filePath(QStringLiteral("entete.csv"));
+    ASSERT_TRUE(essai::EcrireOctets(vide, {}));
+    ASSERT_TRUE(essai::EcrireOctets(
+        entete,
+        "\xEF\xBB\xBF" + EntetesConnues()[int(TypeExtraction::ElevesRepartis)].toUtf8() + "\r\n"));
+    const QString absent = dossier.filePath(QStringLiteral("absent.csv"));
+    const QString autreSorte =
+        QStringLiteral("Les fiches de classe se font à partir d'une extraction des élèves "
+                       "répartis dans les classes : cette extraction n'en est pas une.");
+    const struct {
+        QString extraction;
+        QString message;
+    } cas[] = {
+        {QStringLiteral(ONDE_EXAMPLES "/responsables.csv"), autreSorte},
+        {QStringLiteral(ONDE_EXAMPLES "/eleves_non_repartis.csv"), autreSorte},
+        {vide, autreSorte},
+        {entete, QStringLiteral("L'extraction ne contient aucun élève : il n'y a pas de fiche "
+                                "de classe à faire.")},
+        {absent, QStringLiteral("Impossible d'ouvrir le fichier « %1 ».")
+                     .arg(QDir::toNativeSeparators(absent))},
+    };
+    const QString destination = dossier.filePath(QStringLiteral("fiches.pdf"));
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.extraction.toStdString());
+        try {
+            EnregistrerFichesClasses(c.extraction, Date, destination);
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const Erreur& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_FALSE(QFile::exists(destination));
+    }
+}
+
+// The disk fills up as the sheets are written, or the folder is missing: the old file
+// stays whole and nothing else is left.
+TEST(FichesRefus, unEchecDEcritureLaisseLAncienFichierEntier) {
+    QTemporaryDir dossier;
+    const QString destination = dossier.filePath(QStringLiteral("fiches.pdf"));
+    const QString ailleurs = dossier.filePath(QStringLiteral("absent/fiches.pdf"));
+    const struct {
+        QString chemin;
+        std::optional<qint64> permis;
+        QString message;
+    } cas[] = {
+        {destination, 0, ErreurFichier::Ecriture(destination).message()},
+        {destination, 1000, ErreurFichier::Ecriture(destination).message()},
+        {ailleurs, std::nullopt, ErreurFichier::Creation(ailleurs).message()},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.chemin.toStdString());
+        ASSERT_TRUE(essai::EcrireOctets(destination, "ancien"));
+        {
+            std::optional<PanneEcriture> panne;
+            if (c.permis)
+                panne.emplace(*c.permis);
+            try {
+                EnregistrerFichesClasses(Fixture, Date, c.chemin);
+                ADD_FAILURE() << "aucune erreur";
+            } catch (const ErreurFichier& e) {
+                EXPECT_EQ(e.message(), c.message);
+            }
+        }
+        EXPECT_EQ(essai::LireOctets(destination), QByteArray("ancien"));
+        EXPECT_EQ(
+            QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("fiches.pdf")});
+    }
+}
+
+// The example of the repository, whose first page is docs/fiche-classe.png: every pupil
+// and every phone in it, whatever the ANSI text it was read from.
+TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
+    const QString exemple = QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv");
+    const QString chemin = QStringLiteral(ONDE_FICHE_EXEMPLE);
+    QFile::remove(chemin);
+    EnregistrerFichesClasses(exemple, Date, chemin);
+    const std::vector<ClasseFiche> classes =
+        ClassesDesFiches(ChargerLignes(exemple), QStringLiteral(";"));
+    const PdfLu pdf = LirePdf(chemin);
+    const QString tout = pdf.traits.join(QLatin1Char(' '));
+    ASSERT_GE(pdf.traits.size(), qsizetype(classes.size()));
+    for (const ClasseFiche& classe : classes) {
+        EXPECT_TRUE(tout.contains(QStringLiteral("Classe %1 — page 1 /").arg(classe.nom)));
+        for (const EleveFiche& eleve : classe.eleves) {
+            EXPECT_TRUE(tout.contains(eleve.nom + QLatin1Char(' ') + eleve.prénom))
+                << eleve.nom.toStdString();
+            for (const ResponsableFiche& r : eleve.responsables)
+                EXPECT_TRUE(tout.contains(r.téléphone)) << r.téléphone.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace onde
