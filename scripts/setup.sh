@@ -7,6 +7,7 @@ paquets=(
   g++ cmake ninja-build pkg-config ccache clang-format git
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev googletest
+  libxlsxwriter-dev
   xauth xvfb
 )
 # Extra packages asked for by the caller (for example: scripts/setup.sh clang-14 libclang-rt-14-dev)

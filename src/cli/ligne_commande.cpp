@@ -155,7 +155,8 @@ QString TexteAide() {
         "  --regrouper                un seul contact par parent : les contacts d'un même\n"
         "                             parent (frères et sœurs) n'en font qu'un\n"
         "  --sans-mel=FICHIER         écrire la liste des contacts sans adresse\n"
-        "                             électronique (CSV pour tableur), gardés ou non\n"
+        "                             électronique, gardés ou non : classeur (.xlsx)\n"
+        "                             ou CSV pour tableur (.csv)\n"
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
@@ -311,6 +312,8 @@ int ExecuterLigneCommande(const QStringList& arguments, QTextStream& sortie, QTe
                                QStringLiteral("La liste des contacts sans mél « %1 » ne peut être "
                                               "ni un dossier, ni l'extraction, ni le carnet.")
                                    .arg(Natif(listeSansMel)));
+        if (!ExtensionListeSansMelAcceptee(listeSansMel))
+            return ErreurUsage(erreurs, MessageExtensionListeSansMel(Natif(listeSansMel)));
     }
 
     if (analyseur.isSet(optDossier)) {

@@ -835,10 +835,15 @@ void TConvertisseur::EnregistrerListeSansMel(const std::vector<TParent>& sansMé
     const QString chemin = Dialogues::EnregistrerFichier(
         this, QStringLiteral("Liste des contacts sans mél"), m_dossierDuCarnet,
         QString::fromUtf16(NomListeSansMel),
-        QStringLiteral("Liste pour tableur (*.csv)|*.csv|Tous les fichiers (*.*)|*.*"), filtre,
-        QStringLiteral("csv"));
+        QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                       "fichiers (*.*)|*.*"),
+        filtre, QStringLiteral("xlsx"));
     if (chemin.isEmpty())
         return;
+    if (!ExtensionListeSansMelAcceptee(chemin)) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMel(chemin));
+        return;
+    }
     // neither the extraction nor the book may be lost to it
     const QString destination = QFileInfo(FSortie->text()).absoluteFilePath();
     if (QFileInfo(chemin).isDir() || FichiersIdentiques(chemin, FSource->text()) ||

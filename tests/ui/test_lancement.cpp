@@ -342,7 +342,7 @@ void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
     const auto enregistrer = t.boites(Genre::Enregistrer);
     QCOMPARE(enregistrer.size(), 1);
     QCOMPARE(enregistrer[0].dossier, QDir::toNativeSeparators(t.chemin(QStringLiteral("carnets"))));
-    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.csv"));
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.xlsx"));
     QVERIFY(t.boites(Genre::Erreur).isEmpty());
     QCOMPARE(
         Contenu(t.chemin(QStringLiteral("carnets/sans_mel.csv"))),
