@@ -97,21 +97,28 @@ TEST(ListeSansMel, ExtensionsAcceptees) {
         u"La liste des contacts sans mél doit être un fichier .csv ou .xlsx : « liste.ods »."_s);
 }
 
-// While it lives, temporary files go to a folder of the test's own.
+// While it lives, temporary files go to a folder of the test's own (TMPDIR; TMP and TEMP
+// on Windows).
 class TemporairesIci {
 public:
-    explicit TemporairesIci(const QString& dossier) : m_avant(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(dossier));
+    explicit TemporairesIci(const QString& dossier) {
+        for (const char* nom : Variables) {
+            m_avant.append(qgetenv(nom));
+            qputenv(nom, QFile::encodeName(QDir::toNativeSeparators(dossier)));
+        }
     }
     ~TemporairesIci() {
-        if (m_avant.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_avant);
+        for (qsizetype i = 0; i < m_avant.size(); ++i) {
+            if (m_avant[i].isNull())
+                qunsetenv(Variables[i]);
+            else
+                qputenv(Variables[i], m_avant[i]);
+        }
     }
 
 private:
-    QByteArray m_avant;
+    static constexpr const char* Variables[] = {"TMPDIR", "TMP", "TEMP"};
+    QList<QByteArray> m_avant;
 };
 
 // The workbook as lire_classeur.py reads it; null with `raison` set when it cannot be read.
@@ -276,8 +283,14 @@ TEST(ListeSansMel, ClasseurImpossible) {
     for (const Cas& cas :
          {Cas{tmp.filePath(u"absent"_s),
               {Contact()},
+#ifdef Q_OS_WIN
+              // Qt gives Windows' temporary folder as it is, missing or not
+              u"Impossible de créer un dossier temporaire pour le classeur dans « "_s +
+                  QDir::toNativeSeparators(tmp.filePath(u"absent"_s)) + u" »."_s},
+#else
               u"Le dossier temporaire du système est introuvable : le classeur ne peut pas y "
               "être préparé."_s},
+#endif
           Cas{fichier,
               {Contact()},
               u"Impossible de créer un dossier temporaire pour le classeur dans « "_s +
