@@ -123,6 +123,12 @@ private:
 
 // The workbook as lire_classeur.py reads it; null with `raison` set when it cannot be read.
 QJsonObject LireClasseur(const QString& chemin, QString& raison) {
+#ifdef Q_OS_WIN
+    // under Wine, /usr/bin/python3 would start but could not read a Windows path
+    Q_UNUSED(chemin);
+    raison = QStringLiteral("IGNORÉ : le classeur est relu par openpyxl sous Linux");
+    return {};
+#else
     QProcess lecteur;
     lecteur.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ONDE_LIRE_CLASSEUR), chemin});
     if (!lecteur.waitForFinished(120000)) {
@@ -136,6 +142,7 @@ QJsonObject LireClasseur(const QString& chemin, QString& raison) {
     }
     EXPECT_EQ(lecteur.exitCode(), 0) << lecteur.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(sortie).object();
+#endif
 }
 
 TEST(ListeSansMel, ClasseurRelu) {
