@@ -1,7 +1,7 @@
 # The two commands of the README.
 #   make run   installs what is missing, builds everything and opens the program
 #   make test  installs what is missing, builds and runs every test
-.PHONY: run test build build-debug test-release test-debug deb bench clean format format-check
+.PHONY: run test build build-debug test-release test-debug test-paquet deb bench clean format format-check
 
 JOBS ?= $(shell nproc)
 
@@ -27,6 +27,10 @@ test-release: build
 test-debug: build-debug
 	ctest --preset debug -j $(JOBS) -LE acceptance
 
+# The Debian package, built without installing it, as lintian and appstreamcli read it.
+test-paquet: build
+	packaging/verifier_debian.sh
+
 # Builds the Debian package and installs it.
 deb:
 	packaging/paquet.sh
@@ -34,7 +38,7 @@ deb:
 bench:
 	bench/run.sh
 
-test: format-check test-release test-debug
+test: format-check test-release test-debug test-paquet
 
 # Every C++ file of ours, formatted by .clang-format.
 SOURCES_CPP = git ls-files -- '*.cpp' '*.h' ':!tests/data'

@@ -35,11 +35,27 @@ foreach(page ${ONDE_PAGES_MAN})
 endforeach()
 add_custom_target(onde_pages_man ALL DEPENDS ${pages_compressees})
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME copyright)
+# What Debian wants beside a package: its copyright in the machine-readable format and
+# its changelog, compressed without a timestamp.
+set(ONDE_DOC ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde)
+install(FILES ${ONDE_PAQUET_DIR}/copyright DESTINATION ${ONDE_DOC})
+set(changelog_compresse ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog_compresse}
+  COMMAND ${ONDE_GZIP} -9 -n -c ${ONDE_PAQUET_DIR}/changelog > ${changelog_compresse}
+  DEPENDS ${ONDE_PAQUET_DIR}/changelog
+  VERBATIM)
+add_custom_target(onde_changelog ALL DEPENDS ${changelog_compresse})
+install(FILES ${changelog_compresse} DESTINATION ${ONDE_DOC})
+
 # The DejaVu fonts that the class sheets carry inside the program.
-install(FILES ${ONDE_LICENCE_DEJAVU}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/convertisseur-onde RENAME licence-polices-dejavu.txt)
+install(FILES ${ONDE_LICENCE_DEJAVU} DESTINATION ${ONDE_DOC} RENAME licence-polices-dejavu.txt)
+
+# What software centres show of the program.
+if(ONDE_BUILD_UI)
+  install(FILES ${ONDE_PAQUET_DIR}/fr.convertisseur_onde.Convertisseur.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME convertisseur-onde)
@@ -57,7 +73,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "L'équipe du Convertisseur ONDE")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+  "L'équipe du Convertisseur ONDE <equipe@convertisseur-onde.fr>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://convertisseur-onde.fr/")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the Qt libraries the programs link to; the window also needs a

@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 scripts/setup.sh dpkg-dev
 dossier=${ONDE_CONSTRUCTION:-build/release}
 cmake --preset release -B "$dossier"
-cmake --build "$dossier" -j "$(nproc)" --target convertisseur onde2carnet onde_pages_man
+cmake --build "$dossier" -j "$(nproc)" --target convertisseur onde2carnet onde_pages_man onde_changelog
 rm -rf "$dossier/paquet"
 (cd "$dossier" && cpack -G DEB)
 paquet=$(ls "$dossier"/paquet/convertisseur-onde_*.deb)

@@ -3,13 +3,15 @@
 # (thunderbird), python-ldap's strict LDIF parser (python3-ldap), node and the strict
 # vCard 4.0 parser (npm package vcard4-ts, pinned in tests/acceptance/package-lock.json),
 # the checkers of the installed desktop entry and man pages, and what reads the window as
-# a screen reader does (X server, D-Bus session, accessibility bus, pyatspi, keys, clipboard).
+# a screen reader does (X server, D-Bus session, accessibility bus, pyatspi, keys, clipboard),
+# and what reads the workbook of contacts without e-mail back (openpyxl, LibreOffice Calc).
 # Does nothing when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 paquets=(thunderbird python3 python3-ldap desktop-file-utils man-db
-         xvfb dbus at-spi2-core python3-pyatspi xdotool xclip)
+         xvfb dbus at-spi2-core python3-pyatspi xdotool xclip
+         python3-openpyxl libreoffice-calc-nogui)
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   paquets+=(nodejs npm)
 fi

@@ -7,6 +7,7 @@ paquets=(
   g++ cmake ninja-build pkg-config ccache clang-format git
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev googletest
+  libxlsxwriter-dev
   xauth xvfb
   fonts-dejavu-core poppler-utils
 )

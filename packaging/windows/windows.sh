@@ -19,12 +19,17 @@ etape "Qt pour Windows"
 prefixe_qt=$("$ici/qt-mingw.sh" | tail -n1)
 [ -e "$prefixe_qt/.installe" ] || { echo "Qt pour Windows introuvable" >&2; exit 1; }
 
+etape "libxlsxwriter pour Windows"
+prefixe_xlsx=$("$ici/xlsxwriter-mingw.sh" | tail -n1)
+[ -e "$prefixe_xlsx/.installe" ] || { echo "libxlsxwriter pour Windows introuvable" >&2; exit 1; }
+
 etape "Programmes"
 # The tests are built by make windows-test (verifier.sh), in this same folder.
 mkdir -p "$sortie"
 cmake -S "$racine" -B "$sortie" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$prefixe_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
+  -DONDE_XLSXWRITER="$prefixe_xlsx" \
   -DONDE_BUILD_TESTS=OFF
 cmake --build "$sortie" -j "${ONDE_JOBS:-$(nproc)}" --target convertisseur onde2carnet
 
@@ -64,6 +69,7 @@ cp "$prefixe_qt/licences/GPL-3.0-only.txt" "$dossier/licences/GPL-3.0.txt"
 cp -r "$prefixe_qt/licences/tiers" "$dossier/licences/tiers"
 # The DejaVu fonts that the class sheets carry inside the programs.
 cp /usr/share/doc/fonts-dejavu-core/copyright "$dossier/licences/polices-dejavu.txt"
+cp "$prefixe_xlsx/licence-libxlsxwriter.txt" "$dossier/licences/libxlsxwriter.txt"
 
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" \

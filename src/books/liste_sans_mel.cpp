@@ -1,10 +1,13 @@
 #include "books/liste_sans_mel.h"
 
+#include "books/classeur.h"
+#include "platform/chemins.h"
 #include "platform/encodage.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
+#include "platform/texte.h"
 
-#include <QStringList>
+#include <QDir>
 
 namespace onde {
 
@@ -21,13 +24,22 @@ QString Champ(const QString& texte) {
 
 } // namespace
 
+QList<QStringList> TableauListeSansMél(const std::vector<TParent>& contacts) {
+    QList<QStringList> lignes;
+    lignes.reserve(qsizetype(contacts.size()) + 1);
+    lignes.append({QStringLiteral("Nom"), QStringLiteral("Enfants"), QStringLiteral("Classe"),
+                   QStringLiteral("Téléphone domicile"), QStringLiteral("Téléphone portable"),
+                   QStringLiteral("Téléphone travail"), QStringLiteral("Adresse"),
+                   QStringLiteral("Code postal"), QStringLiteral("Commune")});
+    for (const TParent& c : contacts)
+        lignes.append({c.patronyme, c.enfants, c.classe, c.téléphone_maison, c.téléphone_portable,
+                       c.téléphone_travail, c.adresse, c.code_postal, c.commune});
+    return lignes;
+}
+
 QByteArray OctetsListeSansMél(const std::vector<TParent>& contacts) {
-    QString texte = QStringLiteral("Nom;Enfants;Classe;Téléphone domicile;Téléphone portable;"
-                                   "Téléphone travail;Adresse;Code postal;Commune\r\n");
-    for (const TParent& c : contacts) {
-        const QStringList champs = {
-            c.patronyme,         c.enfants, c.classe,      c.téléphone_maison, c.téléphone_portable,
-            c.téléphone_travail, c.adresse, c.code_postal, c.commune};
+    QString texte;
+    for (const QStringList& champs : TableauListeSansMél(contacts)) {
         for (qsizetype i = 0; i < champs.size(); ++i) {
             if (i > 0)
                 texte += u';';
@@ -40,9 +52,35 @@ QByteArray OctetsListeSansMél(const std::vector<TParent>& contacts) {
     return octets;
 }
 
+QByteArray OctetsClasseurSansMél(const std::vector<TParent>& contacts) {
+    return OctetsClasseur({QStringLiteral("Sans mél"), QStringLiteral("Contacts sans mél"),
+                           TableauListeSansMél(contacts)});
+}
+
+namespace {
+
+bool EstClasseur(const QString& chemin) {
+    return MinusculesAscii(PartieExtension(chemin)) == QLatin1String(".xlsx");
+}
+
+} // namespace
+
+bool ExtensionListeSansMélAcceptee(const QString& chemin) {
+    return EstClasseur(chemin) || MinusculesAscii(PartieExtension(chemin)) == QLatin1String(".csv");
+}
+
+QString MessageExtensionListeSansMél(const QString& chemin) {
+    return QStringLiteral("La liste des contacts sans mél doit être un fichier .csv ou .xlsx : "
+                          "« %1 ».")
+        .arg(QDir::toNativeSeparators(chemin));
+}
+
 void EnregistrerListeSansMél(const QString& chemin, const std::vector<TParent>& contacts) {
     try {
-        EnregistrerFichier(chemin, OctetsListeSansMél(contacts));
+        if (!ExtensionListeSansMélAcceptee(chemin))
+            throw ErreurFichier(MessageExtensionListeSansMél(chemin));
+        EnregistrerFichier(chemin, EstClasseur(chemin) ? OctetsClasseurSansMél(contacts)
+                                                       : OctetsListeSansMél(contacts));
     } catch (const Erreur& erreur) {
         // the cause names the file
         throw ErreurFichier(

@@ -135,7 +135,8 @@ QString TexteAide() {
         "  --regrouper                un seul contact par parent : les contacts d'un même\n"
         "                             parent (frères et sœurs) n'en font qu'un\n"
         "  --sans-mel=FICHIER         écrire la liste des contacts sans adresse\n"
-        "                             électronique (CSV pour tableur), gardés ou non\n"
+        "                             électronique, gardés ou non : classeur (.xlsx)\n"
+        "                             ou CSV pour tableur (.csv)\n"
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
@@ -270,11 +271,13 @@ int Verifier(const Demande& demande, QTextStream& erreurs) {
         return ErreurUsage(erreurs, *erreur);
     // the list must replace neither the extraction nor a book
     if (!demande.listeSansMél.isEmpty() &&
-        ListeSansMelInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
+        ListeSansMélInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
         return ErreurUsage(erreurs,
                            QStringLiteral("La liste des contacts sans mél « %1 » ne peut être ni "
                                           "un dossier, ni l'extraction, ni le carnet.")
                                .arg(Natif(demande.listeSansMél)));
+    if (!demande.listeSansMél.isEmpty() && !ExtensionListeSansMélAcceptee(demande.listeSansMél))
+        return ErreurUsage(erreurs, MessageExtensionListeSansMél(Natif(demande.listeSansMél)));
     return SortieSucces;
 }
 

@@ -75,7 +75,7 @@ QStringList CarnetsPrevus(const ParametresRun& p) {
     }
 }
 
-bool ListeSansMelInterdite(const QString& chemin, const ParametresRun& p,
+bool ListeSansMélInterdite(const QString& chemin, const ParametresRun& p,
                            const QStringList& carnets) {
     if (QFileInfo(chemin).isDir() || MemeFichier(chemin, p.source))
         return true;

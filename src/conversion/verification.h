@@ -26,7 +26,7 @@ QStringList CarnetsPrevus(const ParametresRun& p);
 // Would the list of contacts without e-mail at `chemin` replace the extraction or one of
 // `carnets`, or is it a folder? Compared as the platform compares file names, "..",
 // "./" and links resolved.
-bool ListeSansMelInterdite(const QString& chemin, const ParametresRun& p,
+bool ListeSansMélInterdite(const QString& chemin, const ParametresRun& p,
                            const QStringList& carnets);
 
 } // namespace onde

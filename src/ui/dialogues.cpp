@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -52,10 +55,34 @@ protected:
     }
 };
 
+// Qt's file model writes sizes and dates in the system's language (QLocale::system()):
+// these are written in the program's, French whatever the system.
+class TaillesEtDatesFrancaises : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* fichiers = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && fichiers) {
+            const QModelIndex source = mapToSource(index);
+            // the columns of QFileSystemModel: name, size, type, date modified
+            if (index.column() == 1 && !fichiers->isDir(source))
+                return QLocale().formattedDataSize(fichiers->size(source));
+            if (index.column() == 3)
+                return QLocale().toString(fichiers->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 // Qt's file dialog, made known to a test once it is shown.
 class DialogueFichier : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    DialogueFichier(QWidget* parent, const QString& titre, const QString& dossier)
+        : QFileDialog(parent, titre, dossier) {
+        // a native dialog speaks the system's language and takes no model
+        setProxyModel(new TaillesEtDatesFrancaises(this));
+    }
 
 protected:
     void showEvent(QShowEvent* evenement) override {

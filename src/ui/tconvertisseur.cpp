@@ -832,16 +832,21 @@ void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansM�
     const QString chemin = Dialogues::EnregistrerFichier(
         this, QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
         QString::fromUtf16(NomListeSansMél),
-        QStringLiteral("Liste pour tableur (*.csv)|*.csv|Tous les fichiers (*.*)|*.*"), filtre,
-        QStringLiteral("csv"));
+        QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                       "fichiers (*.*)|*.*"),
+        filtre, QStringLiteral("xlsx"));
     if (chemin.isEmpty())
         return;
     // neither the extraction nor a book may be lost to it
-    if (ListeSansMelInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
+    if (ListeSansMélInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur,
                          QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
                                         "l'extraction, ni le carnet : choisissez un autre "
                                         "nom."));
+        return;
+    }
+    if (!ExtensionListeSansMélAcceptee(chemin)) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
         return;
     }
     if (QFileInfo::exists(chemin) &&

@@ -23,7 +23,8 @@ for f in usr/bin/onde2carnet usr/bin/convertisseur \
   usr/share/applications/convertisseur.desktop \
   usr/share/icons/hicolor/256x256/apps/convertisseur.png \
   usr/share/man/man1/onde2carnet.1.gz usr/share/man/man1/convertisseur.1.gz \
-  usr/share/doc/convertisseur-onde/copyright; do
+  usr/share/doc/convertisseur-onde/copyright usr/share/doc/convertisseur-onde/changelog.gz \
+  usr/share/metainfo/fr.convertisseur_onde.Convertisseur.metainfo.xml; do
   [ -e "$racine/$f" ] || manque "$f n'est pas installé"
 done
 

@@ -168,6 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--sans-mel=%DOS%/a.ldif", "%SRC%", "%DOS%/a.ldif"},
                  "La liste des contacts sans mél « %DOS%/a.ldif » ne peut être ni un dossier, "
                  "ni l'extraction, ni le carnet."},
+        // a workbook or a CSV, nothing a spreadsheet would open otherwise
+        CasUsage{"liste_sans_mel_autre_extension",
+                 {"--sans-mel=%DOS%/sans_mel.txt", "%SRC%", "%DOS%/a.ldif"},
+                 "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : "
+                 "« %DOS%/sans_mel.txt »."},
+        CasUsage{"liste_sans_mel_sans_extension",
+                 {"--sans-mel=%DOS%/sans_mel", "%SRC%", "%DOS%/a.ldif"},
+                 "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : "
+                 "« %DOS%/sans_mel »."},
+        CasUsage{"liste_sans_mel_xls",
+                 {"--sans-mel=%DOS%/sans_mel.xls", "%SRC%", "%DOS%/a.ldif"},
+                 "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : "
+                 "« %DOS%/sans_mel.xls »."},
         CasUsage{"par_classe_sur_un_fichier",
                  {"--par-classe", "%SRC%", "%DOS%/fichier.txt"},
                  "La destination « %DOS%/fichier.txt » n'est pas un dossier : avec "
@@ -318,6 +331,14 @@ TEST_F(LigneCommande, ListeSansMel_EnteteSeuleQuandTousOntUnMel) {
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(
         MemesOctets(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))), OctetsListeSansMél({})));
+}
+
+TEST_F(LigneCommande, ListeSansMelEnClasseur_ExtensionEnMajuscules) {
+    const Resultat r = Executer({QStringLiteral("--sans-mel=%DOS%/Sans_Mel.XLSX"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    // a zip: the workbook itself is read back in tests/books and tests/acceptance
+    EXPECT_TRUE(LireOctets(Chemin(QStringLiteral("Sans_Mel.XLSX"))).startsWith("PK\x03\x04"));
 }
 
 TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {

@@ -62,6 +62,8 @@ private slots:
     void unContactParParent_listeSansMelEnregistreeACoteDuCarnet();
     void listeSansMelImpossible_erreurApresLeBilan();
     void parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet();
+    void listeSansMel_formatSelonLExtension_data();
+    void listeSansMel_formatSelonLExtension();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -433,7 +435,7 @@ void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
     const auto enregistrer = t.boites(Genre::Enregistrer);
     QCOMPARE(enregistrer.size(), 1);
     QCOMPARE(enregistrer[0].dossier, QDir::toNativeSeparators(t.chemin(QStringLiteral("carnets"))));
-    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.csv"));
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.xlsx"));
     QVERIFY(t.boites(Genre::Erreur).isEmpty());
     QCOMPARE(
         Contenu(t.chemin(QStringLiteral("carnets/sans_mel.csv"))),
@@ -493,6 +495,50 @@ void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
              QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni "
                             "le carnet : choisissez un autre nom."));
     QCOMPARE(Contenu(carnetCP), livreCP);
+}
+
+void TestLancement::listeSansMel_formatSelonLExtension_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QByteArray>("debut"); // of the file written; empty: none, and a box
+    QTest::newRow("classeur") << QStringLiteral("sans_mel.xlsx") << QByteArray("PK\x03\x04");
+    QTest::newRow("classeur, extension en capitales")
+        << QStringLiteral("Liste.XLSX") << QByteArray("PK\x03\x04");
+    QTest::newRow("csv") << QStringLiteral("liste.csv") << QByteArray("\xEF\xBB\xBFNom;");
+    QTest::newRow("autre extension") << QStringLiteral("liste.ods") << QByteArray();
+}
+
+void TestLancement::listeSansMel_formatSelonLExtension() {
+    QFETCH(QString, nom);
+    QFETCH(QByteArray, debut);
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv"));
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true);
+    Dialogues::ProchainChemin(t.chemin(nom));
+
+    t.lancer();
+
+    // the workbook first, the CSV next, as the dialog offers them
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer[0].texte,
+             QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                            "fichiers (*.*)|*.*"));
+    QCOMPARE(enregistrer[0].indexFiltre, 1);
+    QCOMPARE(enregistrer[0].extensionParDefaut, QStringLiteral("xlsx"));
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("sans_mel.xlsx"));
+    const auto erreurs = t.boites(Genre::Erreur);
+    if (debut.isEmpty()) {
+        QCOMPARE(erreurs.size(), 1);
+        QCOMPARE(erreurs[0].texte,
+                 QStringLiteral("La liste des contacts sans mél doit être un fichier .csv ou "
+                                ".xlsx : « %1 ».")
+                     .arg(QDir::toNativeSeparators(t.chemin(nom))));
+        QVERIFY(!QFileInfo::exists(t.chemin(nom)));
+    } else {
+        QVERIFY(erreurs.isEmpty());
+        QVERIFY(Contenu(t.chemin(nom)).startsWith(debut));
+    }
 }
 
 QTEST_MAIN(TestLancement)
