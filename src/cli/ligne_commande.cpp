@@ -5,12 +5,14 @@
 #include "conversion/messages.h"
 #include "conversion/parametres.h"
 #include "conversion/verification.h"
+#include "fiches/fiches_classes.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/texte.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -137,6 +139,8 @@ QString TexteAide() {
         "  --sans-mel=FICHIER         écrire la liste des contacts sans adresse\n"
         "                             électronique, gardés ou non : classeur (.xlsx)\n"
         "                             ou CSV pour tableur (.csv)\n"
+        "  --fiches=FICHIER           écrire aussi les fiches de contacts de chaque classe\n"
+        "                             (PDF à imprimer ; élèves répartis seulement)\n"
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
@@ -156,6 +160,7 @@ namespace {
 struct Demande {
     ParametresRun parametres;
     QString listeSansMél; // the list's file, or empty
+    QString fiches;       // the class sheets' file, or empty
 };
 
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
@@ -180,6 +185,8 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     const QCommandLineOption optListeSansMél(QStringLiteral("sans-mel"),
                                              QStringLiteral("liste des contacts sans mél"),
                                              QStringLiteral("FICHIER"));
+    const QCommandLineOption optFiches(QStringLiteral("fiches"), QStringLiteral("fiches de classe"),
+                                       QStringLiteral("FICHIER"));
     const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
                                         QStringLiteral("dossier de sortie"),
                                         QStringLiteral("DOSSIER"));
@@ -187,14 +194,14 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
                                      QStringLiteral("aide"));
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
     analyseur.addOptions({optFormat, optComplet, optSansMél, optCopie, optParClasse, optListe,
-                          optNomEnfant, optRegrouper, optListeSansMél, optDossier, optAide,
-                          optVersion});
+                          optNomEnfant, optRegrouper, optListeSansMél, optFiches, optDossier,
+                          optAide, optVersion});
 
     if (!analyseur.parse(arguments))
         return ErreurUsage(
             erreurs, TexteOptionRefusee(analyseur, arguments,
                                         {QStringLiteral("format"), QStringLiteral("dossier-sortie"),
-                                         QStringLiteral("sans-mel")}));
+                                         QStringLiteral("sans-mel"), QStringLiteral("fiches")}));
 
     if (analyseur.isSet(optAide)) {
         Ecrire(sortie, TexteAide());
@@ -254,6 +261,12 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
         demande.listeSansMél =
             CheminAbsolu(Natif(analyseur.value(optListeSansMél)), p.dossierCourant);
     }
+    if (analyseur.isSet(optFiches)) {
+        if (analyseur.value(optFiches).isEmpty())
+            return ErreurUsage(erreurs,
+                               QStringLiteral("L'option --fiches attend un nom de fichier."));
+        demande.fiches = CheminAbsolu(Natif(analyseur.value(optFiches)), p.dossierCourant);
+    }
     if (analyseur.isSet(optDossier)) {
         const QString dossier = Natif(analyseur.value(optDossier));
         p.outDir = dossier.isEmpty() ? QString() : CheminAbsolu(dossier, p.dossierCourant);
@@ -271,13 +284,27 @@ int Verifier(const Demande& demande, QTextStream& erreurs) {
         return ErreurUsage(erreurs, *erreur);
     // the list must replace neither the extraction nor a book
     if (!demande.listeSansMél.isEmpty() &&
-        ListeSansMélInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
+        AnnexeInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
         return ErreurUsage(erreurs,
                            QStringLiteral("La liste des contacts sans mél « %1 » ne peut être ni "
                                           "un dossier, ni l'extraction, ni le carnet.")
                                .arg(Natif(demande.listeSansMél)));
     if (!demande.listeSansMél.isEmpty() && !ExtensionListeSansMélAcceptee(demande.listeSansMél))
         return ErreurUsage(erreurs, MessageExtensionListeSansMél(Natif(demande.listeSansMél)));
+    if (!demande.fiches.isEmpty()) {
+        if (std::optional<QString> erreur = VerifierFiches(p))
+            return ErreurUsage(erreurs, *erreur);
+        // the sheets may replace neither the extraction, nor a book, nor the list
+        QStringList autres = CarnetsPrevus(p);
+        if (!demande.listeSansMél.isEmpty())
+            autres << demande.listeSansMél;
+        if (AnnexeInterdite(demande.fiches, p, autres))
+            return ErreurUsage(erreurs,
+                               QStringLiteral("Les fiches de classe « %1 » ne peuvent être ni un "
+                                              "dossier, ni l'extraction, ni un carnet, ni la liste "
+                                              "des contacts sans mél.")
+                                   .arg(Natif(demande.fiches)));
+    }
     return SortieSucces;
 }
 
@@ -334,6 +361,16 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;
         }
+    }
+    if (!demande.fiches.isEmpty()) {
+        try {
+            EnregistrerFichesClasses(p.source, QDate::currentDate(), demande.fiches);
+        } catch (const Erreur& e) {
+            EcrireEchec(erreurs, e.message(), e.cause());
+            return SortieEchec;
+        }
+        Ecrire(sortie,
+               QStringLiteral("Fiches de classe enregistrées : %1").arg(Natif(demande.fiches)));
     }
     return resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
 }

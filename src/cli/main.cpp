@@ -1,7 +1,11 @@
 #include "ligne_commande.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <cstring>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include "console_windows.h"
@@ -27,7 +31,20 @@ bool ErreursSurUnTerminal() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The class sheets draw their text with Qt's fonts, which need a GUI application; no
+    // window is ever shown, so no display is needed either.
+    bool fiches = false;
+    for (int i = 1; i < argc; ++i)
+        fiches = fiches || std::strncmp(argv[i], "--fiches", 8) == 0;
+#ifndef Q_OS_WIN
+    if (fiches && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    std::unique_ptr<QCoreApplication> app;
+    if (fiches)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("onde2carnet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ONDE_VERSION));
 #ifdef Q_OS_WIN

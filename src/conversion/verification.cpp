@@ -53,6 +53,20 @@ bool OptionsIncompatibles(const ParametresRun& p) {
     return p.regrouper && p.fiche.nomEnfant;
 }
 
+std::optional<QString> VerifierFiches(const ParametresRun& p) {
+    TypeExtraction type = TypeExtraction::ExtractionInconnue;
+    try {
+        type = TypeFichier(p.source).type;
+    } catch (...) {
+        // an extraction that cannot be read is not one of distributed pupils either
+    }
+    if (type == TypeExtraction::ElevesRepartis)
+        return std::nullopt;
+    return QStringLiteral("Les fiches de classe se font à partir d'une liste détaillée des élèves "
+                          "répartis dans les classes : « %1 » n'en est pas une.")
+        .arg(Natif(p.source));
+}
+
 QString DossierDesCarnets(const ParametresRun& p) {
     const QFileInfo destination(p.destination);
     return Natif(p.parClasse ? destination.absoluteFilePath() : destination.absolutePath());
@@ -75,8 +89,7 @@ QStringList CarnetsPrevus(const ParametresRun& p) {
     }
 }
 
-bool ListeSansMélInterdite(const QString& chemin, const ParametresRun& p,
-                           const QStringList& carnets) {
+bool AnnexeInterdite(const QString& chemin, const ParametresRun& p, const QStringList& carnets) {
     if (QFileInfo(chemin).isDir() || MemeFichier(chemin, p.source))
         return true;
     for (const QString& carnet : carnets)

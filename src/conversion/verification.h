@@ -16,6 +16,10 @@ std::optional<QString> VerifierParametres(const ParametresRun& p);
 // Options that exclude each other: a contact named after a child is no longer one parent's.
 bool OptionsIncompatibles(const ParametresRun& p);
 
+// The class sheets are made from distributed pupils only: what the user is told otherwise,
+// or nothing when the extraction is one.
+std::optional<QString> VerifierFiches(const ParametresRun& p);
+
 // The folder the books go to: the single book's folder, or the per-class books' folder.
 QString DossierDesCarnets(const ParametresRun& p);
 
@@ -23,10 +27,9 @@ QString DossierDesCarnets(const ParametresRun& p);
 // extraction. Empty when the extraction cannot be read or recognised.
 QStringList CarnetsPrevus(const ParametresRun& p);
 
-// Would the list of contacts without e-mail at `chemin` replace the extraction or one of
-// `carnets`, or is it a folder? Compared as the platform compares file names, "..",
-// "./" and links resolved.
-bool ListeSansMélInterdite(const QString& chemin, const ParametresRun& p,
-                           const QStringList& carnets);
+// Would a file written beside the books (the list of contacts without e-mail, the class
+// sheets) at `chemin` replace the extraction or one of `carnets`, or is it a folder?
+// Compared as the platform compares file names, "..", "./" and links resolved.
+bool AnnexeInterdite(const QString& chemin, const ParametresRun& p, const QStringList& carnets);
 
 } // namespace onde

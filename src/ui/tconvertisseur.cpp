@@ -7,6 +7,7 @@
 #include "conversion/verification.h"
 #include "dialogues.h"
 #include "extraction/entetes.h"
+#include "fiches/fiches_classes.h"
 #include "identite.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
@@ -211,6 +212,13 @@ void TConvertisseur::CreerControles() {
     BtnExport->setToolTip(QStringLiteral("Définir le nom, le type et l'emplacement du carnet."));
     Placer(BtnExport, 468, 200, 75, 24);
 
+    BtnFiches =
+        Nommer(new QPushButton(QStringLiteral("&Fiches de classe (PDF)…"), this), "BtnFiches");
+    BtnFiches->setToolTip(QStringLiteral("Une fiche à imprimer par classe : chaque élève et les "
+                                         "téléphones et méls de ses responsables."));
+    BtnFiches->setEnabled(false);
+    Placer(BtnFiches, 326, 45, 217, 28);
+
     BtnImport = Nommer(new QPushButton(QStringLiteral("&Ouvrir..."), this), "BtnImport");
     BtnImport->setToolTip(QStringLiteral("Choisir l'extraction..."));
     Placer(BtnImport, 468, 124, 75, 24);
@@ -312,7 +320,7 @@ void TConvertisseur::OrdonnerTabulation() {
     for (QWidget* controle : std::initializer_list<QWidget*>{
              FSource, BtnImport, FSortie, BtnExport, contact_sans_mél, chkCopie, Btn_lancer,
              Btn_Quitter, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
-             chkPatronymeEnfant, chkRegrouper}) {
+             chkPatronymeEnfant, chkRegrouper, BtnFiches}) {
         if (auto* groupe = qobject_cast<GroupeRadio*>(controle)) {
             for (QRadioButton* bouton : groupe->findChildren<QRadioButton*>())
                 ordre << bouton;
@@ -336,6 +344,7 @@ void TConvertisseur::Connecter() {
     relier(imgAide, &ImageCliquable::Click, &TConvertisseur::imgAideClick);
     relier(BtnExport, &QPushButton::clicked, &TConvertisseur::BtnExportClick);
     relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
+    relier(BtnFiches, &QPushButton::clicked, &TConvertisseur::BtnFichesClick);
     relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
     for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
@@ -502,6 +511,8 @@ void TConvertisseur::ChoisirExtraction(const QString& chemin) {
     if (!parClassePossible)
         Chk_carnet_par_classe->setChecked(false);
     Chk_carnet_par_classe->setEnabled(parClassePossible);
+    // the sheets need classes too
+    BtnFiches->setEnabled(parClassePossible);
     switch (reconnaissance.type) {
     case TypeExtraction::ExtractionInconnue:
         Lbl_info_extraction->setText(QStringLiteral("Extraction de type inconnu !"));
@@ -764,7 +775,7 @@ void TConvertisseur::SaisieActive(bool active) {
     if (!active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
-                 BtnImport, BtnExport, contact_sans_mél, chkCopie, Type_Carnet,
+                 BtnImport, BtnExport, BtnFiches, contact_sans_mél, chkCopie, Type_Carnet,
                  Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant, chkRegrouper,
                  cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
@@ -838,7 +849,7 @@ void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansM�
     if (chemin.isEmpty())
         return;
     // neither the extraction nor a book may be lost to it
-    if (ListeSansMélInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
+    if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur,
                          QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
                                         "l'extraction, ni le carnet : choisissez un autre "
@@ -861,6 +872,44 @@ void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansM�
     } catch (const Erreur& erreur) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()));
     }
+}
+
+void TConvertisseur::BtnFichesClick() {
+    const ParametresRun p = ParametresDuRun();
+    if (const std::optional<QString> erreur = VerifierFiches(p)) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(*erreur));
+        return;
+    }
+    int filtre = 1;
+    const QString chemin = Dialogues::EnregistrerFichier(
+        this, QStringLiteral("Fiches de classe"), DossierDesCarnets(p),
+        QStringLiteral("fiches_classes.pdf"), QStringLiteral("Document PDF (*.pdf)|*.pdf"), filtre,
+        QStringLiteral("pdf"));
+    if (chemin.isEmpty())
+        return;
+    // neither the extraction nor a book may be lost to them
+    if (AnnexeInterdite(chemin, p, CarnetsPrevus(p))) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                         QStringLiteral("Les fiches de classe ne peuvent remplacer ni "
+                                        "l'extraction, ni un carnet : choisissez un autre nom."));
+        return;
+    }
+    if (QFileInfo::exists(chemin) &&
+        !Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
+                                                  "le remplacer ?")
+                                       .arg(QDir::toNativeSeparators(chemin))))
+        return;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        EnregistrerFichesClasses(p.source, QDate::currentDate(), chemin);
+    } catch (const Erreur& erreur) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()),
+                         erreur.cause() == erreur.message() ? QString() : erreur.cause());
+        return;
+    }
+    AnnoncerDansLaBarre(QStringLiteral("Fiches de classe enregistrées : ") +
+                        QDir::toNativeSeparators(chemin));
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {

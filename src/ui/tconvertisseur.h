@@ -82,6 +82,8 @@ public slots:
     void imgAideClick();
     void BtnImportClick();
     void BtnExportClick();
+    // The class sheets of the extraction chosen, as a PDF.
+    void BtnFichesClick();
     void ExtensionsClick();
     void Chk_carnet_par_classeClick();
     // A contact named after a child is no longer one parent's: each box is off while
@@ -153,6 +155,7 @@ private:
     onde::ImageCliquable* imgAide = nullptr;
     QPushButton* BtnExport = nullptr;
     QPushButton* BtnImport = nullptr;
+    QPushButton* BtnFiches = nullptr;
     QCheckBox* chkCopie = nullptr;
     onde::GroupeRadio* Type_Carnet = nullptr;
     QLabel* Lbl_info_carnet = nullptr;

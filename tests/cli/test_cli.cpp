@@ -211,6 +211,31 @@ TEST_F(LigneCommande, ListeSansMelSurUnCarnetDeClasse_Refusee) {
     }
 }
 
+// The class sheets come from distributed pupils only, and replace neither the extraction
+// nor a book: each refusal is a usage error, before anything is written.
+TEST_F(LigneCommande, FichesRefusees) {
+    const Resultat responsables =
+        Executer({QStringLiteral("--fiches=%DOS%/f.pdf"), QStringLiteral("%SRC%"),
+                  QStringLiteral("%DOS%/a.ldif")});
+    EXPECT_EQ(responsables.code, 2);
+    EXPECT_TRUE(responsables.erreurs.startsWith(
+        QStringLiteral("Les fiches de classe se font à partir d'une liste détaillée des élèves "
+                       "répartis dans les classes : « %1 » n'en est pas une.\n")
+            .arg(QDir::toNativeSeparators(source))))
+        << responsables.erreurs.toStdString();
+
+    Copier(QStringLiteral("../../examples/eleves_repartis.csv"), source);
+    for (const char* fiches : {"--fiches=%SRC%", "--fiches=%DOS%/a.ldif", "--fiches=%DOS%"}) {
+        const Resultat r = Executer(
+            {QString::fromUtf8(fiches), QStringLiteral("%SRC%"), QStringLiteral("%DOS%/a.ldif")});
+        EXPECT_EQ(r.code, 2) << fiches;
+        EXPECT_TRUE(r.erreurs.contains(QStringLiteral("ne peuvent être ni un dossier, ni "
+                                                      "l'extraction, ni un carnet")))
+            << r.erreurs.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("a.ldif"))));
+}
+
 TEST_F(LigneCommande, AideEtVersion) {
     const Resultat aide = Executer({QStringLiteral("--help")});
     EXPECT_EQ(aide.code, 0);

@@ -178,6 +178,48 @@ INSTANTIATE_TEST_SUITE_P(
                                "Impossible d'écrire dans le fichier|: le disque est plein."}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// --- Class sheets ----------------------------------------------------------------------
+
+// The sheets are written beside the books of the same run; a folder that cannot take them
+// fails the command and leaves an earlier sheet whole.
+TEST(FichesExecutable, EcritesOuAnciennesIntactes) {
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "lancement du programme réservé à Linux";
+#else
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const QString source = racine.filePath(QStringLiteral("eleves_repartis.csv"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv"), source));
+    const QString carnet = racine.filePath(QStringLiteral("carnet.ldif"));
+
+    const QString fiches = racine.filePath(QStringLiteral("fiches_classes.pdf"));
+    const Sortie r =
+        Executer({QStringLiteral("--fiches=") + fiches, source, carnet}, racine.path());
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_TRUE(r.sortie.endsWith(QStringLiteral("Fiches de classe enregistrées : ") + fiches +
+                                  QLatin1Char('\n')))
+        << r.sortie.toStdString();
+    EXPECT_TRUE(LireOctets(fiches).startsWith("%PDF-"));
+    EXPECT_TRUE(QFileInfo::exists(carnet));
+
+    const QString protege = racine.filePath(QStringLiteral("protege"));
+    ASSERT_TRUE(QDir().mkpath(protege));
+    const QString ancienne = QDir(protege).filePath(QStringLiteral("fiches.pdf"));
+    ASSERT_TRUE(EcrireOctets(ancienne, "anciennes fiches"));
+    DossierLectureSeule lectureSeule(protege);
+    if (!lectureSeule.ok())
+        GTEST_SKIP() << "montage en lecture seule refusé (il faut être root)";
+    const Sortie echec =
+        Executer({QStringLiteral("--fiches=") + ancienne, source, carnet}, racine.path());
+    EXPECT_EQ(echec.code, 1);
+    EXPECT_TRUE(echec.erreurs.contains(QStringLiteral("le disque est en lecture seule")))
+        << echec.erreurs.toStdString();
+    EXPECT_EQ(LireOctets(ancienne), QByteArray("anciennes fiches"));
+    EXPECT_EQ(QDir(protege).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("fiches.pdf")});
+#endif
+}
+
 // --- Large files -----------------------------------------------------------------------
 
 struct CasGrand {

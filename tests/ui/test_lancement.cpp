@@ -62,6 +62,7 @@ private slots:
     void unContactParParent_listeSansMelEnregistreeACoteDuCarnet();
     void listeSansMelImpossible_erreurApresLeBilan();
     void parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet();
+    void fichesDeClasse_pdfACoteDesCarnets();
     void listeSansMel_formatSelonLExtension_data();
     void listeSansMel_formatSelonLExtension();
 };
@@ -539,6 +540,31 @@ void TestLancement::listeSansMel_formatSelonLExtension() {
         QVERIFY(erreurs.isEmpty());
         QVERIFY(Contenu(t.chemin(nom)).startsWith(debut));
     }
+}
+
+// The class sheets of distributed pupils, proposed beside the books; other extractions
+// have none.
+void TestLancement::fichesDeClasse_pdfACoteDesCarnets() {
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("repartis.csv"));
+    auto* fiches = t.controle<QPushButton>("BtnFiches");
+    QVERIFY(fiches->isEnabled());
+    t.oublierBoites();
+    const QString chemin = t.chemin(QStringLiteral("fiches.pdf"));
+    Dialogues::ProchainChemin(chemin);
+    QTest::mouseClick(fiches, Qt::LeftButton);
+
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("fiches_classes.pdf"));
+    QCOMPARE(enregistrer[0].dossier, QDir::toNativeSeparators(t.dossier().path()));
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
+    QVERIFY(Contenu(chemin).startsWith("%PDF-"));
+    QCOMPARE(t.controle<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("Fiches de classe enregistrées : ") + chemin);
+
+    t.choisirExtraction(t.copie("responsables.csv"));
+    QVERIFY(!fiches->isEnabled());
 }
 
 QTEST_MAIN(TestLancement)
