@@ -1,7 +1,7 @@
 # The two commands of the README.
 #   make run   installs what is missing, builds everything and opens the program
 #   make test  installs what is missing, builds and runs every test
-.PHONY: run test build build-debug test-release test-debug test-paquet deb bench clean format format-check
+.PHONY: run test build build-debug test-release test-debug test-tsan test-paquet deb bench clean format format-check
 
 JOBS ?= $(shell nproc)
 
@@ -27,6 +27,14 @@ test-release: build
 test-debug: build-debug
 	ctest --preset debug -j $(JOBS) -LE acceptance
 
+# The run's threads and the window's under ThreadSanitizer: the run's, the command line's
+# and the window's run tests.
+test-tsan:
+	scripts/setup.sh
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
 # The Debian package, built without installing it, as lintian and appstreamcli read it.
 test-paquet: build
 	packaging/verifier_debian.sh
@@ -38,7 +46,7 @@ deb:
 bench:
 	bench/run.sh
 
-test: format-check test-release test-debug test-paquet
+test: format-check test-release test-debug test-tsan test-paquet
 
 # Every C++ file of ours, formatted by .clang-format.
 SOURCES_CPP = git ls-files -- '*.cpp' '*.h' ':!tests/data'

@@ -860,18 +860,27 @@ void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansM�
         Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
         return;
     }
-    if (QFileInfo::exists(chemin) &&
-        !Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
-                                                  "le remplacer ?")
-                                       .arg(QDir::toNativeSeparators(chemin))))
+    if (!RemplacementAccepte(chemin))
         return;
     try {
         onde::EnregistrerListeSansMél(chemin, sansMél);
         AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
                             QDir::toNativeSeparators(chemin));
     } catch (const Erreur& erreur) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()));
+        MontrerErreur(erreur);
     }
+}
+
+bool TConvertisseur::RemplacementAccepte(const QString& chemin) {
+    return !QFileInfo::exists(chemin) ||
+           Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
+                                                    "le remplacer ?")
+                                         .arg(QDir::toNativeSeparators(chemin)));
+}
+
+void TConvertisseur::MontrerErreur(const Erreur& erreur) {
+    Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()),
+                     erreur.cause() == erreur.message() ? QString() : erreur.cause());
 }
 
 void TConvertisseur::BtnFichesClick() {
@@ -894,18 +903,14 @@ void TConvertisseur::BtnFichesClick() {
                                         "l'extraction, ni un carnet : choisissez un autre nom."));
         return;
     }
-    if (QFileInfo::exists(chemin) &&
-        !Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
-                                                  "le remplacer ?")
-                                       .arg(QDir::toNativeSeparators(chemin))))
+    if (!RemplacementAccepte(chemin))
         return;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         EnregistrerFichesClasses(p.source, QDate::currentDate(), chemin);
     } catch (const Erreur& erreur) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()),
-                         erreur.cause() == erreur.message() ? QString() : erreur.cause());
+        MontrerErreur(erreur);
         return;
     }
     AnnoncerDansLaBarre(QStringLiteral("Fiches de classe enregistrées : ") +

@@ -20,6 +20,7 @@ class QPushButton;
 class QStatusBar;
 
 namespace onde {
+class Erreur;
 class FichierIni;
 struct Reglages;
 } // namespace onde
@@ -128,6 +129,10 @@ private:
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
     void EnregistrerListeSansMél(const std::vector<onde::TParent>& sansMél);
+    // A file the user chose to save to: true when it is new, or they agree to replace it.
+    bool RemplacementAccepte(const QString& chemin);
+    // A failure in the default error box, what lay under it in its details.
+    void MontrerErreur(const onde::Erreur& erreur);
     // The last run's parameters and books: where the list is proposed, and what it may not
     // replace.
     onde::ParametresRun m_dernierRun;

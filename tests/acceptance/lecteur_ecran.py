@@ -61,6 +61,7 @@ CONTROLES = [
     ("Lbl_info_carnet", "label", "Carnet LDIF pour Thunderbird ou Convergence", None),
     ("Btn_lancer", "push button", "Lancer le traitement", "l"),
     ("Btn_Quitter", "push button", "Quitter", "q"),
+    ("BtnFiches", "push button", "Fiches de classe (PDF)…", "f"),
 ]
 
 # What the user reaches, by Tab, a letter or the mouse: each must be in the table.
