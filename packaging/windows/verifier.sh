@@ -4,7 +4,8 @@
 #     under Wine (test_platform also under a Cyrillic and a Japanese system code page);
 #   - onde2carnet.exe prints its help, its accents in a console, and writes the same
 #     books as the Linux build of the same source (LDIF, vCard with its cards, one book
-#     per class);
+#     per class), the same workbook of contacts without e-mail and the same class sheets;
+#     namesakes that differ only in case get a card each;
 #   - the installer runs silently; the installed window converts an example through its
 #     own buttons (xdotool under Xvfb) and keeps its settings in the user's AppData; a
 #     portable copy keeps them beside itself; the uninstaller removes everything.
@@ -16,7 +17,7 @@ ici=$racine/packaging/windows
 sortie=${ONDE_WINDOWS_BUILD:-$racine/build/windows}
 verif=$sortie/verification
 
-"$ici/outils.sh" wine64 fonts-wine xvfb xauth x11-utils imagemagick xdotool bsdutils \
+"$ici/outils.sh" wine64 fonts-wine xvfb xauth x11-utils imagemagick xdotool bsdutils poppler-utils unzip \
   googletest locales
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/CMakeCache.txt" 2>/dev/null || true)
@@ -243,6 +244,56 @@ conversion ldif-complet --complet --liste "$exemples/responsables.csv" carnet.ld
 conversion vcf --format=vcf "$exemples/responsables.csv" carnet.vcf
 conversion par-classe --par-classe --liste "$exemples/eleves_repartis.csv" classes
 conversion non-repartis --garder-sans-mel "$exemples/eleves_non_repartis.csv" carnet.ldif
+
+# --- files written beside the books: the same contents as Linux's
+annexes() { # NOM OPTION FICHIER: the run of the responsables example with OPTION=FICHIER
+  local nom=$1 option=$2 fichier=$3 extraction=$4
+  mkdir -p "$verif/$nom/windows" "$verif/$nom/linux"
+  "$wine" "$portable/onde2carnet.exe" --garder-sans-mel "$option=$(windows "$verif/$nom/windows/$fichier")" \
+    "$(windows "$extraction")" "$(windows "$verif/$nom/windows/carnet.ldif")" >"$verif/$nom/windows.txt" 2>&1
+  "$onde2carnet_linux" --garder-sans-mel "$option=$verif/$nom/linux/$fichier" "$extraction" \
+    "$verif/$nom/linux/carnet.ldif" >"$verif/$nom/linux.txt" 2>&1
+}
+# the workbook: the same sheet, the same cells (its properties hold the moment it was made)
+annexes classeur --sans-mel sans_mel.xlsx "$exemples/eleves_repartis.csv"
+identiques=1
+for partie in xl/worksheets/sheet1.xml xl/sharedStrings.xml xl/styles.xml xl/workbook.xml; do
+  cmp -s <(unzip -p "$verif/classeur/windows/sans_mel.xlsx" "$partie") \
+    <(unzip -p "$verif/classeur/linux/sans_mel.xlsx" "$partie") || identiques=0
+done
+if [ -s "$verif/classeur/windows/sans_mel.xlsx" ] && [ "$identiques" = 1 ]; then
+  ok "classeur des contacts sans mél : mêmes feuille et cellules que sous Linux"
+else
+  ko "classeur des contacts sans mél différent de celui de Linux (voir $verif/classeur)"
+fi
+# the class sheets: the same pages and text
+annexes fiches --fiches fiches_classes.pdf "$exemples/eleves_repartis.csv"
+pages() { pdfinfo "$1" | grep -E '^(Pages|Page size):'; }
+if [ -s "$verif/fiches/windows/fiches_classes.pdf" ] \
+  && diff <(pages "$verif/fiches/windows/fiches_classes.pdf") <(pages "$verif/fiches/linux/fiches_classes.pdf") >/dev/null \
+  && diff <(pdftotext -layout "$verif/fiches/windows/fiches_classes.pdf" -) \
+    <(pdftotext -layout "$verif/fiches/linux/fiches_classes.pdf" -) >"$verif/fiches/diff.txt"; then
+  ok "fiches de classe : mêmes pages et même texte que sous Linux"
+else
+  ko "fiches de classe différentes de celles de Linux (voir $verif/fiches)"
+fi
+
+# --- namesakes: on Windows, names that differ only in case are one file name
+mkdir -p "$verif/homonymes"
+{
+  head -n1 "$exemples/responsables.csv"
+  printf 'MME;MARTIN;MARTIN;Marie;1 rue A;69001;LYON;FRANCE;marie@a.fr;Oui;;;;;;MARTIN;L\xe9a;01/02/2019;CP;;;;;;;;;;;\r\n'
+  printf 'MME;Martin;Martin;Marie;2 rue B;69001;LYON;FRANCE;marie@b.fr;Oui;;;;;;Martin;Tom;01/02/2019;CP;;;;;;;;;;;\r\n'
+} >"$verif/homonymes/responsables.csv"
+"$wine" "$portable/onde2carnet.exe" --format=vcf "$(windows "$verif/homonymes/responsables.csv")" \
+  "$(windows "$verif/homonymes/carnet.vcf")" >"$verif/homonymes/sortie.txt" 2>&1
+cartes=$(ls "$verif/homonymes/VCards" 2>/dev/null | tr '\n' '|')
+if [ "$cartes" = "MARTIN Marie.vcf|Martin Marie (2).vcf|" ] \
+  && grep -q "marie@b.fr" "$verif/homonymes/VCards/Martin Marie (2).vcf"; then
+  ok "homonymes à la casse près : une fiche chacun (« Martin Marie (2).vcf »)"
+else
+  ko "homonymes à la casse près : fiches « $cartes » (voir $verif/homonymes)"
+fi
 
 # --- the installer, silent
 programmes="$WINEPREFIX/drive_c/Program Files/Convertisseur ONDE"
