@@ -266,13 +266,16 @@ if [ -s "$verif/classeur/windows/sans_mel.xlsx" ] && [ "$identiques" = 1 ]; then
 else
   ko "classeur des contacts sans mél différent de celui de Linux (voir $verif/classeur)"
 fi
-# the class sheets: the same pages and text
+# the class sheets: the same pages and text. The classes come in the class books' order,
+# which is each system's own sorting of names ("CM1-CM2 B" before or after "CM1"): the
+# pages are compared as a set.
 annexes fiches --fiches fiches_classes.pdf "$exemples/eleves_repartis.csv"
 pages() { pdfinfo "$1" | grep -E '^(Pages|Page size):'; }
+texte_des_pages() { pdftotext -layout "$1" - | python3 -c 'import sys; print("\f".join(sorted(sys.stdin.read().split("\f"))))'; }
 if [ -s "$verif/fiches/windows/fiches_classes.pdf" ] \
   && diff <(pages "$verif/fiches/windows/fiches_classes.pdf") <(pages "$verif/fiches/linux/fiches_classes.pdf") >/dev/null \
-  && diff <(pdftotext -layout "$verif/fiches/windows/fiches_classes.pdf" -) \
-    <(pdftotext -layout "$verif/fiches/linux/fiches_classes.pdf" -) >"$verif/fiches/diff.txt"; then
+  && diff <(texte_des_pages "$verif/fiches/windows/fiches_classes.pdf") \
+    <(texte_des_pages "$verif/fiches/linux/fiches_classes.pdf") >"$verif/fiches/diff.txt"; then
   ok "fiches de classe : mêmes pages et même texte que sous Linux"
 else
   ko "fiches de classe différentes de celles de Linux (voir $verif/fiches)"

@@ -51,8 +51,11 @@ inline BilanRun LancerConversion(ParametresRun p, EtatRun& etat, HoteEnregistreu
                                  const Avancement& avancement = {}) {
     if (p.dossierCourant.isEmpty())
         p.dossierCourant = QDir::toNativeSeparators(QDir::currentPath());
-    p.source = CheminAbsolu(p.source, p.dossierCourant);
-    p.destination = CheminAbsolu(p.destination, p.dossierCourant);
+    // an absolute path is kept as the test wrote it: the messages name it so
+    if (QDir::isRelativePath(p.source))
+        p.source = CheminAbsolu(p.source, p.dossierCourant);
+    if (QDir::isRelativePath(p.destination))
+        p.destination = CheminAbsolu(p.destination, p.dossierCourant);
     if (!etat.extension.isEmpty())
         p.extension = etat.extension;
     p.outDir = etat.outDir;
