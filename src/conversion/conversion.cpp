@@ -2,6 +2,7 @@
 
 #include "books/carnet.h"
 #include "books/ldif.h"
+#include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "conversion/cartes.h"
 #include "conversion/messages.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -113,6 +115,21 @@ void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype 
         debut, fin);
 }
 
+// The lines [debut, fin) of each lot of rows, in file order. A lot starts on a line that
+// holds the separator, so that no continuation line is cut from its row.
+std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
+    const Lignes& lignes = source.lignes;
+    std::vector<std::pair<qsizetype, qsizetype>> bornes;
+    for (qsizetype debut = 1; debut < lignes.size();) {
+        qsizetype fin = qMin(debut + LignesParLot, lignes.size());
+        while (source.avecSuites && fin < lignes.size() && !lignes[fin].contains(source.séparateur))
+            ++fin;
+        bornes.emplace_back(debut, fin);
+        debut = fin;
+    }
+    return bornes;
+}
+
 // A lot of rows written by one thread into leaves of its own, added to the books later in
 // file order.
 struct Lot {
@@ -160,6 +177,8 @@ private:
     void ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage);
     void ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
     void ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage);
+    void poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
+    int fils() const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
     void ecrireCarte(const TParent& contact);
@@ -292,16 +311,21 @@ void Run::ecrire() {
         m_r.carnets);
 }
 
+int Run::fils() const {
+    // small files only slow down with threads
+    if (m_source.lignes.size() < 2 * LignesParLot)
+        return 1;
+    return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
+}
+
 void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage) {
     if (m_p.regrouper) {
         ecrireRegroupes(carnets, routage);
     } else {
-        const int fils = qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
-        // Cards are files of their own, written as their contacts are met: one thread. So
-        // are small files, which threads would only slow down.
-        if (m_format.format == FormatCarnet::Ldif && fils >= 2 &&
-            m_source.lignes.size() >= 2 * LignesParLot)
-            ecrireParLots(carnets, routage, fils);
+        poserListes(carnets, routage, fils());
+        // Cards are files of their own, written as their contacts are met: one thread.
+        if (m_format.format == FormatCarnet::Ldif && fils() >= 2)
+            ecrireParLots(carnets, routage, fils());
         else
             ecrireSurUnFil(carnets, routage);
     }
@@ -327,19 +351,8 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
 
 void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
     // Lots of rows written side by side, each into leaves of its own, then added to the
-    // books in file order: the books, their lists and the counts are those of one thread.
-    // A lot starts on a line that holds the separator, so that no continuation line is cut
-    // from its row.
-    const Lignes& lignes = m_source.lignes;
-    std::vector<std::pair<qsizetype, qsizetype>> bornes;
-    for (qsizetype debut = 1; debut < lignes.size();) {
-        qsizetype fin = qMin(debut + LignesParLot, lignes.size());
-        while (m_source.avecSuites && fin < lignes.size() &&
-               !lignes[fin].contains(m_source.séparateur))
-            ++fin;
-        bornes.emplace_back(debut, fin);
-        debut = fin;
-    }
+    // books in file order: the books and the counts are those of one thread.
+    const std::vector<std::pair<qsizetype, qsizetype>> bornes = Lots(m_source);
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
     // A caller's clock may read the C library's time-zone state, which has no lock of its
@@ -379,7 +392,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                                 return;
                             auto& feuillet = lot.feuillets[size_t(livre)];
                             if (!feuillet)
-                                feuillet = std::make_unique<Feuillet>(encodage, m_p.listeDiffusion);
+                                feuillet = std::make_unique<Feuillet>(encodage);
                             lot.ecrit = true;
                             EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
                         },
@@ -413,6 +426,55 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
     }
 }
 
+void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
+    // The list heads its book and its members depend on the rows alone: they are worked
+    // out first, lots side by side, so that each book is then written once, in order.
+    if (std::none_of(carnets.begin(), carnets.end(), [](Carnet* c) { return c->avecListe(); }))
+        return;
+    const auto bornes = Lots(m_source);
+    // per lot, one writer of member lines per book, made when needed
+    std::vector<std::vector<std::unique_ptr<EcrivainLignes>>> membres(bornes.size());
+    std::vector<Routage> routeurs(size_t(fils), routage);
+    const Encodage encodage = EncodageFinal(m_p.encodage);
+    std::atomic<size_t> suivant{0};
+    const auto travailler = [&](size_t fil) {
+        TextesMembre textes;
+        for (size_t k; (k = suivant++) < bornes.size();) {
+            auto& parLivre = membres[k];
+            parLivre.resize(carnets.size());
+            try {
+                PourChaqueContact(
+                    m_source, routeurs[fil],
+                    [&](const TParent& contact, qsizetype livre) {
+                        if (!Garde(contact, m_p.garderSansMél))
+                            return;
+                        auto& lignes = parLivre[size_t(livre)];
+                        if (!lignes)
+                            lignes = std::make_unique<EcrivainLignes>(encodage);
+                        AjouterMembreLDIF(contact, *lignes, textes);
+                    },
+                    bornes[k].first, bornes[k].second);
+            } catch (...) {
+                // the writing meets the same failure at the same row, and reports it
+                suivant = bornes.size();
+            }
+        }
+    };
+    std::vector<std::thread> autres;
+    for (int f = 1; f < fils; ++f)
+        autres.emplace_back(travailler, size_t(f));
+    travailler(0);
+    for (std::thread& f : autres)
+        f.join();
+    for (size_t livre = 0; livre < carnets.size(); ++livre) {
+        std::vector<QByteArrayView> morceaux;
+        for (const auto& parLivre : membres)
+            if (livre < parLivre.size() && parLivre[livre])
+                morceaux.push_back(parLivre[livre]->octets());
+        carnets[livre]->poserListe(morceaux);
+    }
+}
+
 void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) {
     // every row read first: a parent's last child may come last
     std::vector<Regroupement> groupes(carnets.size());
@@ -441,6 +503,16 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
 
     for (const auto& [livre, indice] : ordreSansMél)
         m_r.sansMél.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);
+    for (size_t livre = 0; livre < groupes.size(); ++livre) {
+        if (!carnets[livre]->avecListe())
+            continue;
+        EcrivainLignes membres(EncodageFinal(m_p.encodage));
+        TextesMembre textes;
+        for (const TParent& contact : groupes[livre].contacts())
+            if (Garde(contact, m_p.garderSansMél))
+                AjouterMembreLDIF(contact, membres, textes);
+        carnets[livre]->poserListe({membres.octets()});
+    }
     for (size_t livre = 0; livre < groupes.size(); ++livre)
         for (const TParent& contact : groupes[livre].contacts())
             if (Garde(contact, m_p.garderSansMél))
@@ -495,7 +567,9 @@ void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
 void Run::ecrireCarte(const TParent& contact) {
     const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
     if (!m_vcardsPret) {
-        if (!QFileInfo(dossier).isDir() && !QDir().mkdir(dossier))
+        if (QFileInfo(dossier).isDir())
+            OterRemplacantsInterrompus(dossier); // what a killed run left
+        else if (!QDir().mkdir(dossier))
             throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
                                 QDir::toNativeSeparators(dossier));
         m_vcardsPret = true;

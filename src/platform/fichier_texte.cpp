@@ -17,6 +17,9 @@
 #include <qt_windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,24 +344,16 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
 
 // ---- a file written whole
 
-void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
+namespace {
+
+#ifndef Q_OS_WIN
+// What an interrupted replacement can leave: "." + the file's name + this + a number.
+constexpr char MarqueRemplacante[] = ".nouveau-";
+
+// Writes what the simulated disk allows of `contenu`, then closes: true when all of it
+// went and the file closed.
+bool EcrireEtFermer(int fd, QByteArrayView contenu) {
     const qint64 permis = OctetsPermis(contenu.size());
-#ifdef Q_OS_WIN
-    QFile fichier;
-    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
-    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
-                              QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ErreurFichier::Creation(chemin);
-    const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
-                        permis == contenu.size();
-    fichier.close();
-#else
-    // The plain system calls: for thousands of cards, Qt's own checks around each open
-    // cost more than the write.
-    const QByteArray nom = QFile::encodeName(chemin);
-    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw ErreurFichier::Creation(chemin);
     qint64 fait = 0;
     while (fait < permis) {
         const ssize_t n = ::write(fd, contenu.data() + fait, size_t(permis - fait));
@@ -368,16 +363,100 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
             break;
         fait += n;
     }
-    const bool reussi = ::close(fd) == 0 && fait == contenu.size();
-    if (fait < contenu.size() && permis < contenu.size())
-        errno = ENOSPC;
+    const int erreur = errno;
+    const bool ferme = ::close(fd) == 0;
+    if (fait < contenu.size()) {
+        errno = permis < contenu.size() ? ENOSPC : erreur;
+        return false;
+    }
+    return ferme;
+}
 #endif
+
+} // namespace
+
+void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
+#ifdef Q_OS_WIN
+    const qint64 permis = OctetsPermis(contenu.size());
+    QFile fichier;
+    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
+    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
+                              QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ErreurFichier::Creation(chemin);
+    const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
+                        permis == contenu.size();
+    fichier.close();
     if (!reussi) {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
-        // never a card cut short
         QFile::remove(chemin);
         throw erreur;
     }
+#else
+    // The plain system calls: for thousands of cards, Qt's own checks around each open
+    // cost more than the write.
+    const QByteArray nom = QFile::encodeName(chemin);
+    int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (!EcrireEtFermer(fd, contenu)) {
+            ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
+            // never a card cut short; there was none before
+            ::unlink(nom.constData());
+            throw erreur;
+        }
+        return;
+    }
+    struct stat existant;
+    if (errno != EEXIST || ::lstat(nom.constData(), &existant) != 0 || !S_ISREG(existant.st_mode))
+        throw ErreurFichier::Creation(chemin);
+    // A file emptied in place, or renamed over, is pushed to the disk when closed (ext4's
+    // auto_da_alloc): the new content goes to a fresh file beside it, and the two names
+    // are swapped, so that the name holds the old content or the new at every moment.
+    const QFileInfo info(chemin);
+    const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
+    QByteArray neuf;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
+        neuf = QFile::encodeName(JoindreChemin(
+            info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36)));
+        fd = ::open(neuf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throw ErreurFichier::Creation(chemin);
+    ::fchmod(fd, existant.st_mode & 07777);
+    const auto echec = [&] {
+        ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
+        ::unlink(neuf.constData());
+        return erreur;
+    };
+    if (!EcrireEtFermer(fd, contenu))
+        throw echec();
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, neuf.constData(), AT_FDCWD, nom.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(neuf.constData()); // the old content now
+        return;
+    }
+#endif
+    // no swap on this file system: the rename over it, which waits for the disk
+    if (::rename(neuf.constData(), nom.constData()) != 0)
+        throw echec();
+#endif
+}
+
+void OterRemplacantsInterrompus(const QString& dossier) {
+#ifndef Q_OS_WIN
+    DIR* d = ::opendir(QFile::encodeName(dossier).constData());
+    if (!d)
+        return;
+    const int fd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.' && std::strstr(e->d_name, MarqueRemplacante))
+            ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(d);
+#else
+    Q_UNUSED(dossier);
+#endif
 }
 
 // ---- reading

@@ -100,9 +100,16 @@ private:
 // Raises ErreurFichier on failure.
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 
-// Writes `contenu` as the whole file with one open, one write and one close: created, or
-// emptied if it exists. A failed write removes what it left, then raises ErreurFichier.
+// Writes `contenu` as the whole file: a new file with one open, one write and one close.
+// A file already there is never emptied in place nor renamed over, which would wait for
+// the disk on ext4: the new content is written beside it under a hidden name, then the
+// two names are swapped and the old content goes. The name holds a whole content, old or
+// new, at every moment (a file that did not exist may be cut short by a killed process).
+// A failed write leaves the file as it was, then raises ErreurFichier.
 void EcrireFichier(const QString& chemin, QByteArrayView contenu);
+
+// Removes from the folder the hidden files that an EcrireFichier killed half-way left.
+void OterRemplacantsInterrompus(const QString& dossier);
 
 // Opens the file for reading as the program reads its extractions and books: others may
 // read it meanwhile but not write it, and a file that another program holds open for
