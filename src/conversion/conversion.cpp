@@ -201,6 +201,7 @@ private:
     std::optional<Cartes> m_cartes;
     bool m_outDirPret = false;
     bool m_vcardsPret = false;
+    QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
 };
 
 ResultatRun Run::executer() {
@@ -568,7 +569,7 @@ void Run::ecrireCarte(const TParent& contact) {
     const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
     if (!m_vcardsPret) {
         if (QFileInfo(dossier).isDir())
-            OterRemplacantsInterrompus(dossier); // what a killed run left
+            m_cartesExistantes = InventorierDossier(dossier);
         else if (!QDir().mkdir(dossier))
             throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
                                 QDir::toNativeSeparators(dossier));
@@ -580,7 +581,7 @@ void Run::ecrireCarte(const TParent& contact) {
         return;
     EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, m_p.fiche);
-    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
+    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets(), m_cartesExistantes.contains(*nom));
 }
 
 } // namespace

@@ -371,11 +371,25 @@ bool EcrireEtFermer(int fd, QByteArrayView contenu) {
     }
     return ferme;
 }
+
+// The permissions of a new file (0666 less the umask), read once: the system call that
+// gives the umask also sets it, which threads must not race.
+mode_t ModeNeuf() {
+    static const mode_t mode = [] {
+        QFile statut(QStringLiteral("/proc/self/status"));
+        if (statut.open(QIODevice::ReadOnly))
+            for (const QByteArray& ligne : statut.readAll().split('\n'))
+                if (ligne.startsWith("Umask:"))
+                    return mode_t(0666 & ~ligne.mid(6).trimmed().toUInt(nullptr, 8));
+        return mode_t(~0u); // unknown: every replaced file gets its permissions set
+    }();
+    return mode;
+}
 #endif
 
 } // namespace
 
-void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe) {
 #ifdef Q_OS_WIN
     const qint64 permis = OctetsPermis(contenu.size());
     QFile fichier;
@@ -395,7 +409,12 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
     // The plain system calls: for thousands of cards, Qt's own checks around each open
     // cost more than the write.
     const QByteArray nom = QFile::encodeName(chemin);
-    int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat existant;
+    int fd = -1;
+    if (existe && ::lstat(nom.constData(), &existant) != 0)
+        existe = false;
+    if (!existe)
+        fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         if (!EcrireEtFermer(fd, contenu)) {
             ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
@@ -405,8 +424,9 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
         }
         return;
     }
-    struct stat existant;
-    if (errno != EEXIST || ::lstat(nom.constData(), &existant) != 0 || !S_ISREG(existant.st_mode))
+    if (!existe && (errno != EEXIST || ::lstat(nom.constData(), &existant) != 0))
+        throw ErreurFichier::Creation(chemin);
+    if (!S_ISREG(existant.st_mode))
         throw ErreurFichier::Creation(chemin);
     // A file emptied in place, or renamed over, is pushed to the disk when closed (ext4's
     // auto_da_alloc): the new content goes to a fresh file beside it, and the two names
@@ -423,7 +443,8 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
     }
     if (fd < 0)
         throw ErreurFichier::Creation(chemin);
-    ::fchmod(fd, existant.st_mode & 07777);
+    if ((existant.st_mode & 07777) != ModeNeuf())
+        ::fchmod(fd, existant.st_mode & 07777);
     const auto echec = [&] {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
         ::unlink(neuf.constData());
@@ -443,20 +464,28 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
 #endif
 }
 
-void OterRemplacantsInterrompus(const QString& dossier) {
+QSet<QString> InventorierDossier(const QString& dossier) {
+    QSet<QString> noms;
 #ifndef Q_OS_WIN
     DIR* d = ::opendir(QFile::encodeName(dossier).constData());
     if (!d)
-        return;
+        return noms;
     const int fd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
         if (e->d_name[0] == '.' && std::strstr(e->d_name, MarqueRemplacante))
             ::unlinkat(fd, e->d_name, 0);
+        else
+            noms.insert(QFile::decodeName(e->d_name));
     }
     ::closedir(d);
 #else
-    Q_UNUSED(dossier);
+    const QStringList entrees = QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
+    noms = QSet<QString>(entrees.begin(), entrees.end());
 #endif
+    return noms;
 }
 
 // ---- reading

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
@@ -105,11 +106,13 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // the disk on ext4: the new content is written beside it under a hidden name, then the
 // two names are swapped and the old content goes. The name holds a whole content, old or
 // new, at every moment (a file that did not exist may be cut short by a killed process).
-// A failed write leaves the file as it was, then raises ErreurFichier.
-void EcrireFichier(const QString& chemin, QByteArrayView contenu);
+// A failed write leaves the file as it was, then raises ErreurFichier. `existe`: the file
+// is known to be there (InventorierDossier), which spares a vain attempt at a new one.
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false);
 
-// Removes from the folder the hidden files that an EcrireFichier killed half-way left.
-void OterRemplacantsInterrompus(const QString& dossier);
+// The names in the folder (none when it cannot be read). The hidden files that an
+// EcrireFichier killed half-way left are removed on the way, and are not named.
+QSet<QString> InventorierDossier(const QString& dossier);
 
 // Opens the file for reading as the program reads its extractions and books: others may
 // read it meanwhile but not write it, and a file that another program holds open for

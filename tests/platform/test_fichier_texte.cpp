@@ -162,9 +162,9 @@ TEST_F(Remplacement, EcrireFichierInterrompuNeLaissePasDeMoitie) {
     EXPECT_TRUE(fichiers().isEmpty());
 }
 
-// A file that exists is replaced whole, never emptied in place: another name of the old
-// file keeps the old content. Its permissions stay, nothing is left beside it, and a
-// failure at any point leaves the old content whole.
+// A file that exists is replaced whole, never emptied in place, whether known to be
+// there or not: another name of the old file keeps the old content. Its permissions stay, nothing
+// is left beside it, and a failure at any point leaves the old content whole.
 TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
@@ -187,7 +187,7 @@ TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
             if (permis >= 0)
                 panne.emplace(permis);
             try {
-                EcrireFichier(chemin("carte.vcf"), nouvelle);
+                EcrireFichier(chemin("carte.vcf"), nouvelle, permis != 0);
             } catch (const ErreurFichier& e) {
                 reussi = false;
                 EXPECT_TRUE(e.message().contains(QStringLiteral("carte.vcf")));
@@ -209,8 +209,9 @@ TEST_F(Remplacement, LesRestesDUnRemplacementInterrompuPartent) {
     EcrireBrut(chemin(".carte.vcf.nouveau-1a2b3c"), "BEGIN:VC");
     for (const char* nom : {"carte.vcf", ".cache", "nouveau-carte.vcf", ".carte.vcf"})
         EcrireBrut(chemin(nom), "x");
-    OterRemplacantsInterrompus(dossier.path());
-    EXPECT_EQ(fichiers(), QStringList({".cache", ".carte.vcf", "carte.vcf", "nouveau-carte.vcf"}));
+    const QStringList restent({".cache", ".carte.vcf", "carte.vcf", "nouveau-carte.vcf"});
+    EXPECT_EQ(InventorierDossier(dossier.path()), QSet<QString>(restent.begin(), restent.end()));
+    EXPECT_EQ(fichiers(), restent);
 }
 
 // Only the real disk shows that the system's own failure reaches us.
