@@ -2,8 +2,6 @@
 
 #include "books/liste_diffusion.h"
 
-#include <algorithm>
-
 namespace onde {
 
 Carnet::Carnet(const QString& chemin, Encodage encodage, std::optional<QString> nomListe)
@@ -14,15 +12,19 @@ void Carnet::plein() {
     EcrivainLignes::vider();
 }
 
-void Carnet::poserListe(const std::vector<QByteArrayView>& membres) {
-    if (!m_nomListe)
+void Carnet::ajouterMembres(QByteArrayView membres) {
+    if (!m_nomListe || membres.isEmpty())
         return;
-    if (std::all_of(membres.begin(), membres.end(), [](QByteArrayView m) { return m.isEmpty(); }))
-        return;
-    m_fichier.ecrire(EnteteListeDiffusion(encodage(), *m_nomListe));
-    for (QByteArrayView morceau : membres)
-        m_fichier.ecrire(morceau);
-    m_fichier.ecrire("\r\n");
+    if (!m_listeOuverte)
+        m_fichier.ecrire(EnteteListeDiffusion(encodage(), *m_nomListe));
+    m_listeOuverte = true;
+    m_fichier.ecrire(membres);
+}
+
+void Carnet::finirListe() {
+    if (m_listeOuverte)
+        m_fichier.ecrire("\r\n");
+    m_listeOuverte = false;
 }
 
 void Carnet::ajouter(Feuillet& feuillet) {

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <optional>
-#include <vector>
 
 namespace onde {
 
@@ -31,11 +30,12 @@ public:
     const QString& chemin() const { return m_fichier.chemin(); }
     bool avecListe() const { return m_nomListe.has_value(); }
 
-    // Heads the book with its list, before any entry: `membres` are the member lines
-    // (AjouterMembreLDIF), encoded, in book order, in as many pieces as given. A book
-    // without member keeps no list: nobody could be written to through it.
-    // Raises ErreurFichier.
-    void poserListe(const std::vector<QByteArrayView>& membres);
+    // The list that heads the book, given before any entry: its member lines
+    // (AjouterMembreLDIF), encoded, in book order, in as many pieces as come, then
+    // finirListe(). A book without member keeps no list: nobody could be written to
+    // through it. Raise ErreurFichier.
+    void ajouterMembres(QByteArrayView membres);
+    void finirListe();
 
     // Adds the lines of a leaf written elsewhere (on another thread) behind what the book
     // holds; the leaf is emptied. Raises ErreurFichier.
@@ -51,6 +51,7 @@ protected:
 private:
     FichierRemplace m_fichier;
     std::optional<QString> m_nomListe;
+    bool m_listeOuverte = false; // its head is written
 };
 
 } // namespace onde

@@ -48,11 +48,11 @@ void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const Optio
                      const Horloge& horloge) {
     AvecLigneDn(contact,
                 [&](std::initializer_list<QStringView> ligne) { carnet.ecrireLigne(ligne); });
-    carnet.ecrireLigne(Litteral(u"objectclass: top"));
-    carnet.ecrireLigne(Litteral(u"objectclass: person"));
-    carnet.ecrireLigne(Litteral(u"objectclass: organizationalPerson"));
-    carnet.ecrireLigne(Litteral(u"objectclass: inetOrgPerson"));
-    carnet.ecrireLigne(Litteral(u"objectclass: mozillaAbPersonAlpha"));
+    carnet.ecrireOctets("objectclass: top\r\n"
+                        "objectclass: person\r\n"
+                        "objectclass: organizationalPerson\r\n"
+                        "objectclass: inetOrgPerson\r\n"
+                        "objectclass: mozillaAbPersonAlpha\r\n");
     if (options.nomEnfant) {
         carnet.ecrireLigne({Litteral(u"cn:  "), contact.enfants});
         carnet.ecrireLigne({Litteral(u"mozillaNickname: "), contact.patronyme});

@@ -34,6 +34,9 @@ namespace {
 
 // The rows a thread writes at a time, and how often a walk tells how far it is.
 constexpr qsizetype LignesParLot = 4096;
+// The rows of a lot that a thread writes: the leaves of a wave of lots are held at once, and
+// the extraction already takes twice its size in memory.
+constexpr qsizetype LignesParLotEcrit = 1024;
 
 // The run's two counters: every contact is found, those without e-mail are counted apart.
 // 32-bit, and they wrap as the run's always have.
@@ -121,7 +124,7 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     const Lignes& lignes = source.lignes;
     std::vector<std::pair<qsizetype, qsizetype>> bornes;
     for (qsizetype debut = 1; debut < lignes.size();) {
-        qsizetype fin = qMin(debut + LignesParLot, lignes.size());
+        qsizetype fin = qMin(debut + LignesParLotEcrit, lignes.size());
         while (source.avecSuites && fin < lignes.size() && !lignes[fin].contains(source.séparateur))
             ++fin;
         bornes.emplace_back(debut, fin);
@@ -129,6 +132,13 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     }
     return bornes;
 }
+
+// Member lines of a list, emptied once written, keeping their memory.
+class Membres : public EcrivainLignes {
+public:
+    using EcrivainLignes::EcrivainLignes;
+    using EcrivainLignes::vider;
+};
 
 // A lot of rows written by one thread into leaves of its own, added to the books later in
 // file order.
@@ -429,51 +439,62 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
 
 void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
     // The list heads its book and its members depend on the rows alone: they are worked
-    // out first, lots side by side, so that each book is then written once, in order.
+    // out first, lots side by side, wave after wave, and written in file order as each
+    // wave ends, so that each book is then written once, in order, and no more than a
+    // wave's members is held.
     if (std::none_of(carnets.begin(), carnets.end(), [](Carnet* c) { return c->avecListe(); }))
         return;
     const auto bornes = Lots(m_source);
-    // per lot, one writer of member lines per book, made when needed
-    std::vector<std::vector<std::unique_ptr<EcrivainLignes>>> membres(bornes.size());
+    const size_t parVague = size_t(2 * fils);
+    // per lot of the wave, one writer of member lines per book, made when needed
+    std::vector<std::vector<std::unique_ptr<Membres>>> membres(parVague);
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
-    std::atomic<size_t> suivant{0};
-    const auto travailler = [&](size_t fil) {
-        TextesMembre textes;
-        for (size_t k; (k = suivant++) < bornes.size();) {
-            auto& parLivre = membres[k];
-            parLivre.resize(carnets.size());
-            try {
-                PourChaqueContact(
-                    m_source, routeurs[fil],
-                    [&](const TParent& contact, qsizetype livre) {
-                        if (!Garde(contact, m_p.garderSansMél))
-                            return;
-                        auto& lignes = parLivre[size_t(livre)];
-                        if (!lignes)
-                            lignes = std::make_unique<EcrivainLignes>(encodage);
-                        AjouterMembreLDIF(contact, *lignes, textes);
-                    },
-                    bornes[k].first, bornes[k].second);
-            } catch (...) {
-                // the writing meets the same failure at the same row, and reports it
-                suivant = bornes.size();
+    for (size_t premier = 0; premier < bornes.size(); premier += parVague) {
+        const size_t nombre = qMin(parVague, bornes.size() - premier);
+        std::atomic<size_t> suivant{0};
+        // the first lot that failed: the writing meets the same failure at the same row
+        std::atomic<size_t> echec{nombre};
+        const auto travailler = [&](size_t fil) {
+            TextesMembre textes;
+            for (size_t k; (k = suivant++) < nombre;) {
+                auto& parLivre = membres[k];
+                parLivre.resize(carnets.size());
+                try {
+                    PourChaqueContact(
+                        m_source, routeurs[fil],
+                        [&](const TParent& contact, qsizetype livre) {
+                            if (!Garde(contact, m_p.garderSansMél))
+                                return;
+                            auto& lignes = parLivre[size_t(livre)];
+                            if (!lignes)
+                                lignes = std::make_unique<Membres>(encodage);
+                            AjouterMembreLDIF(contact, *lignes, textes);
+                        },
+                        bornes[premier + k].first, bornes[premier + k].second);
+                } catch (...) {
+                    for (size_t vu = echec; k < vu && !echec.compare_exchange_weak(vu, k);)
+                        ;
+                }
             }
-        }
-    };
-    std::vector<std::thread> autres;
-    for (int f = 1; f < fils; ++f)
-        autres.emplace_back(travailler, size_t(f));
-    travailler(0);
-    for (std::thread& f : autres)
-        f.join();
-    for (size_t livre = 0; livre < carnets.size(); ++livre) {
-        std::vector<QByteArrayView> morceaux;
-        for (const auto& parLivre : membres)
-            if (livre < parLivre.size() && parLivre[livre])
-                morceaux.push_back(parLivre[livre]->octets());
-        carnets[livre]->poserListe(morceaux);
+        };
+        std::vector<std::thread> autres;
+        for (int f = 1; f < fils; ++f)
+            autres.emplace_back(travailler, size_t(f));
+        travailler(0);
+        for (std::thread& f : autres)
+            f.join();
+        for (size_t k = 0; k < qMin(nombre, echec.load()); ++k)
+            for (size_t livre = 0; livre < membres[k].size(); ++livre)
+                if (auto& lignes = membres[k][livre]) {
+                    carnets[livre]->ajouterMembres(lignes->octets());
+                    lignes->vider();
+                }
+        if (echec < nombre)
+            break;
     }
+    for (Carnet* carnet : carnets)
+        carnet->finirListe();
 }
 
 void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) {
@@ -512,7 +533,8 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
         for (const TParent& contact : groupes[livre].contacts())
             if (Garde(contact, m_p.garderSansMél))
                 AjouterMembreLDIF(contact, membres, textes);
-        carnets[livre]->poserListe({membres.octets()});
+        carnets[livre]->ajouterMembres(membres.octets());
+        carnets[livre]->finirListe();
     }
     for (size_t livre = 0; livre < groupes.size(); ++livre)
         for (const TParent& contact : groupes[livre].contacts())

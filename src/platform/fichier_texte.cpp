@@ -183,8 +183,6 @@ char* EcrivainLignes::place(qsizetype octets) {
 }
 
 void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
-    if (m_observe)
-        ligneEcrite(morceaux);
     qsizetype unites = 0;
     for (QStringView morceau : morceaux)
         unites += morceau.size();
@@ -207,10 +205,12 @@ void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
         plein();
 }
 
-void EcrivainLignes::ajouterOctets(QByteArrayView octets) {
+void EcrivainLignes::ecrireOctets(QByteArrayView octets) {
     char* o = place(octets.size());
     std::copy(octets.begin(), octets.end(), o);
     m_taille += octets.size();
+    if (m_taille >= TailleTampon)
+        plein();
 }
 
 QByteArray EcrivainLignes::prendre() {
@@ -218,8 +218,6 @@ QByteArray EcrivainLignes::prendre() {
     m_taille = 0;
     return octets;
 }
-
-void EcrivainLignes::ligneEcrite(std::initializer_list<QStringView>) {}
 
 // ---- replacing a file
 

@@ -34,17 +34,15 @@ public:
     QByteArrayView octets() const { return QByteArrayView(m_octets.constData(), m_taille); }
     // Takes what is gathered, leaving the buffer empty.
     QByteArray prendre();
+    // Appends lines already encoded, their line ends included: plain ASCII, which every
+    // encoding spells alike, so that fixed lines are not encoded again for each entry.
+    void ecrireOctets(QByteArrayView octets);
 
 protected:
-    // Told of each line before it is encoded, when observer(true) asked for it.
-    virtual void ligneEcrite(std::initializer_list<QStringView> morceaux);
-    void observer(bool oui) { m_observe = oui; }
     // Called when the buffer has grown past TailleTampon: a file-backed writer empties it
     // with vider().
     virtual void plein() {}
     void vider() { m_taille = 0; }
-    // Appends bytes already encoded, lines and line ends included.
-    void ajouterOctets(QByteArrayView octets);
 
     static constexpr qsizetype TailleTampon = 256 * 1024;
 
@@ -57,7 +55,6 @@ private:
     // no reallocation.
     QByteArray m_octets;
     qsizetype m_taille = 0;
-    bool m_observe = false;
 };
 
 // How hard a replaced file is pushed to the disk before it takes the old one's place.

@@ -36,7 +36,9 @@ QByteArray Publier(const QTemporaryDir& dossier, const QString& fixture, Encodag
         AjouterMembre({lignes[i]}, membres, textes);
     // in two pieces, as lots of rows give them
     const QByteArrayView tous = membres.octets();
-    carnet.poserListe({tous.first(tous.size() / 2), tous.sliced(tous.size() / 2)});
+    carnet.ajouterMembres(tous.first(tous.size() / 2));
+    carnet.ajouterMembres(tous.sliced(tous.size() / 2));
+    carnet.finirListe();
     for (qsizetype i = 0; i < lignes.size(); ++i)
         carnet.ecrireLigne(lignes[i]);
     carnet.publier();
@@ -103,7 +105,8 @@ TEST(ListeDiffusion, DesFichesEcrites) {
     TextesMembre textes;
     for (const TParent& contact : ContactsEssai())
         AjouterMembreLDIF(contact, membres, textes);
-    carnet.poserListe({membres.octets()});
+    carnet.ajouterMembres(membres.octets());
+    carnet.finirListe();
     for (const TParent& contact : ContactsEssai())
         EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Minimal}, horloge);
     carnet.publier();
