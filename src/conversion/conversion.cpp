@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -133,6 +134,57 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     return bornes;
 }
 
+// Removes the old contents of replaced cards on a thread of its own, beside the writing of
+// the next cards; all of them are gone once it is destroyed.
+class Effaceur {
+public:
+    Effaceur() : m_fil([this] { travailler(); }) {}
+    ~Effaceur() {
+        {
+            const std::lock_guard garde(m_verrou);
+            m_fin = true;
+        }
+        m_signal.notify_one();
+        m_fil.join();
+    }
+    Effaceur(const Effaceur&) = delete;
+    Effaceur& operator=(const Effaceur&) = delete;
+
+    void effacer(QByteArray chemin) {
+        bool reveiller = false;
+        {
+            const std::lock_guard garde(m_verrou);
+            m_chemins.push_back(std::move(chemin));
+            // woken by the hundred: a wake-up for each card costs more than its removal
+            reveiller = m_chemins.size() >= 128;
+        }
+        if (reveiller)
+            m_signal.notify_one();
+    }
+
+private:
+    void travailler() {
+        std::unique_lock garde(m_verrou);
+        for (;;) {
+            m_signal.wait(garde, [this] { return m_fin || m_chemins.size() >= 128; });
+            if (m_chemins.empty())
+                return;
+            std::vector<QByteArray> chemins;
+            chemins.swap(m_chemins);
+            garde.unlock();
+            for (const QByteArray& chemin : chemins)
+                QFile::remove(QFile::decodeName(chemin));
+            garde.lock();
+        }
+    }
+
+    std::mutex m_verrou;
+    std::condition_variable m_signal;
+    std::vector<QByteArray> m_chemins;
+    bool m_fin = false;
+    std::thread m_fil; // last: started once the rest is made
+};
+
 // Member lines of a list, emptied once written, keeping their memory.
 class Membres : public EcrivainLignes {
 public:
@@ -212,6 +264,8 @@ private:
     bool m_outDirPret = false;
     bool m_vcardsPret = false;
     QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
+    // last: the old cards are all gone before the rest of the run is undone
+    std::unique_ptr<Effaceur> m_effaceur;
 };
 
 ResultatRun Run::executer() {
@@ -603,7 +657,17 @@ void Run::ecrireCarte(const TParent& contact) {
         return;
     EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, m_p.fiche);
-    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets(), m_cartesExistantes.contains(*nom));
+    if (!m_cartesExistantes.contains(*nom)) {
+        EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
+        return;
+    }
+    QByteArray ancienne;
+    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets(), true, &ancienne);
+    if (ancienne.isEmpty())
+        return;
+    if (!m_effaceur)
+        m_effaceur = std::make_unique<Effaceur>();
+    m_effaceur->effacer(std::move(ancienne));
 }
 
 } // namespace

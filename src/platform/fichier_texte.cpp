@@ -387,7 +387,7 @@ mode_t ModeNeuf() {
 
 } // namespace
 
-void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe) {
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
 #ifdef Q_OS_WIN
     const qint64 permis = OctetsPermis(contenu.size());
     QFile fichier;
@@ -452,7 +452,11 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe) {
         throw echec();
 #ifdef Q_OS_LINUX
     if (::renameat2(AT_FDCWD, neuf.constData(), AT_FDCWD, nom.constData(), RENAME_EXCHANGE) == 0) {
-        ::unlink(neuf.constData()); // the old content now
+        // the old content now
+        if (ancien)
+            *ancien = neuf;
+        else
+            ::unlink(neuf.constData());
         return;
     }
 #endif

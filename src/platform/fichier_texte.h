@@ -105,7 +105,11 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // new, at every moment (a file that did not exist may be cut short by a killed process).
 // A failed write leaves the file as it was, then raises ErreurFichier. `existe`: the file
 // is known to be there (InventorierDossier), which spares a vain attempt at a new one.
-void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false);
+// `ancien`, when given, takes the hidden name (as the system spells it) that holds the old
+// content after the swap, for the caller to remove, on a thread of its own if it likes:
+// on ext4 a removal costs as much as a write. Otherwise, or empty, it is removed here.
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false,
+                   QByteArray* ancien = nullptr);
 
 // The names in the folder (none when it cannot be read). The hidden files that an
 // EcrireFichier killed half-way left are removed on the way, and are not named.
