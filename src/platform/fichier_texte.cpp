@@ -389,6 +389,9 @@ mode_t ModeNeuf() {
 
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
 #ifdef Q_OS_WIN
+    // no delayed allocation to wait for there: the card is emptied and written in place
+    Q_UNUSED(existe);
+    Q_UNUSED(ancien);
     const qint64 permis = OctetsPermis(contenu.size());
     QFile fichier;
     // emptied as it opens (OPEN_ALWAYS, then cut at 0)
