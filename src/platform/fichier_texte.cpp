@@ -427,7 +427,9 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     }
     if (!existe && (errno != EEXIST || ::lstat(nom.constData(), &existant) != 0))
         throw ErreurFichier::Creation(chemin);
-    if (!S_ISREG(existant.st_mode))
+    // a link is replaced as the books replace one, the file it points to left alone
+    const bool lien = S_ISLNK(existant.st_mode);
+    if (!S_ISREG(existant.st_mode) && !lien)
         throw ErreurFichier::Creation(chemin);
     // A file emptied in place, or renamed over, is pushed to the disk when closed (ext4's
     // auto_da_alloc): the new content goes to a fresh file beside it, and the two names
@@ -444,7 +446,7 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     }
     if (fd < 0)
         throw ErreurFichier::Creation(chemin);
-    if ((existant.st_mode & 07777) != ModeNeuf())
+    if (!lien && (existant.st_mode & 07777) != ModeNeuf())
         ::fchmod(fd, existant.st_mode & 07777);
     const auto echec = [&] {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);

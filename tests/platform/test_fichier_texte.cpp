@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -199,6 +200,27 @@ TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
         EXPECT_EQ(QFile::permissions(chemin("carte.vcf")), avant) << permis;
         EXPECT_EQ(fichiers(), QStringList({"autre_nom", "carte.vcf"})) << permis;
     }
+}
+
+// A card that is a symbolic link is replaced by a card, as a book would be; the file it
+// points to stays as it was. A folder in a card's place is no card to replace.
+TEST_F(Remplacement, EcrireFichierRemplaceUnLienPasUnDossier) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
+#endif
+    EcrireBrut(chemin("cible.txt"), "cible\r\n");
+    std::filesystem::create_symlink(chemin("cible.txt").toStdString(),
+                                    chemin("carte.vcf").toStdString());
+    EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n", true);
+    EXPECT_FALSE(QFileInfo(chemin("carte.vcf")).isSymLink());
+    EXPECT_EQ(LireOctets(chemin("carte.vcf")), QByteArray("BEGIN:VCARD\r\n"));
+    EXPECT_EQ(LireOctets(chemin("cible.txt")), QByteArray("cible\r\n"));
+
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("dossier.vcf")));
+    for (const bool existe : {false, true})
+        EXPECT_THROW(EcrireFichier(chemin("dossier.vcf"), "BEGIN:VCARD\r\n", existe),
+                     ErreurFichier);
+    EXPECT_EQ(fichiers(), QStringList({"carte.vcf", "cible.txt"}));
 }
 
 // What a replacement killed half-way leaves goes, and nothing else.
