@@ -121,6 +121,10 @@ def main():
     if a.rapide:
         tailles_ldif, n_vcf, n_classes, rep = (20_000,), 10_000, 20_000, 1
 
+    charge = os.getloadavg()
+    journal(f"Charge de la machine avant les mesures : {charge[0]:.2f} {charge[1]:.2f} "
+            f"{charge[2]:.2f} (1, 5, 15 min)")
+
     journal("Extractions :")
     srcs_ldif = {n: generer(travail, "responsables", n) for n in tailles_ldif}
     src_vcf = generer(travail, "responsables", n_vcf)
@@ -152,6 +156,9 @@ def main():
         tp, _, _ = serie(1 if n >= 1_000_000 else rep, lambda: vider(pair),
                          [sys.executable, str(ICI / "pair_python.py"), str(src), str(pair)])
         vider(pair)
+        ta, _, _ = serie(1 if n >= 1_000_000 else rep, lambda: vider(pair),
+                         ["sh", str(ICI / "pair_awk.sh"), str(src), str(pair)])
+        vider(pair)
         lignes.append(dict(
             cas="LDIF unique complet + liste", n=n, entree=taille_entree, s=t, pic=pic,
             sortie=taille_carnet, plancher=tf, ratio=t / tf, cible=3.0,
@@ -160,6 +167,10 @@ def main():
             cas="  le pair en Python / nous", n=n, entree=taille_entree, s=tp, plancher=t,
             ratio=tp / t, cible_min=6.0,
             nom_plancher="pair_python.py : module csv, une écriture UTF-8"))
+        lignes.append(dict(
+            cas="  le pair en awk / nous", n=n, entree=taille_entree, s=ta, plancher=t,
+            ratio=ta / t, cible_min=5.0,
+            nom_plancher="pair_awk.sh : iconv, mawk, la liste puis les fiches"))
         lignes.append(dict(
             cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True,
             pic=pic, entree=taille_entree))
@@ -192,6 +203,52 @@ def main():
             nom_plancher=f"lire, écrire le carnet, créer {nb_fiches} fichiers de {taille_fiche} o"))
         vider(carnet)
         vider(vcards)
+
+    # 2b. The same vCard run twice into one folder: the second replaces every card of the
+    #     first, which are on the disk by then (sync, untimed). On an ext4 of default mount
+    #     options (a loop-mounted image, when root can make one), since a card replaced
+    #     in place waits there for the disk.
+    journal("vCard, second run dans le dossier du premier…")
+    with Ext4Defaut(travail) as dossier_ext4:
+        ici = dossier_ext4 or sorties
+        carnet = ici / "carnet.vcf"
+        vcards = ici / "VCards"
+        t1, _, _ = serie(rep, lambda: (vider(carnet), vider(vcards)),
+                         [str(cli), "--complet", str(src_vcf), str(carnet)])
+        nb_fiches = len(list(vcards.iterdir()))
+        taille_fiche = round(sum(f.stat().st_size for f in vcards.iterdir()) / max(1, nb_fiches))
+        taille_carnet = carnet.stat().st_size
+
+        def premier_run():
+            vider(carnet)
+            vider(vcards)
+            subprocess.run([str(cli), "--complet", str(src_vcf), str(carnet)], check=True,
+                           stdout=subprocess.DEVNULL)
+            subprocess.run(["sync"], check=True)
+
+        t2, pic2, _ = serie(rep, premier_run, [str(cli), "--complet", str(src_vcf), str(carnet)])
+        dossier_plancher = ici / "plancher"
+        copie = ici / "plancher.out"
+        tf, _, _ = serie(rep, lambda: (vider(dossier_plancher), vider(copie)),
+                         plancher_es(src_vcf, taille_carnet, copie,
+                                     f' && "{plancher}" "{dossier_plancher}" {nb_fiches} '
+                                     f"{taille_fiche}"))
+        for chemin in (dossier_plancher, copie, carnet, vcards):
+            vider(chemin)
+        ou = "ext4 monté en boucle, options par défaut" if dossier_ext4 else "dossier de travail"
+        lignes.append(dict(
+            cas=f"vCard, premier run, {nb_fiches} fiches ({ou})", n=n_vcf,
+            entree=src_vcf.stat().st_size, s=t1, sortie=taille_carnet, plancher=tf,
+            ratio=t1 / tf, cible=1.3,
+            nom_plancher=f"lire, écrire le carnet, créer {nb_fiches} fichiers de {taille_fiche} o"))
+        lignes.append(dict(
+            cas="  second run, chaque fiche remplacée / premier run", n=n_vcf,
+            entree=src_vcf.stat().st_size, s=t2, pic=pic2, plancher=t1, ratio=t2 / t1,
+            cible=1.3, nom_plancher="le premier run ci-dessus"))
+        lignes.append(dict(
+            cas="  second run / plancher du premier", n=n_vcf, entree=src_vcf.stat().st_size,
+            s=t2, plancher=tf, ratio=t2 / tf, cible=1.3,
+            nom_plancher="le plancher du premier run ci-dessus"))
 
     # 3. Books per class against one book, on the same distributed pupils.
     journal("Carnets par classe…")
@@ -239,9 +296,40 @@ def main():
     else:
         journal(f"  {fenetre} n'existe pas : fenêtre non mesurée")
 
-    tableau = rendre(lignes)
+    tableau = (f"Charge avant les mesures : {charge[0]:.2f} {charge[1]:.2f} {charge[2]:.2f} "
+               f"(1, 5, 15 min)\n\n" + rendre(lignes))
     print(tableau)
     (travail / "resultats.md").write_text(tableau + "\n", encoding="utf-8")
+
+
+class Ext4Defaut:
+    """A fresh ext4 of default mount options, loop-mounted under WORK while it lives; None
+    when it cannot be made (not root, no loop device), and the work folder is used."""
+
+    def __init__(self, travail):
+        self.image = travail / "ext4-defaut.img"
+        self.point = travail / "ext4-defaut"
+        self.monte = False
+
+    def __enter__(self):
+        try:
+            self.point.mkdir(exist_ok=True)
+            subprocess.run(["truncate", "-s", "4G", str(self.image)], check=True)
+            subprocess.run(["mkfs.ext4", "-q", "-F", str(self.image)], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["mount", "-o", "loop", str(self.image), str(self.point)],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.monte = True
+            return self.point
+        except (OSError, subprocess.CalledProcessError):
+            journal("  pas d'ext4 monté en boucle (il faut être root) : dossier de travail")
+            return None
+
+    def __exit__(self, *erreur):
+        if self.monte:
+            subprocess.run(["umount", str(self.point)], check=False)
+        self.image.unlink(missing_ok=True)
+        return False
 
 
 def rendre(lignes):

@@ -10,14 +10,15 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/bench}
 WORK=${WORK:-build/bench-travail}
 
-scripts/setup.sh libbenchmark-dev time
+scripts/setup.sh libbenchmark-dev time mawk
 
 cmake --preset release -B "$BUILD" -DONDE_BENCH=ON >/dev/null
 cibles=(onde2carnet plancher_fichiers bench_coeur convertisseur premiere_peinture)
 cmake --build "$BUILD" -j "$(nproc)" --target "${cibles[@]}"
 
 echo "== Machine : $(nproc) cœurs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs)," \
-     "$(free -g | awk '/^Mem:/ {print $2}') Gio, $(date -u '+%Y-%m-%d %H:%M UTC')"
+     "$(free -g | awk '/^Mem:/ {print $2}') Gio, $(date -u '+%Y-%m-%d %H:%M UTC')," \
+     "charge $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "== Fonctions internes (Google Benchmark)"
 "$BUILD/bench/bench_coeur" --benchmark_min_time=0.2 | grep -v '^\*\*\*'

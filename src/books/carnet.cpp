@@ -4,42 +4,42 @@
 
 namespace onde {
 
-Feuillet::Feuillet(Encodage encodage, bool avecListe)
-    : EcrivainLignes(encodage), m_membres(encodage) {
-    observer(avecListe);
-}
-
-void Feuillet::ligneEcrite(std::initializer_list<QStringView> morceaux) {
-    AjouterMembre(morceaux, m_membres, m_textesMembre);
-}
-
 Carnet::Carnet(const QString& chemin, Encodage encodage, std::optional<QString> nomListe)
-    : Feuillet(encodage, nomListe.has_value()), m_fichier(chemin), m_nomListe(std::move(nomListe)) {
-}
+    : Feuillet(encodage), m_fichier(chemin), m_nomListe(std::move(nomListe)) {}
 
 void Carnet::plein() {
     m_fichier.ecrire(octets());
     EcrivainLignes::vider();
 }
 
+void Carnet::ajouterMembres(QByteArrayView membres) {
+    if (!m_nomListe || membres.isEmpty())
+        return;
+    if (!m_listeOuverte)
+        m_fichier.ecrire(EnteteListeDiffusion(encodage(), *m_nomListe));
+    m_listeOuverte = true;
+    m_fichier.ecrire(membres);
+}
+
+void Carnet::finirListe() {
+    if (m_listeOuverte)
+        m_fichier.ecrire("\r\n");
+    m_listeOuverte = false;
+}
+
 void Carnet::ajouter(Feuillet& feuillet) {
     m_fichier.ecrire(octets());
     EcrivainLignes::vider();
     m_fichier.ecrire(feuillet.octets());
-    m_membres.ajouterOctets(feuillet.membres());
     feuillet.vider();
 }
 
 void Carnet::publier() {
     m_fichier.ecrire(octets());
     EcrivainLignes::vider();
-    // A book without member keeps no list: nobody could be written to through it.
-    QByteArray tete;
-    if (m_nomListe && !membres().isEmpty())
-        tete = EcrireListeDiffusion(encodage(), *m_nomListe, membres());
     // Books are large and many: renamed in place without waiting for the disk, as the
     // file system's own rename keeps the old or the new.
-    m_fichier.valider(Durabilite::Renommee, tete);
+    m_fichier.valider(Durabilite::Renommee);
 }
 
 } // namespace onde

@@ -8,36 +8,19 @@
 
 namespace onde {
 
-// Lines of a book gathered in memory, in the book's final encoding, with the members of
-// the book's distribution list gathered as the lines are written.
+// Lines of a book gathered in memory, in the book's final encoding.
 class Feuillet : public EcrivainLignes {
 public:
-    Feuillet(Encodage encodage, bool avecListe);
-    // The member lines gathered, encoded, in book order.
-    QByteArrayView membres() const { return m_membres.octets(); }
+    explicit Feuillet(Encodage encodage) : EcrivainLignes(encodage) {}
 
 protected:
-    void ligneEcrite(std::initializer_list<QStringView> morceaux) override;
-    void vider() {
-        EcrivainLignes::vider();
-        m_membres.vider();
-    }
-
-private:
-    class Membres : public EcrivainLignes {
-    public:
-        using EcrivainLignes::ajouterOctets;
-        using EcrivainLignes::EcrivainLignes;
-        using EcrivainLignes::vider;
-    };
-    Membres m_membres;
-    TextesMembre m_textesMembre;
+    using EcrivainLignes::vider;
     friend class Carnet;
 };
 
 // One address book being written. Its lines go, already in the book's final encoding, to
-// a temporary file beside it. publier() puts the list at the head and the whole book in
-// place at once; a book never published leaves the file as it was and no temporary file.
+// a temporary file beside it, which publier() puts in place at once; a book never
+// published leaves the file as it was and no temporary file.
 class Carnet : public Feuillet {
 public:
     // `nomListe`: the distribution list's name, when the book is to have one.
@@ -45,13 +28,21 @@ public:
     Carnet(const QString& chemin, Encodage encodage, std::optional<QString> nomListe = {});
 
     const QString& chemin() const { return m_fichier.chemin(); }
+    bool avecListe() const { return m_nomListe.has_value(); }
 
-    // Adds the lines of a leaf written elsewhere (on another thread), and its members,
-    // behind what the book holds; the leaf is emptied. Raises ErreurFichier.
+    // The list that heads the book, given before any entry: its member lines
+    // (AjouterMembreLDIF), encoded, in book order, in as many pieces as come, then
+    // finirListe(). A book without member keeps no list: nobody could be written to
+    // through it. Raise ErreurFichier.
+    void ajouterMembres(QByteArrayView membres);
+    void finirListe();
+
+    // Adds the lines of a leaf written elsewhere (on another thread) behind what the book
+    // holds; the leaf is emptied. Raises ErreurFichier.
     void ajouter(Feuillet& feuillet);
 
-    // The book in place, headed by its list when the list has members. A book is written
-    // whole or not at all: on failure the file stays as it was and ErreurFichier is raised.
+    // The book in place. A book is written whole or not at all: on failure the file stays
+    // as it was and ErreurFichier is raised.
     void publier();
 
 protected:
@@ -60,6 +51,7 @@ protected:
 private:
     FichierRemplace m_fichier;
     std::optional<QString> m_nomListe;
+    bool m_listeOuverte = false; // its head is written
 };
 
 } // namespace onde

@@ -1,5 +1,6 @@
 #include "books/ldif.h"
 
+#include "books/liste_diffusion.h"
 #include "platform/fichier_texte.h"
 #include "platform/texte.h"
 
@@ -12,6 +13,12 @@ namespace {
 
 // Day 0 of the LDIF day count.
 const QDate jourZero(1899, 12, 30);
+
+// Hands the entry's first line, in pieces, to `f`: the one line that can give a list
+// member, the same for the entry and for its member.
+template <typename F> auto AvecLigneDn(const TParent& contact, F&& f) {
+    return f({Litteral(u"dn: cn="), contact.patronyme, Litteral(u" +mail="), contact.mél});
+}
 
 } // namespace
 
@@ -39,13 +46,13 @@ QString HorodatageLDIF(double moment) {
 
 void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
                      const Horloge& horloge) {
-    carnet.ecrireLigne(
-        {Litteral(u"dn: cn="), contact.patronyme, Litteral(u" +mail="), contact.mél});
-    carnet.ecrireLigne(Litteral(u"objectclass: top"));
-    carnet.ecrireLigne(Litteral(u"objectclass: person"));
-    carnet.ecrireLigne(Litteral(u"objectclass: organizationalPerson"));
-    carnet.ecrireLigne(Litteral(u"objectclass: inetOrgPerson"));
-    carnet.ecrireLigne(Litteral(u"objectclass: mozillaAbPersonAlpha"));
+    AvecLigneDn(contact,
+                [&](std::initializer_list<QStringView> ligne) { carnet.ecrireLigne(ligne); });
+    carnet.ecrireOctets("objectclass: top\r\n"
+                        "objectclass: person\r\n"
+                        "objectclass: organizationalPerson\r\n"
+                        "objectclass: inetOrgPerson\r\n"
+                        "objectclass: mozillaAbPersonAlpha\r\n");
     if (options.nomEnfant) {
         carnet.ecrireLigne({Litteral(u"cn:  "), contact.enfants});
         carnet.ecrireLigne({Litteral(u"mozillaNickname: "), contact.patronyme});
@@ -69,6 +76,12 @@ void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const Optio
         carnet.ecrireLigne({Litteral(u"mozillaHomeCountryName: "), contact.pays});
     }
     carnet.ecrireLigne(QStringView());
+}
+
+bool AjouterMembreLDIF(const TParent& contact, EcrivainLignes& membres, TextesMembre& textes) {
+    return AvecLigneDn(contact, [&](std::initializer_list<QStringView> ligne) {
+        return AjouterMembre(ligne, membres, textes);
+    });
 }
 
 } // namespace onde

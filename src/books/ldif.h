@@ -10,6 +10,7 @@
 namespace onde {
 
 class EcrivainLignes;
+struct TextesMembre;
 
 // Writes the text and CR LF; a failed write raises ErreurFichier.
 void EcrireLigne(EcrivainLignes& carnet, QStringView texte);
@@ -23,5 +24,10 @@ QString HorodatageLDIF(double moment);
 // Appends one LDIF person entry (and its closing empty line) to the book.
 void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
                      const Horloge& horloge = HeureLocale);
+
+// The member line that the entry EcrireFicheLDIF writes for `contact` gives its book's
+// distribution list (AjouterMembre's rule), appended to `membres`; false when it gives
+// none.
+bool AjouterMembreLDIF(const TParent& contact, EcrivainLignes& membres, TextesMembre& textes);
 
 } // namespace onde

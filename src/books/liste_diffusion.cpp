@@ -51,14 +51,18 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
     return true;
 }
 
-QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
-                                QByteArrayView membres) {
+QByteArray EnteteListeDiffusion(Encodage encodage, const QString& nomListe) {
     EcrivainLignes tete(encodage);
     tete.ecrireLigne({u"dn: cn=", nomListe});
     tete.ecrireLigne(u"objectclass: top");
     tete.ecrireLigne(u"objectclass: groupOfNames");
     tete.ecrireLigne({u"cn: ", nomListe});
-    QByteArray octets = tete.prendre();
+    return tete.prendre();
+}
+
+QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe,
+                                QByteArrayView membres) {
+    QByteArray octets = EnteteListeDiffusion(encodage, nomListe);
     octets.append(membres);
     octets.append("\r\n");
     return octets;

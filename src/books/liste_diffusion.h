@@ -25,4 +25,7 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
 // that heads a book: its bytes in `encodage`, its closing empty line included.
 QByteArray EcrireListeDiffusion(Encodage encodage, const QString& nomListe, QByteArrayView membres);
 
+// The lines of that list before its members.
+QByteArray EnteteListeDiffusion(Encodage encodage, const QString& nomListe);
+
 } // namespace onde

@@ -2,6 +2,7 @@
 
 #include "books/carnet.h"
 #include "books/ldif.h"
+#include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "conversion/cartes.h"
 #include "conversion/messages.h"
@@ -19,7 +20,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,9 @@ namespace {
 
 // The rows a thread writes at a time, and how often a walk tells how far it is.
 constexpr qsizetype LignesParLot = 4096;
+// The rows of a lot that a thread writes: the leaves of a wave of lots are held at once, and
+// the extraction already takes twice its size in memory.
+constexpr qsizetype LignesParLotEcrit = 1024;
 
 // The run's two counters: every contact is found, those without e-mail are counted apart.
 // 32-bit, and they wrap as the run's always have.
@@ -113,6 +119,79 @@ void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype 
         debut, fin);
 }
 
+// The lines [debut, fin) of each lot of rows, in file order. A lot starts on a line that
+// holds the separator, so that no continuation line is cut from its row.
+std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
+    const Lignes& lignes = source.lignes;
+    std::vector<std::pair<qsizetype, qsizetype>> bornes;
+    for (qsizetype debut = 1; debut < lignes.size();) {
+        qsizetype fin = qMin(debut + LignesParLotEcrit, lignes.size());
+        while (source.avecSuites && fin < lignes.size() && !lignes[fin].contains(source.séparateur))
+            ++fin;
+        bornes.emplace_back(debut, fin);
+        debut = fin;
+    }
+    return bornes;
+}
+
+// Removes the old contents of replaced cards on a thread of its own, beside the writing of
+// the next cards; all of them are gone once it is destroyed.
+class Effaceur {
+public:
+    Effaceur() : m_fil([this] { travailler(); }) {}
+    ~Effaceur() {
+        {
+            const std::lock_guard garde(m_verrou);
+            m_fin = true;
+        }
+        m_signal.notify_one();
+        m_fil.join();
+    }
+    Effaceur(const Effaceur&) = delete;
+    Effaceur& operator=(const Effaceur&) = delete;
+
+    void effacer(QByteArray chemin) {
+        bool reveiller = false;
+        {
+            const std::lock_guard garde(m_verrou);
+            m_chemins.push_back(std::move(chemin));
+            // woken by the hundred: a wake-up for each card costs more than its removal
+            reveiller = m_chemins.size() >= 128;
+        }
+        if (reveiller)
+            m_signal.notify_one();
+    }
+
+private:
+    void travailler() {
+        std::unique_lock garde(m_verrou);
+        for (;;) {
+            m_signal.wait(garde, [this] { return m_fin || m_chemins.size() >= 128; });
+            if (m_chemins.empty())
+                return;
+            std::vector<QByteArray> chemins;
+            chemins.swap(m_chemins);
+            garde.unlock();
+            for (const QByteArray& chemin : chemins)
+                QFile::remove(QFile::decodeName(chemin));
+            garde.lock();
+        }
+    }
+
+    std::mutex m_verrou;
+    std::condition_variable m_signal;
+    std::vector<QByteArray> m_chemins;
+    bool m_fin = false;
+    std::thread m_fil; // last: started once the rest is made
+};
+
+// Member lines of a list, emptied once written, keeping their memory.
+class Membres : public EcrivainLignes {
+public:
+    using EcrivainLignes::EcrivainLignes;
+    using EcrivainLignes::vider;
+};
+
 // A lot of rows written by one thread into leaves of its own, added to the books later in
 // file order.
 struct Lot {
@@ -160,6 +239,8 @@ private:
     void ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage);
     void ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
     void ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage);
+    void poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
+    int fils() const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
     void ecrireCarte(const TParent& contact);
@@ -182,6 +263,9 @@ private:
     std::optional<Cartes> m_cartes;
     bool m_outDirPret = false;
     bool m_vcardsPret = false;
+    QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
+    // last: the old cards are all gone before the rest of the run is undone
+    std::unique_ptr<Effaceur> m_effaceur;
 };
 
 ResultatRun Run::executer() {
@@ -292,16 +376,21 @@ void Run::ecrire() {
         m_r.carnets);
 }
 
+int Run::fils() const {
+    // small files only slow down with threads
+    if (m_source.lignes.size() < 2 * LignesParLot)
+        return 1;
+    return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
+}
+
 void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage) {
     if (m_p.regrouper) {
         ecrireRegroupes(carnets, routage);
     } else {
-        const int fils = qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
-        // Cards are files of their own, written as their contacts are met: one thread. So
-        // are small files, which threads would only slow down.
-        if (m_format.format == FormatCarnet::Ldif && fils >= 2 &&
-            m_source.lignes.size() >= 2 * LignesParLot)
-            ecrireParLots(carnets, routage, fils);
+        poserListes(carnets, routage, fils());
+        // Cards are files of their own, written as their contacts are met: one thread.
+        if (m_format.format == FormatCarnet::Ldif && fils() >= 2)
+            ecrireParLots(carnets, routage, fils());
         else
             ecrireSurUnFil(carnets, routage);
     }
@@ -327,19 +416,8 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
 
 void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
     // Lots of rows written side by side, each into leaves of its own, then added to the
-    // books in file order: the books, their lists and the counts are those of one thread.
-    // A lot starts on a line that holds the separator, so that no continuation line is cut
-    // from its row.
-    const Lignes& lignes = m_source.lignes;
-    std::vector<std::pair<qsizetype, qsizetype>> bornes;
-    for (qsizetype debut = 1; debut < lignes.size();) {
-        qsizetype fin = qMin(debut + LignesParLot, lignes.size());
-        while (m_source.avecSuites && fin < lignes.size() &&
-               !lignes[fin].contains(m_source.séparateur))
-            ++fin;
-        bornes.emplace_back(debut, fin);
-        debut = fin;
-    }
+    // books in file order: the books and the counts are those of one thread.
+    const std::vector<std::pair<qsizetype, qsizetype>> bornes = Lots(m_source);
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
     // A caller's clock may read the C library's time-zone state, which has no lock of its
@@ -379,7 +457,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                                 return;
                             auto& feuillet = lot.feuillets[size_t(livre)];
                             if (!feuillet)
-                                feuillet = std::make_unique<Feuillet>(encodage, m_p.listeDiffusion);
+                                feuillet = std::make_unique<Feuillet>(encodage);
                             lot.ecrit = true;
                             EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
                         },
@@ -413,6 +491,66 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
     }
 }
 
+void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
+    // The list heads its book and its members depend on the rows alone: they are worked
+    // out first, lots side by side, wave after wave, and written in file order as each
+    // wave ends, so that each book is then written once, in order, and no more than a
+    // wave's members is held.
+    if (std::none_of(carnets.begin(), carnets.end(), [](Carnet* c) { return c->avecListe(); }))
+        return;
+    const auto bornes = Lots(m_source);
+    const size_t parVague = size_t(2 * fils);
+    // per lot of the wave, one writer of member lines per book, made when needed
+    std::vector<std::vector<std::unique_ptr<Membres>>> membres(parVague);
+    std::vector<Routage> routeurs(size_t(fils), routage);
+    const Encodage encodage = EncodageFinal(m_p.encodage);
+    for (size_t premier = 0; premier < bornes.size(); premier += parVague) {
+        const size_t nombre = qMin(parVague, bornes.size() - premier);
+        std::atomic<size_t> suivant{0};
+        // the first lot that failed: the writing meets the same failure at the same row
+        std::atomic<size_t> echec{nombre};
+        const auto travailler = [&](size_t fil) {
+            TextesMembre textes;
+            for (size_t k; (k = suivant++) < nombre;) {
+                auto& parLivre = membres[k];
+                parLivre.resize(carnets.size());
+                try {
+                    PourChaqueContact(
+                        m_source, routeurs[fil],
+                        [&](const TParent& contact, qsizetype livre) {
+                            if (!Garde(contact, m_p.garderSansMél))
+                                return;
+                            auto& lignes = parLivre[size_t(livre)];
+                            if (!lignes)
+                                lignes = std::make_unique<Membres>(encodage);
+                            AjouterMembreLDIF(contact, *lignes, textes);
+                        },
+                        bornes[premier + k].first, bornes[premier + k].second);
+                } catch (...) {
+                    for (size_t vu = echec; k < vu && !echec.compare_exchange_weak(vu, k);)
+                        ;
+                }
+            }
+        };
+        std::vector<std::thread> autres;
+        for (int f = 1; f < fils; ++f)
+            autres.emplace_back(travailler, size_t(f));
+        travailler(0);
+        for (std::thread& f : autres)
+            f.join();
+        for (size_t k = 0; k < qMin(nombre, echec.load()); ++k)
+            for (size_t livre = 0; livre < membres[k].size(); ++livre)
+                if (auto& lignes = membres[k][livre]) {
+                    carnets[livre]->ajouterMembres(lignes->octets());
+                    lignes->vider();
+                }
+        if (echec < nombre)
+            break;
+    }
+    for (Carnet* carnet : carnets)
+        carnet->finirListe();
+}
+
 void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) {
     // every row read first: a parent's last child may come last
     std::vector<Regroupement> groupes(carnets.size());
@@ -441,6 +579,17 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
 
     for (const auto& [livre, indice] : ordreSansMél)
         m_r.sansMél.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);
+    for (size_t livre = 0; livre < groupes.size(); ++livre) {
+        if (!carnets[livre]->avecListe())
+            continue;
+        EcrivainLignes membres(EncodageFinal(m_p.encodage));
+        TextesMembre textes;
+        for (const TParent& contact : groupes[livre].contacts())
+            if (Garde(contact, m_p.garderSansMél))
+                AjouterMembreLDIF(contact, membres, textes);
+        carnets[livre]->ajouterMembres(membres.octets());
+        carnets[livre]->finirListe();
+    }
     for (size_t livre = 0; livre < groupes.size(); ++livre)
         for (const TParent& contact : groupes[livre].contacts())
             if (Garde(contact, m_p.garderSansMél))
@@ -495,7 +644,9 @@ void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
 void Run::ecrireCarte(const TParent& contact) {
     const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
     if (!m_vcardsPret) {
-        if (!QFileInfo(dossier).isDir() && !QDir().mkdir(dossier))
+        if (QFileInfo(dossier).isDir())
+            m_cartesExistantes = InventorierDossier(dossier);
+        else if (!QDir().mkdir(dossier))
             throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
                                 QDir::toNativeSeparators(dossier));
         m_vcardsPret = true;
@@ -506,7 +657,17 @@ void Run::ecrireCarte(const TParent& contact) {
         return;
     EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, m_p.fiche);
-    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
+    if (!m_cartesExistantes.contains(*nom)) {
+        EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
+        return;
+    }
+    QByteArray ancienne;
+    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets(), true, &ancienne);
+    if (ancienne.isEmpty())
+        return;
+    if (!m_effaceur)
+        m_effaceur = std::make_unique<Effaceur>();
+    m_effaceur->effacer(std::move(ancienne));
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <qt_windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,8 +183,6 @@ char* EcrivainLignes::place(qsizetype octets) {
 }
 
 void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
-    if (m_observe)
-        ligneEcrite(morceaux);
     qsizetype unites = 0;
     for (QStringView morceau : morceaux)
         unites += morceau.size();
@@ -204,10 +205,12 @@ void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
         plein();
 }
 
-void EcrivainLignes::ajouterOctets(QByteArrayView octets) {
+void EcrivainLignes::ecrireOctets(QByteArrayView octets) {
     char* o = place(octets.size());
     std::copy(octets.begin(), octets.end(), o);
     m_taille += octets.size();
+    if (m_taille >= TailleTampon)
+        plein();
 }
 
 QByteArray EcrivainLignes::prendre() {
@@ -215,8 +218,6 @@ QByteArray EcrivainLignes::prendre() {
     m_taille = 0;
     return octets;
 }
-
-void EcrivainLignes::ligneEcrite(std::initializer_list<QStringView>) {}
 
 // ---- replacing a file
 
@@ -341,24 +342,16 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
 
 // ---- a file written whole
 
-void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
+namespace {
+
+#ifndef Q_OS_WIN
+// What an interrupted replacement can leave: "." + the file's name + this + a number.
+constexpr char MarqueRemplacante[] = ".nouveau-";
+
+// Writes what the simulated disk allows of `contenu`, then closes: true when all of it
+// went and the file closed.
+bool EcrireEtFermer(int fd, QByteArrayView contenu) {
     const qint64 permis = OctetsPermis(contenu.size());
-#ifdef Q_OS_WIN
-    QFile fichier;
-    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
-    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
-                              QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ErreurFichier::Creation(chemin);
-    const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
-                        permis == contenu.size();
-    fichier.close();
-#else
-    // The plain system calls: for thousands of cards, Qt's own checks around each open
-    // cost more than the write.
-    const QByteArray nom = QFile::encodeName(chemin);
-    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw ErreurFichier::Creation(chemin);
     qint64 fait = 0;
     while (fait < permis) {
         const ssize_t n = ::write(fd, contenu.data() + fait, size_t(permis - fait));
@@ -368,16 +361,138 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu) {
             break;
         fait += n;
     }
-    const bool reussi = ::close(fd) == 0 && fait == contenu.size();
-    if (fait < contenu.size() && permis < contenu.size())
-        errno = ENOSPC;
+    const int erreur = errno;
+    const bool ferme = ::close(fd) == 0;
+    if (fait < contenu.size()) {
+        errno = permis < contenu.size() ? ENOSPC : erreur;
+        return false;
+    }
+    return ferme;
+}
+
+// The permissions of a new file (0666 less the umask), read once: the system call that
+// gives the umask also sets it, which threads must not race.
+mode_t ModeNeuf() {
+    static const mode_t mode = [] {
+        QFile statut(QStringLiteral("/proc/self/status"));
+        if (statut.open(QIODevice::ReadOnly))
+            for (const QByteArray& ligne : statut.readAll().split('\n'))
+                if (ligne.startsWith("Umask:"))
+                    return mode_t(0666 & ~ligne.mid(6).trimmed().toUInt(nullptr, 8));
+        return mode_t(~0u); // unknown: every replaced file gets its permissions set
+    }();
+    return mode;
+}
 #endif
+
+} // namespace
+
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
+#ifdef Q_OS_WIN
+    // no delayed allocation to wait for there: the card is emptied and written in place
+    Q_UNUSED(existe);
+    Q_UNUSED(ancien);
+    const qint64 permis = OctetsPermis(contenu.size());
+    QFile fichier;
+    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
+    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
+                              QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ErreurFichier::Creation(chemin);
+    const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
+                        permis == contenu.size();
+    fichier.close();
     if (!reussi) {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
-        // never a card cut short
         QFile::remove(chemin);
         throw erreur;
     }
+#else
+    // The plain system calls: for thousands of cards, Qt's own checks around each open
+    // cost more than the write.
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat existant;
+    int fd = -1;
+    if (existe && ::lstat(nom.constData(), &existant) != 0)
+        existe = false;
+    if (!existe)
+        fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (!EcrireEtFermer(fd, contenu)) {
+            ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
+            // never a card cut short; there was none before
+            ::unlink(nom.constData());
+            throw erreur;
+        }
+        return;
+    }
+    if (!existe && (errno != EEXIST || ::lstat(nom.constData(), &existant) != 0))
+        throw ErreurFichier::Creation(chemin);
+    // a link is replaced as the books replace one, the file it points to left alone
+    const bool lien = S_ISLNK(existant.st_mode);
+    if (!S_ISREG(existant.st_mode) && !lien)
+        throw ErreurFichier::Creation(chemin);
+    // A file emptied in place, or renamed over, is pushed to the disk when closed (ext4's
+    // auto_da_alloc): the new content goes to a fresh file beside it, and the two names
+    // are swapped, so that the name holds the old content or the new at every moment.
+    const QFileInfo info(chemin);
+    const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
+    QByteArray neuf;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
+        neuf = QFile::encodeName(JoindreChemin(
+            info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36)));
+        fd = ::open(neuf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throw ErreurFichier::Creation(chemin);
+    if (!lien && (existant.st_mode & 07777) != ModeNeuf())
+        ::fchmod(fd, existant.st_mode & 07777);
+    const auto echec = [&] {
+        ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
+        ::unlink(neuf.constData());
+        return erreur;
+    };
+    if (!EcrireEtFermer(fd, contenu))
+        throw echec();
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, neuf.constData(), AT_FDCWD, nom.constData(), RENAME_EXCHANGE) == 0) {
+        // the old content now
+        if (ancien)
+            *ancien = neuf;
+        else
+            ::unlink(neuf.constData());
+        return;
+    }
+#endif
+    // no swap on this file system: the rename over it, which waits for the disk
+    if (::rename(neuf.constData(), nom.constData()) != 0)
+        throw echec();
+#endif
+}
+
+QSet<QString> InventorierDossier(const QString& dossier) {
+    QSet<QString> noms;
+#ifndef Q_OS_WIN
+    DIR* d = ::opendir(QFile::encodeName(dossier).constData());
+    if (!d)
+        return noms;
+    const int fd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        if (e->d_name[0] == '.' && std::strstr(e->d_name, MarqueRemplacante))
+            ::unlinkat(fd, e->d_name, 0);
+        else
+            noms.insert(QFile::decodeName(e->d_name));
+    }
+    ::closedir(d);
+#else
+    const QStringList entrees = QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
+    noms = QSet<QString>(entrees.begin(), entrees.end());
+#endif
+    return noms;
 }
 
 // ---- reading

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
@@ -33,17 +34,15 @@ public:
     QByteArrayView octets() const { return QByteArrayView(m_octets.constData(), m_taille); }
     // Takes what is gathered, leaving the buffer empty.
     QByteArray prendre();
+    // Appends lines already encoded, their line ends included: plain ASCII, which every
+    // encoding spells alike, so that fixed lines are not encoded again for each entry.
+    void ecrireOctets(QByteArrayView octets);
 
 protected:
-    // Told of each line before it is encoded, when observer(true) asked for it.
-    virtual void ligneEcrite(std::initializer_list<QStringView> morceaux);
-    void observer(bool oui) { m_observe = oui; }
     // Called when the buffer has grown past TailleTampon: a file-backed writer empties it
     // with vider().
     virtual void plein() {}
     void vider() { m_taille = 0; }
-    // Appends bytes already encoded, lines and line ends included.
-    void ajouterOctets(QByteArrayView octets);
 
     static constexpr qsizetype TailleTampon = 256 * 1024;
 
@@ -56,7 +55,6 @@ private:
     // no reallocation.
     QByteArray m_octets;
     qsizetype m_taille = 0;
-    bool m_observe = false;
 };
 
 // How hard a replaced file is pushed to the disk before it takes the old one's place.
@@ -100,9 +98,22 @@ private:
 // Raises ErreurFichier on failure.
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 
-// Writes `contenu` as the whole file with one open, one write and one close: created, or
-// emptied if it exists. A failed write removes what it left, then raises ErreurFichier.
-void EcrireFichier(const QString& chemin, QByteArrayView contenu);
+// Writes `contenu` as the whole file: a new file with one open, one write and one close.
+// A file already there is never emptied in place nor renamed over, which would wait for
+// the disk on ext4: the new content is written beside it under a hidden name, then the
+// two names are swapped and the old content goes. The name holds a whole content, old or
+// new, at every moment (a file that did not exist may be cut short by a killed process).
+// A failed write leaves the file as it was, then raises ErreurFichier. `existe`: the file
+// is known to be there (InventorierDossier), which spares a vain attempt at a new one.
+// `ancien`, when given, takes the hidden name (as the system spells it) that holds the old
+// content after the swap, for the caller to remove, on a thread of its own if it likes:
+// on ext4 a removal costs as much as a write. Otherwise, or empty, it is removed here.
+void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false,
+                   QByteArray* ancien = nullptr);
+
+// The names in the folder (none when it cannot be read). The hidden files that an
+// EcrireFichier killed half-way left are removed on the way, and are not named.
+QSet<QString> InventorierDossier(const QString& dossier);
 
 // Opens the file for reading as the program reads its extractions and books: others may
 // read it meanwhile but not write it, and a file that another program holds open for

@@ -1,5 +1,5 @@
-// The distribution list of a book, learnt from its lines as they are written and put at
-// its head when the book is published. The expected books were written by hand with a
+// The distribution list of a book, learnt from its lines and put at its head before its
+// entries. The expected books were written by hand with a
 // UTF-8 byte-order mark, which the published books no longer carry.
 #include "books/carnet.h"
 #include "books/ldif.h"
@@ -23,12 +23,22 @@ QByteArray SansMarque(QByteArray octets) {
     return octets;
 }
 
-// The lines of a fixture book, written one by one into a book with a list, published.
+// The lines of a fixture book: their members first, at the head of a book with a list,
+// then the lines one by one; published.
 QByteArray Publier(const QTemporaryDir& dossier, const QString& fixture, Encodage encodage,
                    const std::optional<QString>& nomListe) {
     const QString chemin = dossier.filePath(QStringLiteral("carnet.ldif"));
     const Lignes lignes = Lignes::DepuisOctets(LireOctets(DonneeLivres(fixture)));
     Carnet carnet(chemin, encodage, nomListe);
+    EcrivainLignes membres(encodage);
+    TextesMembre textes;
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        AjouterMembre({lignes[i]}, membres, textes);
+    // in two pieces, as lots of rows give them
+    const QByteArrayView tous = membres.octets();
+    carnet.ajouterMembres(tous.first(tous.size() / 2));
+    carnet.ajouterMembres(tous.sliced(tous.size() / 2));
+    carnet.finirListe();
     for (qsizetype i = 0; i < lignes.size(); ++i)
         carnet.ecrireLigne(lignes[i]);
     carnet.publier();
@@ -80,8 +90,8 @@ TEST(ListeDiffusion, SansMembreLeCarnetSeul) {
     EXPECT_EQ(LireOctets(dossier.filePath(QStringLiteral("vide.ldif"))), QByteArray());
 }
 
-// The whole road: entries written by the entry writer, the members being the entries
-// with an "@" on their first line.
+// The whole road: the members of the entries that the entry writer writes, then the
+// entries; the members are the entries with an "@" on their first line.
 TEST(ListeDiffusion, DesFichesEcrites) {
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
@@ -91,6 +101,12 @@ TEST(ListeDiffusion, DesFichesEcrites) {
         return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)).addSecs(seconde++);
     };
     Carnet carnet(chemin, Encodage::Utf8, QStringLiteral("Responsables"));
+    EcrivainLignes membres(Encodage::Utf8);
+    TextesMembre textes;
+    for (const TParent& contact : ContactsEssai())
+        AjouterMembreLDIF(contact, membres, textes);
+    carnet.ajouterMembres(membres.octets());
+    carnet.finirListe();
     for (const TParent& contact : ContactsEssai())
         EcrireFicheLDIF(carnet, contact, OptionsFiche{false, TailleCarnet::Minimal}, horloge);
     carnet.publier();

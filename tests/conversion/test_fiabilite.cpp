@@ -355,5 +355,53 @@ INSTANTIATE_TEST_SUITE_P(Panne, SourceSupprimee, ::testing::Bool(), [](const aut
     return std::string(info.param ? "ParClasse" : "CarnetUnique");
 });
 
+// --- Cards that replace the cards of an earlier run -----------------------------------
+
+// The disk fills up before any card, part-way through them, or with the book: every card
+// of the earlier run is whole, its old content or its new one, with nothing beside it,
+// and the run that follows writes them all.
+TEST(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    ParametresRun p;
+    EtatRun etat;
+    p.source = racine.filePath(QStringLiteral("extraction.csv"));
+    ASSERT_TRUE(EcrireOctets(p.source, Responsables(300)));
+    p.destination = racine.filePath(QStringLiteral("carnet.vcf"));
+    etat.extension = QStringLiteral(".vcf");
+    etat.outDir = racine.path();
+    const QString cartes = racine.filePath(QStringLiteral("VCards"));
+    HoteEnregistreur hote;
+    LancerConversion(p, etat, hote, Moment);
+    const auto nouvelles = Arbre(cartes);
+    ASSERT_EQ(nouvelles.size(), size_t(300));
+    const QByteArray ancienne = "BEGIN:VCARD\r\nFN:ancienne\r\nEND:VCARD\r\n";
+    qint64 tailleCartes = 0;
+    for (const auto& [nom, octets] : nouvelles)
+        tailleCartes += octets.size();
+    const qint64 tailleCarnet = QFileInfo(p.destination).size();
+
+    for (const qint64 permis : {qint64(0), tailleCartes / 2, tailleCartes + tailleCarnet / 2}) {
+        for (const auto& [nom, octets] : nouvelles)
+            ASSERT_TRUE(EcrireOctets(QDir(cartes).filePath(nom), ancienne));
+        {
+            const PanneEcriture panne(permis);
+            EXPECT_THROW(LancerConversion(p, etat, hote, Moment), Erreur) << permis;
+        }
+        const auto apres = Arbre(cartes);
+        qsizetype remplacees = 0;
+        for (const auto& [nom, octets] : apres) {
+            ASSERT_TRUE(nouvelles.count(nom)) << nom.toStdString() << " " << permis;
+            EXPECT_TRUE(octets == ancienne || octets == nouvelles.at(nom))
+                << nom.toStdString() << " " << permis;
+            remplacees += octets != ancienne;
+        }
+        EXPECT_EQ(apres.size(), nouvelles.size()) << permis;
+        EXPECT_EQ(remplacees > 0, permis > 0) << permis;
+    }
+    LancerConversion(p, etat, hote, Moment);
+    EXPECT_EQ(Arbre(cartes), nouvelles);
+}
+
 } // namespace
 } // namespace onde

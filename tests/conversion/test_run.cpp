@@ -464,10 +464,9 @@ TEST_P(PublicationImpossible, LAncienCarnetResteEntier) {
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     p.listeDiffusion = true;
     p.garderSansMél = true;
-    // A first run gives the size of the book; its list is written last, in front of the
-    // entries: room for the entries and the list, not for their copy behind it.
+    // A first run gives the size of the book: room for all of it but its last byte.
     Lancer();
-    const qint64 taille = QFileInfo(p.destination).size();
+    const qint64 taille = QFileInfo(p.destination).size() - 1;
     p.copie = GetParam();
     EcrireOctets(p.destination, "ancien\r\n");
     hote = HoteEnregistreur();
@@ -546,16 +545,14 @@ TEST_F(Run, PublicationParClasseImpossible_LesPremiersCarnetsRestent) {
     p.parClasse = true;
     p.listeDiffusion = true;
     p.garderSansMél = true;
-    // A first run gives the books. The first, with its list, is written, then its list,
-    // then its entries are copied behind the list; the second has no member, hence no
-    // list: room for the first whole, for half of the second.
+    // A first run gives the books. The first has its list, the second has no member,
+    // hence no list: room for the first whole, for half of the second.
     Lancer();
     const QByteArray premier = LireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")));
     const QByteArray second = LireOctets(QDir(sortie).filePath(QStringLiteral("CP.ldif")));
     ASSERT_TRUE(premier.startsWith("dn: cn=liste_CE1_CE2\r\n"));
     ASSERT_FALSE(second.contains("groupOfNames"));
-    const qint64 entrees1 = premier.size() - (premier.indexOf("\r\n\r\n") + 4);
-    const qint64 permis = premier.size() + entrees1 + second.size() / 2;
+    const qint64 permis = premier.size() + second.size() / 2;
     EcrireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")), "ancien CE1\r\n");
     EcrireOctets(QDir(sortie).filePath(QStringLiteral("CP.ldif")), "ancien CP\r\n");
     hote = HoteEnregistreur();

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <optional>
 
 namespace onde {
@@ -159,6 +161,79 @@ TEST_F(Remplacement, EcrireFichierInterrompuNeLaissePasDeMoitie) {
     const PanneEcriture panne(5);
     EXPECT_THROW(EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n"), ErreurFichier);
     EXPECT_TRUE(fichiers().isEmpty());
+}
+
+// A file that exists is replaced whole, never emptied in place, whether known to be
+// there or not: another name of the old file keeps the old content. Its permissions stay, nothing
+// is left beside it, and a failure at any point leaves the old content whole.
+TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
+#endif
+    const QFileDevice::Permissions restreints =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const QByteArray ancienne = "ancienne carte, plus longue\r\n";
+    const QByteArray nouvelle = "BEGIN:VCARD\r\n";
+    // -1: no failure; otherwise the bytes the disk still takes
+    for (const qint64 permis : {qint64(-1), qint64(0), qint64(5)}) {
+        QFile::remove(chemin("autre_nom"));
+        EcrireBrut(chemin("carte.vcf"), ancienne);
+        ASSERT_TRUE(QFile::setPermissions(chemin("carte.vcf"), restreints));
+        const QFileDevice::Permissions avant = QFile::permissions(chemin("carte.vcf"));
+        std::filesystem::create_hard_link(chemin("carte.vcf").toStdString(),
+                                          chemin("autre_nom").toStdString());
+        bool reussi = true;
+        {
+            std::optional<PanneEcriture> panne;
+            if (permis >= 0)
+                panne.emplace(permis);
+            try {
+                EcrireFichier(chemin("carte.vcf"), nouvelle, permis != 0);
+            } catch (const ErreurFichier& e) {
+                reussi = false;
+                EXPECT_TRUE(e.message().contains(QStringLiteral("carte.vcf")));
+            }
+        }
+        EXPECT_EQ(reussi, permis < 0) << permis;
+        EXPECT_EQ(LireOctets(chemin("carte.vcf")), reussi ? nouvelle : ancienne) << permis;
+        EXPECT_EQ(LireOctets(chemin("autre_nom")), ancienne) << permis;
+        EXPECT_EQ(QFile::permissions(chemin("carte.vcf")), avant) << permis;
+        EXPECT_EQ(fichiers(), QStringList({"autre_nom", "carte.vcf"})) << permis;
+    }
+}
+
+// A card that is a symbolic link is replaced by a card, as a book would be; the file it
+// points to stays as it was. A folder in a card's place is no card to replace.
+TEST_F(Remplacement, EcrireFichierRemplaceUnLienPasUnDossier) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
+#endif
+    EcrireBrut(chemin("cible.txt"), "cible\r\n");
+    std::filesystem::create_symlink(chemin("cible.txt").toStdString(),
+                                    chemin("carte.vcf").toStdString());
+    EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n", true);
+    EXPECT_FALSE(QFileInfo(chemin("carte.vcf")).isSymLink());
+    EXPECT_EQ(LireOctets(chemin("carte.vcf")), QByteArray("BEGIN:VCARD\r\n"));
+    EXPECT_EQ(LireOctets(chemin("cible.txt")), QByteArray("cible\r\n"));
+
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("dossier.vcf")));
+    for (const bool existe : {false, true})
+        EXPECT_THROW(EcrireFichier(chemin("dossier.vcf"), "BEGIN:VCARD\r\n", existe),
+                     ErreurFichier);
+    EXPECT_EQ(fichiers(), QStringList({"carte.vcf", "cible.txt"}));
+}
+
+// What a replacement killed half-way leaves goes, and nothing else.
+TEST_F(Remplacement, LesRestesDUnRemplacementInterrompuPartent) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
+#endif
+    EcrireBrut(chemin(".carte.vcf.nouveau-1a2b3c"), "BEGIN:VC");
+    for (const char* nom : {"carte.vcf", ".cache", "nouveau-carte.vcf", ".carte.vcf"})
+        EcrireBrut(chemin(nom), "x");
+    const QStringList restent({".cache", ".carte.vcf", "carte.vcf", "nouveau-carte.vcf"});
+    EXPECT_EQ(InventorierDossier(dossier.path()), QSet<QString>(restent.begin(), restent.end()));
+    EXPECT_EQ(fichiers(), restent);
 }
 
 // Only the real disk shows that the system's own failure reaches us.
