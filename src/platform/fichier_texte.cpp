@@ -344,10 +344,10 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {
 
 namespace {
 
-#ifndef Q_OS_WIN
 // What an interrupted replacement can leave: "." + the file's name + this + a number.
 constexpr char MarqueRemplacante[] = ".nouveau-";
 
+#ifndef Q_OS_WIN
 // Writes what the simulated disk allows of `contenu`, then closes: true when all of it
 // went and the file closed.
 bool EcrireEtFermer(int fd, QByteArrayView contenu) {
@@ -389,21 +389,41 @@ mode_t ModeNeuf() {
 
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
 #ifdef Q_OS_WIN
-    // no delayed allocation to wait for there: the card is emptied and written in place
-    Q_UNUSED(existe);
+    // A card of an earlier run is replaced by a whole one written beside it, so that its
+    // name holds the old content or the new, never a part.
     Q_UNUSED(ancien);
-    const qint64 permis = OctetsPermis(contenu.size());
+    const QFileInfo info(chemin);
+    existe = existe || info.exists();
     QFile fichier;
-    // emptied as it opens (OPEN_ALWAYS, then cut at 0)
-    if (!OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, OPEN_ALWAYS,
-                              QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ErreurFichier::Creation(chemin);
+    QString ecrit = chemin;
+    if (!existe && !OuvrirPartageLecture(fichier, chemin, GENERIC_WRITE, CREATE_NEW,
+                                         QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (!QFileInfo::exists(chemin))
+            throw ErreurFichier::Creation(chemin);
+        existe = true;
+    }
+    if (existe) {
+        if (info.isDir())
+            throw ErreurFichier::Creation(chemin);
+        const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
+        bool ouvert = false;
+        for (int essai = 0; essai < 100 && !ouvert; ++essai) {
+            ecrit = JoindreChemin(
+                info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36));
+            ouvert = OuvrirPartageLecture(fichier, ecrit, GENERIC_WRITE, CREATE_NEW,
+                                          QIODevice::WriteOnly | QIODevice::Unbuffered);
+        }
+        if (!ouvert)
+            throw ErreurFichier::Creation(chemin);
+    }
+    const qint64 permis = OctetsPermis(contenu.size());
     const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
                         permis == contenu.size();
     fichier.close();
-    if (!reussi) {
+    if (!reussi || (existe && !RenommerParDessus(ecrit, chemin))) {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
-        QFile::remove(chemin);
+        // never a card cut short: a new one goes, an old one stays as it was
+        QFile::remove(ecrit);
         throw erreur;
     }
 #else
@@ -490,7 +510,12 @@ QSet<QString> InventorierDossier(const QString& dossier) {
 #else
     const QStringList entrees = QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden |
                                                         QDir::System | QDir::NoDotAndDotDot);
-    noms = QSet<QString>(entrees.begin(), entrees.end());
+    for (const QString& nom : entrees) {
+        if (nom.startsWith(QLatin1Char('.')) && nom.contains(QLatin1String(MarqueRemplacante)))
+            QFile::remove(JoindreChemin(dossier, nom));
+        else
+            noms.insert(nom);
+    }
 #endif
     return noms;
 }
