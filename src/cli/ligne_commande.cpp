@@ -279,12 +279,14 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
 int Verifier(const Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
-    // an empty destination is told as such, not as a folder
     if (std::optional<QString> erreur = VerifierParametres(p))
         return ErreurUsage(erreurs, *erreur);
+    // the books the run will write, read from the extraction only when a file goes beside them
+    const QStringList carnets = demande.listeSansMél.isEmpty() && demande.fiches.isEmpty()
+                                    ? QStringList()
+                                    : CarnetsPrevus(p);
     // the list must replace neither the extraction nor a book
-    if (!demande.listeSansMél.isEmpty() &&
-        AnnexeInterdite(demande.listeSansMél, p, CarnetsPrevus(p)))
+    if (!demande.listeSansMél.isEmpty() && AnnexeInterdite(demande.listeSansMél, p, carnets))
         return ErreurUsage(erreurs,
                            QStringLiteral("La liste des contacts sans mél « %1 » ne peut être ni "
                                           "un dossier, ni l'extraction, ni le carnet.")
@@ -295,7 +297,7 @@ int Verifier(const Demande& demande, QTextStream& erreurs) {
         if (std::optional<QString> erreur = VerifierFiches(p))
             return ErreurUsage(erreurs, *erreur);
         // the sheets may replace neither the extraction, nor a book, nor the list
-        QStringList autres = CarnetsPrevus(p);
+        QStringList autres = carnets;
         if (!demande.listeSansMél.isEmpty())
             autres << demande.listeSansMél;
         if (AnnexeInterdite(demande.fiches, p, autres))

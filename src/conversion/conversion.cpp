@@ -77,7 +77,6 @@ public:
     Routage() = default;
     explicit Routage(const Aiguillage& classes) : m_classes(classes) {}
     qsizetype livre(const Rangee& champs) { return m_classes ? m_classes->livre(champs) : 0; }
-    const QStringList* noms() const { return m_classes ? &m_classes->noms() : nullptr; }
 
 private:
     std::optional<Aiguillage> m_classes;
@@ -117,6 +116,16 @@ void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype 
                 TraiterLigne(source.type, champs, puits);
         },
         debut, fin);
+}
+
+// `travailler(fil)` on `fils` threads at once, this one among them; returns once all are done.
+template <typename F> void SurLesFils(int fils, F& travailler) {
+    std::vector<std::thread> autres;
+    for (int f = 1; f < fils; ++f)
+        autres.emplace_back(travailler, size_t(f));
+    travailler(0);
+    for (std::thread& f : autres)
+        f.join();
 }
 
 // The lines [debut, fin) of each lot of rows, in file order. A lot starts on a line that
@@ -297,21 +306,21 @@ ResultatRun Run::executer() {
         return std::move(m_r);
     }
 
+    // any failure from here on is the run's one message, what lay under it kept
+    const auto echec = [this](QString cause) {
+        m_r.issue = IssueRun::Echec;
+        m_r.erreur = MessageEchecRun(m_p.source);
+        m_r.cause = std::move(cause);
+        m_r.sansMél.clear();
+        return std::move(m_r);
+    };
     try {
         m_source.lignes = ChargerLignes(m_p.source);
         ecrire();
     } catch (const Erreur& erreur) {
-        m_r.issue = IssueRun::Echec;
-        m_r.erreur = MessageEchecRun(m_p.source);
-        m_r.cause = erreur.cause();
-        m_r.sansMél.clear();
-        return std::move(m_r);
+        return echec(erreur.cause());
     } catch (const std::exception& erreur) {
-        m_r.issue = IssueRun::Echec;
-        m_r.erreur = MessageEchecRun(m_p.source);
-        m_r.cause = QString::fromLocal8Bit(erreur.what());
-        m_r.sansMél.clear();
-        return std::move(m_r);
+        return echec(QString::fromLocal8Bit(erreur.what()));
     }
 
     m_r.contactsTrouvés = m_comptes.trouvés;
@@ -467,12 +476,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                 }
             }
         };
-        std::vector<std::thread> autres;
-        for (int f = 1; f < fils; ++f)
-            autres.emplace_back(travailler, size_t(f));
-        travailler(0);
-        for (std::thread& f : autres)
-            f.join();
+        SurLesFils(fils, travailler);
 
         for (size_t k = 0; k < nombre; ++k) {
             Lot& lot = lots[k];
@@ -532,12 +536,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
                 }
             }
         };
-        std::vector<std::thread> autres;
-        for (int f = 1; f < fils; ++f)
-            autres.emplace_back(travailler, size_t(f));
-        travailler(0);
-        for (std::thread& f : autres)
-            f.join();
+        SurLesFils(fils, travailler);
         for (size_t k = 0; k < qMin(nombre, echec.load()); ++k)
             for (size_t livre = 0; livre < membres[k].size(); ++livre)
                 if (auto& lignes = membres[k][livre]) {

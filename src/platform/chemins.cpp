@@ -114,9 +114,7 @@ QString JoindreChemin(const QString& dossier, const QString& nom) {
 QString CheminAbsolu(const QString& chemin, const QString& dossier) {
     if (chemin.isEmpty())
         return chemin;
-    if (QDir::isAbsolutePath(chemin) || dossier.isEmpty())
-        return QDir::toNativeSeparators(QDir::cleanPath(QDir(dossier).absoluteFilePath(chemin)));
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir(dossier).filePath(chemin)));
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(dossier).absoluteFilePath(chemin)));
 }
 
 QString CheminResolu(const QString& chemin) {

@@ -66,16 +66,13 @@ QString RaisonSysteme() {
 
 namespace {
 
-// The message, with the system's reason as its cause when there is one.
-ErreurFichier AvecRaison(QString message) {
-    const QString raison = RaisonSysteme();
+// `message`, with `sujet` and the system's reason as its cause when there is one. The
+// reason is read before anything else can change what the system says.
+ErreurFichier AvecRaison(const QString& raison, QString message, const QString& sujet) {
     if (raison.isEmpty())
-        return ErreurFichier(message);
-    QString cause = message;
-    if (cause.endsWith(QLatin1Char('.')))
-        cause.chop(1);
+        return ErreurFichier(std::move(message));
     return ErreurFichier(std::move(message),
-                         cause + QStringLiteral(" : ") + raison + QLatin1Char('.'));
+                         sujet + QStringLiteral(" : ") + raison + QLatin1Char('.'));
 }
 
 } // namespace
@@ -89,18 +86,18 @@ ErreurFichier ErreurFichier::Lecture(const QString& chemin) {
 }
 
 ErreurFichier ErreurFichier::Creation(const QString& chemin) {
-    return AvecRaison(Nomme("Impossible de créer le fichier « %1 ».", chemin));
+    const QString raison = RaisonSysteme();
+    const QString sujet = Nomme("Impossible de créer le fichier « %1 »", chemin);
+    return AvecRaison(raison, sujet + QLatin1Char('.'), sujet);
 }
 
 ErreurFichier ErreurFichier::Ecriture(const QString& chemin) {
-    const QString chemin_ = QDir::toNativeSeparators(chemin);
-    ErreurFichier erreur =
-        AvecRaison(QStringLiteral("Impossible d'écrire dans le fichier « %1 »").arg(chemin_));
-    const QString cause = erreur.cause();
-    return ErreurFichier(QStringLiteral("Impossible d'écrire dans le fichier « %1 » : le disque "
-                                        "est peut-être plein ou le fichier a disparu.")
-                             .arg(chemin_),
-                         cause == erreur.message() ? QString() : cause);
+    const QString raison = RaisonSysteme();
+    const QString sujet = Nomme("Impossible d'écrire dans le fichier « %1 »", chemin);
+    return AvecRaison(raison,
+                      sujet + QStringLiteral(" : le disque est peut-être plein ou le fichier a "
+                                             "disparu."),
+                      sujet);
 }
 
 QString TexteBoiteErreur(const QString& message) {

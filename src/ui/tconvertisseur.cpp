@@ -667,7 +667,7 @@ ParametresRun TConvertisseur::ParametresDuRun() const {
     p.listeSansMél = true;
     // no size selected makes minimal entries
     p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
-    p.outDir = m_etat.outDir.isEmpty() ? QString() : CheminAbsolu(m_etat.outDir, p.dossierCourant);
+    p.outDir = CheminAbsolu(m_etat.outDir, p.dossierCourant);
     if (p.parClasse) {
         // the class books go to the output folder, whatever the Carnet box still holds
         p.destination = DossierDesClasses(p);
