@@ -45,7 +45,7 @@ commande=$(sed -n 's/^Exec=//p' "$entree")
 echo "Commande de l'entrée de bureau : $commande"
 
 ecran=:91
-Xvfb "$ecran" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$ecran" -noreset -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1

@@ -22,7 +22,7 @@ cp examples/*.csv "$travail/exemples/"
 exemple=$travail/exemples/eleves_repartis.csv
 
 affichage=:$((90 + RANDOM % 100))
-Xvfb "$affichage" -screen 0 1400x1300x24 -nolisten tcp &
+Xvfb "$affichage" -noreset -screen 0 1400x1300x24 -nolisten tcp &
 sleep 1
 DISPLAY=$affichage openbox &
 sleep 1

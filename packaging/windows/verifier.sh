@@ -95,7 +95,7 @@ trap nettoyer EXIT
 
 # The static Qt has only the Windows platform plugin: the window needs a display.
 exec 3>"$verif/affichage"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s "$verif/affichage" ] && break; sleep 0.1; done

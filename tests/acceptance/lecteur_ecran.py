@@ -101,6 +101,8 @@ def attendre(condition, quoi):
     while True:
         try:
             reponse = condition()
+        except AssertionError:
+            raise
         except Exception:  # an object that vanished or is not there yet
             reponse = None
         if reponse:
@@ -143,11 +145,31 @@ def preparer(dossier):
     return extraction, carnet
 
 
-def lancer_xvfb():
+def repond(affichage):
+    """Whether a client reaches the X server of `affichage`, asked again for a few seconds."""
+    fin = time.monotonic() + 5
+    while time.monotonic() < fin:
+        essai = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                               env=dict(os.environ, DISPLAY=affichage), timeout=DELAI)
+        if essai.returncode == 0:
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def lancer_xvfb(journal):
+    """A private X server that a client has reached: (process, display).
+
+    -noreset: by default the server resets each time its last client leaves, and a
+    client that connects during the reset is refused. The accessibility bus's launcher
+    connects and leaves just as the program starts.
+    """
     lecture, ecriture = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(ecriture,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(journal, "ab") as sortie:
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(ecriture), "-noreset", "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=(ecriture,), stdout=sortie, stderr=subprocess.STDOUT)
     os.close(ecriture)
     numero = b""
     fin = time.monotonic() + DELAI
@@ -159,11 +181,13 @@ def lancer_xvfb():
                 break
             numero += morceau
     os.close(lecture)
-    if not numero.strip():
+    affichage = ":" + numero.decode().strip()
+    if not numero.strip() or not repond(affichage):
         xvfb.kill()
         xvfb.wait()
+        print(f"--- journal de Xvfb ---\n{Path(journal).read_text(errors='replace')}")
         sys.exit("Xvfb n'a pas démarré")
-    return xvfb, ":" + numero.decode().strip()
+    return xvfb, affichage
 
 
 def dehors():
@@ -180,7 +204,7 @@ def dehors():
             cle: valeur for cle, valeur in os.environ.items()
             if cle not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY",
                            "QT_QPA_PLATFORM", "SESSION_MANAGER")}
-        xvfb, affichage = lancer_xvfb()
+        xvfb, affichage = lancer_xvfb(dossier / "xvfb.log")
         environnement.update({
             "DISPLAY": affichage,
             "HOME": str(dossier / "home"),
@@ -230,6 +254,8 @@ class Fenetre:
         self.fenetre = attendre(lambda: self.fenetre_nommee(TITRE), "la fenêtre")
 
     def _application(self):
+        if self.processus.poll() is not None:
+            raise AssertionError(f"le programme s'est arrêté (code {self.processus.returncode})")
         for application in self.a.Registry.getDesktop(0):
             if application is not None and application.name == "convertisseur":
                 if application.get_process_id() == self.processus.pid:
@@ -455,9 +481,11 @@ def dans_la_session():
         unittest.TestSuite(LecteurDEcran(nom) for nom in ordre))
     if resultat.wasSuccessful():
         return 0
-    journal = Path(os.environ["ONDE_LECTEUR_DOSSIER"]) / "convertisseur.log"
-    if journal.exists() and journal.read_text(errors="replace").strip():
-        print(f"--- sortie du programme ---\n{journal.read_text(errors='replace')}")
+    dossier = Path(os.environ["ONDE_LECTEUR_DOSSIER"])
+    for nom, quoi in (("convertisseur.log", "du programme"), ("xvfb.log", "de Xvfb")):
+        journal = dossier / nom
+        if journal.exists() and journal.read_text(errors="replace").strip():
+            print(f"--- sortie {quoi} ---\n{journal.read_text(errors='replace')}")
     return 1
 
 
