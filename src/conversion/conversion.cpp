@@ -100,12 +100,14 @@ private:
 
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
 // of its row, in file order. Rows of no book are skipped. `avancer`, when given, is told
-// the line reached now and then.
+// the line reached now and then. `identitéSeule`: `f` reads only the texts that name the
+// contact.
 template <typename F>
 void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
-                       qsizetype fin = -1,
-                       const std::function<void(qsizetype)>& avancer = nullptr) {
+                       qsizetype fin = -1, const std::function<void(qsizetype)>& avancer = nullptr,
+                       bool identitéSeule = false) {
     PuitsVers<std::remove_reference_t<F>> puits(f);
+    puits.identitéSeule(identitéSeule);
     PourChaqueRangee(
         source.lignes, source.séparateur, source.avecSuites,
         [&](const Rangee& champs, qsizetype ligne) {
@@ -529,7 +531,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
                                 lignes = std::make_unique<Membres>(encodage);
                             AjouterMembreLDIF(contact, *lignes, textes);
                         },
-                        bornes[premier + k].first, bornes[premier + k].second);
+                        bornes[premier + k].first, bornes[premier + k].second, nullptr, true);
                 } catch (...) {
                     for (size_t vu = echec; k < vu && !echec.compare_exchange_weak(vu, k);)
                         ;

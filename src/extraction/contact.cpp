@@ -50,14 +50,18 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
     else
         Affecter(contact.patronyme,
                  {nom.isEmpty() ? nomUsage : nom, u" ", prenom, u" (", civilite, u")"});
-    Affecter(contact.civilité, civilite);
     Affecter(contact.nom, nom);
     Affecter(contact.prénom, prenom);
+    Affecter(contact.mél, champs.at(C::Courriel));
+    if (puits.identitéSeule()) {
+        puits.EnregistrerContact(contact);
+        return;
+    }
+    Affecter(contact.civilité, civilite);
     Affecter(contact.adresse, champs.at(C::Adresse));
     Affecter(contact.code_postal, champs.at(C::CodePostal));
     Affecter(contact.commune, champs.at(C::Commune));
     Affecter(contact.pays, champs.at(C::Pays));
-    Affecter(contact.mél, champs.at(C::Courriel));
     Affecter(contact.téléphone_maison, champs.at(C::TelephoneDomicile));
     Affecter(contact.téléphone_travail, champs.at(C::TelephoneTravail));
     Affecter(contact.téléphone_portable, champs.at(C::TelephonePortable));
@@ -66,16 +70,18 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
 }
 
 // Contact of one responsable of a distributed pupil, whose group starts at `p`.
-void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact) {
+void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact, bool identitéSeule) {
     using C = ColonnesRepartis;
     const QStringView nom = champs.at(p + C::NomFamille);
     const QStringView prenom = champs.at(p + C::Prenom);
-    const QStringView localite = champs.at(p + C::Localite);
     Affecter(contact.patronyme, {nom, u" ", prenom});
-    contact.civilité.clear();
     Affecter(contact.nom, nom);
     Affecter(contact.prénom, prenom);
     Affecter(contact.mél, champs.at(p + C::Courriel));
+    if (identitéSeule)
+        return;
+    const QStringView localite = champs.at(p + C::Localite);
+    contact.civilité.clear();
     contact.téléphone_travail.clear();
     Affecter(contact.téléphone_portable, champs.at(p + C::Telephone));
     contact.téléphone_maison.clear();
@@ -89,14 +95,17 @@ void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact) {
 void Repartis(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesRepartis;
     TParent& contact = puits.enregistrement();
-    Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
-                               champs.at(C::Classe), u")"});
-    Affecter(contact.classe, champs.at(C::Classe));
-    ResponsableRepartis(champs, C::Responsable0, contact);
+    const bool identitéSeule = puits.identitéSeule();
+    if (!identitéSeule) {
+        Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
+                                   champs.at(C::Classe), u")"});
+        Affecter(contact.classe, champs.at(C::Classe));
+    }
+    ResponsableRepartis(champs, C::Responsable0, contact, identitéSeule);
     puits.EnregistrerContact(contact);
     if (champs.size() > C::Responsable1) {
         // the children text stays the pupil's
-        ResponsableRepartis(champs, C::Responsable1, contact);
+        ResponsableRepartis(champs, C::Responsable1, contact, identitéSeule);
         puits.EnregistrerContact(contact);
     }
 }

@@ -38,8 +38,14 @@ public:
     // one thread. Not a thread_local: MinGW frees those before running their destructors.
     TParent& enregistrement() { return m_enregistrement; }
 
+    // A sink that reads only the texts naming a contact (patronyme, nom, prénom, mél):
+    // the mapping leaves the others as they were, which spares most of its work.
+    bool identitéSeule() const { return m_identitéSeule; }
+    void identitéSeule(bool seule) { m_identitéSeule = seule; }
+
 private:
     TParent m_enregistrement;
+    bool m_identitéSeule = false;
 };
 
 // The children text of a responsables row; empty for any other kind.
