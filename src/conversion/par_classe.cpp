@@ -114,25 +114,18 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
                            const QString& séparateur) {
     NomsTries liste;
     // Most lines repeat a class already met: each value is named and sorted once.
-    QHash<QString, QString> nomsDesClasses;
-    QString classe;
-    bool classeLue = false;
+    ValeursDesClasses<QString> nomsDesClasses;
     QString dernier;
     try {
         PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs) {
             const QStringView valeur = champs.at(IndexClasse);
-            if (classeLue && valeur == classe)
-                return;
-            classe = valeur.toString();
-            classeLue = true;
-            const auto connu = nomsDesClasses.constFind(classe);
-            if (connu != nomsDesClasses.cend()) {
+            if (const QString* connu = nomsDesClasses.trouver(valeur)) {
                 dernier = *connu;
                 return;
             }
-            dernier = NomCarnetClasse(classe, extension, source);
+            dernier = NomCarnetClasse(valeur, extension, source);
             liste.ajouter(dernier);
-            nomsDesClasses.insert(classe, dernier);
+            nomsDesClasses.ajouter(valeur, dernier);
         });
     } catch (...) {
         throw Erreur(QStringLiteral("Un problème est survenu à la création du carnet : ") +
@@ -177,19 +170,11 @@ qsizetype Aiguillage::livre(const Rangee& champs) {
     if (champs.size() <= IndexClasse)
         return -1;
     const QStringView classe = champs[IndexClasse];
-    // Rows come grouped by class more often than not: the last answer first.
-    if (m_precedent && classe == m_classePrecedente)
-        return m_livrePrecedent;
-    m_classePrecedente = classe.toString();
-    m_precedent = true;
-    const auto trouve = m_livres.constFind(m_classePrecedente);
-    if (trouve != m_livres.cend()) {
-        m_livrePrecedent = *trouve;
-    } else {
-        m_livrePrecedent = m_liste->indexDe(NomCarnetClasse(classe, m_extension, m_source));
-        m_livres.insert(m_classePrecedente, m_livrePrecedent);
-    }
-    return m_livrePrecedent;
+    if (const qsizetype* livre = m_livres.trouver(classe))
+        return *livre;
+    const qsizetype livre = m_liste->indexDe(NomCarnetClasse(classe, m_extension, m_source));
+    m_livres.ajouter(classe, livre);
+    return livre;
 }
 
 std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDesCarnets,

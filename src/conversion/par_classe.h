@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace onde {
@@ -57,6 +58,38 @@ QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic
 QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QString& extension,
                            const QString& séparateur);
 
+// What each class value met gave, looked up without making a text: the first values in a
+// table searched in order, the last one found first (a school has a few dozen classes,
+// rows often come grouped by class), any further ones hashed.
+template <typename T> class ValeursDesClasses {
+public:
+    const T* trouver(QStringView classe) {
+        if (m_derniere < m_premieres.size() && m_premieres[m_derniere].first == classe)
+            return &m_premieres[m_derniere].second;
+        for (size_t k = 0; k < m_premieres.size(); ++k)
+            if (m_premieres[k].first == classe) {
+                m_derniere = k;
+                return &m_premieres[k].second;
+            }
+        if (m_autres.isEmpty())
+            return nullptr;
+        const auto trouve = m_autres.constFind(classe.toString());
+        return trouve == m_autres.cend() ? nullptr : &*trouve;
+    }
+    void ajouter(QStringView classe, T valeur) {
+        if (m_premieres.size() < TailleTable)
+            m_premieres.emplace_back(classe.toString(), std::move(valeur));
+        else
+            m_autres.insert(classe.toString(), std::move(valeur));
+    }
+
+private:
+    static constexpr size_t TailleTable = 64;
+    std::vector<std::pair<QString, T>> m_premieres;
+    size_t m_derniere = 0;
+    QHash<QString, T> m_autres;
+};
+
 // Which book each row goes to: the books of the classes of the run's loaded lines.
 class Aiguillage {
 public:
@@ -76,10 +109,7 @@ private:
     QString m_source;
     QString m_extension;
     std::unique_ptr<NomsTries> m_liste;
-    QHash<QString, qsizetype> m_livres; // class value as read -> place of its book
-    QString m_classePrecedente;
-    qsizetype m_livrePrecedent = -1;
-    bool m_precedent = false;
+    ValeursDesClasses<qsizetype> m_livres; // class value as read -> place of its book
 };
 
 // Opens one book per name, in list order ("Carnet_" put in front of a name that is
