@@ -1,5 +1,9 @@
 #include "books/liste_diffusion.h"
 
+#include "platform/texte.h"
+
+#include <QVarLengthArray>
+
 namespace onde {
 
 namespace {
@@ -18,6 +22,32 @@ bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut)
     return false;
 }
 
+// Whether "dn:" stands in the joined pieces anywhere but at their start, a piece's seam
+// included.
+bool DnAilleurs(std::initializer_list<QStringView> morceaux) {
+    // the two characters before the piece, the last one first
+    char16_t avant1 = 0;
+    char16_t avant2 = 0;
+    qsizetype vu = 0;
+    for (QStringView m : morceaux) {
+        for (qsizetype i = m.indexOf(u':'); i >= 0; i = m.indexOf(u':', i + 1)) {
+            const char16_t c1 = i >= 1 ? m[i - 1].unicode() : avant1;
+            const char16_t c2 = i >= 2 ? m[i - 2].unicode() : i == 1 ? avant1 : avant2;
+            if (c2 == u'd' && c1 == u'n' && vu + i != 2)
+                return true;
+        }
+        if (m.size() >= 2) {
+            avant2 = m[m.size() - 2].unicode();
+            avant1 = m.back().unicode();
+        } else if (m.size() == 1) {
+            avant2 = avant1;
+            avant1 = m.front().unicode();
+        }
+        vu += m.size();
+    }
+    return false;
+}
+
 } // namespace
 
 bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& membres,
@@ -29,6 +59,19 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
         arobase = arobase || morceau.contains(u'@');
     if (!arobase)
         return false;
+    if (!DnAilleurs(ligne)) {
+        // the usual line: only its leading "dn:" changes, the pieces are written as they are
+        QVarLengthArray<QStringView, 8> membre{Litteral(u"member:")};
+        qsizetype aSauter = 3;
+        for (QStringView morceau : ligne) {
+            const qsizetype saute = qMin(aSauter, morceau.size());
+            aSauter -= saute;
+            if (morceau.size() > saute)
+                membre.append(morceau.sliced(saute));
+        }
+        membres.ecrireLigne(std::span<const QStringView>(membre.constData(), membre.size()));
+        return true;
+    }
     // The line with every "dn:" turned into "member:", in texts that keep their memory.
     QString& texte = textes.ligne;
     texte.resize(0);

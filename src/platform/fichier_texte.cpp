@@ -182,7 +182,7 @@ char* EcrivainLignes::place(qsizetype octets) {
     return m_octets.data() + m_taille;
 }
 
-void EcrivainLignes::ecrireLigne(std::initializer_list<QStringView> morceaux) {
+void EcrivainLignes::ecrireLigne(std::span<const QStringView> morceaux) {
     qsizetype unites = 0;
     for (QStringView morceau : morceaux)
         unites += morceau.size();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
+#include <span>
 
 class QFileDevice;
 
@@ -27,7 +28,10 @@ public:
     // Writes the text, then CR LF.
     void ecrireLigne(QStringView texte) { ecrireLigne({texte}); }
     // Writes the pieces one after the other, then CR LF (no temporary string).
-    void ecrireLigne(std::initializer_list<QStringView> morceaux);
+    void ecrireLigne(std::initializer_list<QStringView> morceaux) {
+        ecrireLigne(std::span<const QStringView>(morceaux.begin(), morceaux.size()));
+    }
+    void ecrireLigne(std::span<const QStringView> morceaux);
 
     Encodage encodage() const { return m_encodage; }
     // What is gathered and not yet emptied into a file.

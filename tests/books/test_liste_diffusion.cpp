@@ -128,7 +128,17 @@ TEST(ListeDiffusion, RegleDuMembreSurDesMorceaux) {
     EXPECT_FALSE(AjouterMembre({u"DN: cn=C@"}, membres, textes));
     EXPECT_FALSE(AjouterMembre({u"d", u"N: cn=C@"}, membres, textes));
     EXPECT_FALSE(AjouterMembre({u"dn"}, membres, textes));
-    EXPECT_EQ(membres.octets(), QByteArray("member: cn=A +mail=a@b\r\nmember: cn=member:x@\r\n"));
+    // a later "dn:" split across pieces, at each possible cut
+    EXPECT_TRUE(AjouterMembre({u"dn: cn=x", u"d", u"n:y@"}, membres, textes));
+    EXPECT_TRUE(AjouterMembre({u"dn: cn=xd", u"n", u":y@"}, membres, textes));
+    EXPECT_TRUE(AjouterMembre({u"dn: cn=xdn", u":y@"}, membres, textes));
+    EXPECT_TRUE(AjouterMembre({u"dn: cn=x", u"", u"dn:", u"", u"y@"}, membres, textes));
+    EXPECT_EQ(membres.octets(), QByteArray("member: cn=A +mail=a@b\r\n"
+                                           "member: cn=member:x@\r\n"
+                                           "member: cn=xmember:y@\r\n"
+                                           "member: cn=xmember:y@\r\n"
+                                           "member: cn=xmember:y@\r\n"
+                                           "member: cn=xmember:y@\r\n"));
 }
 
 TEST(ListeDiffusion, DossierAbsent_Leve) {
