@@ -184,7 +184,7 @@ private:
             chemins.swap(m_chemins);
             garde.unlock();
             for (const QByteArray& chemin : chemins)
-                QFile::remove(QFile::decodeName(chemin));
+                SupprimerAncien(chemin);
             garde.lock();
         }
     }

@@ -385,6 +385,45 @@ mode_t ModeNeuf() {
 }
 #endif
 
+// Whether the plain file `chemin`, of `taille` bytes, holds `contenu` already: a file written
+// again unchanged, as most cards are from one term to the next, is left as it is, and the
+// folder does not change at all.
+bool DejaEcrit(const QString& chemin, qint64 taille, QByteArrayView contenu) {
+    if (taille != contenu.size())
+        return false;
+#ifdef Q_OS_WIN
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) && fichier.read(taille + 1) == contenu;
+#else
+    const QByteArray nom = QFile::encodeName(chemin);
+    // reading must not touch the file either
+    int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char bloc[8192];
+    qint64 lu = 0;
+    bool pareil = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, bloc, sizeof bloc);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            pareil = pareil && n == 0 && lu == taille;
+            break;
+        }
+        if (lu + n > taille || std::memcmp(bloc, contenu.data() + lu, size_t(n)) != 0) {
+            pareil = false;
+            break;
+        }
+        lu += n;
+    }
+    ::close(fd);
+    return pareil;
+#endif
+}
+
 } // namespace
 
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
@@ -405,6 +444,8 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     if (existe) {
         if (info.isDir())
             throw ErreurFichier::Creation(chemin);
+        if (info.isFile() && !info.isSymLink() && DejaEcrit(chemin, info.size(), contenu))
+            return;
         const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
         bool ouvert = false;
         for (int essai = 0; essai < 100 && !ouvert; ++essai) {
@@ -451,6 +492,8 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     const bool lien = S_ISLNK(existant.st_mode);
     if (!S_ISREG(existant.st_mode) && !lien)
         throw ErreurFichier::Creation(chemin);
+    if (!lien && DejaEcrit(chemin, existant.st_size, contenu))
+        return;
     // A file emptied in place, or renamed over, is pushed to the disk when closed (ext4's
     // auto_da_alloc): the new content goes to a fresh file beside it, and the two names
     // are swapped, so that the name holds the old content or the new at every moment.
@@ -488,6 +531,15 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     // no swap on this file system: the rename over it, which waits for the disk
     if (::rename(neuf.constData(), nom.constData()) != 0)
         throw echec();
+#endif
+}
+
+void SupprimerAncien(const QByteArray& ancien) {
+#ifdef Q_OS_WIN
+    QFile::remove(QFile::decodeName(ancien));
+#else
+    // the plain call: Qt's own checks cost more than the removal, card after card
+    ::unlink(ancien.constData());
 #endif
 }
 

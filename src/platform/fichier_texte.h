@@ -107,6 +107,7 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // the disk on ext4: the new content is written beside it under a hidden name, then the
 // two names are swapped and the old content goes. The name holds a whole content, old or
 // new, at every moment (a file that did not exist may be cut short by a killed process).
+// A plain file that holds `contenu` already is left as it is: nothing is written.
 // A failed write leaves the file as it was, then raises ErreurFichier. `existe`: the file
 // is known to be there (InventorierDossier), which spares a vain attempt at a new one.
 // `ancien`, when given, takes the hidden name (as the system spells it) that holds the old
@@ -114,6 +115,9 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // on ext4 a removal costs as much as a write. Otherwise, or empty, it is removed here.
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false,
                    QByteArray* ancien = nullptr);
+
+// Removes the old content that EcrireFichier handed over in `ancien`.
+void SupprimerAncien(const QByteArray& ancien);
 
 // The names in the folder (none when it cannot be read). The hidden files that an
 // EcrireFichier killed half-way left are removed on the way, and are not named.

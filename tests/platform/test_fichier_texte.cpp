@@ -202,19 +202,52 @@ TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
     }
 }
 
-// A card that is a symbolic link is replaced by a card, as a book would be; the file it
-// points to stays as it was. A folder in a card's place is no card to replace.
+// A card written again unchanged is left as it is: the same file, nothing written, so
+// that even a full disk does not fail it. The same size with other bytes is a new card.
+TEST_F(Remplacement, EcrireFichierLaisseUneCarteInchangee) {
+    const QByteArray carte = "BEGIN:VCARD\r\n";
+    struct Cas {
+        QByteArray ancienne;
+        bool laissee;
+    };
+    for (const Cas& cas : {Cas{carte, true}, Cas{"BEGIN:VCARX\r\n", false}, Cas{carte + "x", false},
+                           Cas{carte.chopped(1), false}}) {
+        QFile::remove(chemin("autre_nom"));
+        EcrireBrut(chemin("carte.vcf"), cas.ancienne);
+        std::filesystem::create_hard_link(chemin("carte.vcf").toStdString(),
+                                          chemin("autre_nom").toStdString());
+        {
+            // a full disk for the card left as it is
+            std::optional<PanneEcriture> panne;
+            if (cas.laissee)
+                panne.emplace(0);
+            EXPECT_NO_THROW(EcrireFichier(chemin("carte.vcf"), carte, true))
+                << cas.ancienne.toStdString();
+        }
+        EXPECT_EQ(LireOctets(chemin("carte.vcf")), carte) << cas.ancienne.toStdString();
+        EXPECT_EQ(std::filesystem::equivalent(chemin("carte.vcf").toStdString(),
+                                              chemin("autre_nom").toStdString()),
+                  cas.laissee)
+            << cas.ancienne.toStdString();
+        EXPECT_EQ(fichiers(), QStringList({"autre_nom", "carte.vcf"}))
+            << cas.ancienne.toStdString();
+    }
+}
+
+// A card that is a symbolic link is replaced by a card, as a book would be, even when it
+// points to the same bytes; the file it points to stays as it was. A folder in a card's
+// place is no card to replace.
 TEST_F(Remplacement, EcrireFichierRemplaceUnLienPasUnDossier) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "l'échange de deux noms est propre aux systèmes POSIX";
 #endif
-    EcrireBrut(chemin("cible.txt"), "cible\r\n");
+    EcrireBrut(chemin("cible.txt"), "BEGIN:VCARD\r\n");
     std::filesystem::create_symlink(chemin("cible.txt").toStdString(),
                                     chemin("carte.vcf").toStdString());
     EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n", true);
     EXPECT_FALSE(QFileInfo(chemin("carte.vcf")).isSymLink());
     EXPECT_EQ(LireOctets(chemin("carte.vcf")), QByteArray("BEGIN:VCARD\r\n"));
-    EXPECT_EQ(LireOctets(chemin("cible.txt")), QByteArray("cible\r\n"));
+    EXPECT_EQ(LireOctets(chemin("cible.txt")), QByteArray("BEGIN:VCARD\r\n"));
 
     ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("dossier.vcf")));
     for (const bool existe : {false, true})
