@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace onde {
 
@@ -196,6 +197,124 @@ private:
     std::thread m_fil; // last: started once the rest is made
 };
 
+// Writes the cards on a thread of its own, in the order given, while the run makes the
+// next ones: each card's file waits on the file system, not the run. The first failure
+// stops the writing, and the next card given or finir() raises it. Cards given before a
+// failure of the run itself are all written once it is destroyed, as they would have been
+// one after the other.
+class EcrivainCartes {
+public:
+    EcrivainCartes() : m_fil([this] { travailler(); }) {}
+    ~EcrivainCartes() {
+        {
+            const std::lock_guard garde(m_verrou);
+            m_fin = true;
+        }
+        m_signal.notify_one();
+        m_fil.join();
+    }
+    EcrivainCartes(const EcrivainCartes&) = delete;
+    EcrivainCartes& operator=(const EcrivainCartes&) = delete;
+
+    // `existe`: a file of that name was in the folder before the run.
+    void ecrire(QString chemin, QByteArray octets, bool existe) {
+        bool reveiller = false;
+        {
+            std::unique_lock garde(m_verrou);
+            m_place.wait(garde, [this] { return m_cartes.size() < Plafond || m_echec; });
+            if (m_echec)
+                std::rethrow_exception(m_echec);
+            m_cartes.push_back({std::move(chemin), std::move(octets), existe});
+            // woken by the few dozen: a wake-up for each card costs about as much as a card
+            reveiller = m_cartes.size() >= Lot;
+        }
+        if (reveiller)
+            m_signal.notify_one();
+    }
+
+    // Returns once every card given is written; raises the first failure.
+    void finir() {
+        std::unique_lock garde(m_verrou);
+        m_presse = true;
+        m_signal.notify_one();
+        m_vide.wait(garde, [this] { return m_cartes.empty() && !m_occupe; });
+        m_presse = false;
+        if (m_echec)
+            std::rethrow_exception(m_echec);
+    }
+
+private:
+    struct Carte {
+        QString chemin;
+        QByteArray octets;
+        bool existe;
+    };
+    static constexpr size_t Lot = 32;
+    static constexpr size_t Plafond = 4096; // cards waiting at most: the memory stays small
+
+    void travailler() {
+        std::unique_lock garde(m_verrou);
+        for (;;) {
+            m_signal.wait(garde, [this] {
+                return m_fin || m_cartes.size() >= Lot || (m_presse && !m_cartes.empty());
+            });
+            if (m_cartes.empty())
+                return; // the end, all written
+            std::vector<Carte> cartes;
+            cartes.swap(m_cartes);
+            m_occupe = true;
+            garde.unlock();
+            m_place.notify_all();
+            std::exception_ptr echec;
+            for (Carte& carte : cartes) {
+                try {
+                    ecrireCarte(carte);
+                } catch (...) {
+                    echec = std::current_exception();
+                    break;
+                }
+            }
+            garde.lock();
+            m_occupe = false;
+            if (echec) {
+                m_echec = echec;
+                // the cards after a failed one are not written, as the run stops there
+                m_cartes.clear();
+                m_place.notify_all();
+            }
+            m_vide.notify_all();
+        }
+    }
+
+    void ecrireCarte(const Carte& carte) {
+        if (!carte.existe) {
+            EcrireFichier(carte.chemin, carte.octets);
+            return;
+        }
+        QByteArray ancienne;
+        EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
+        if (ancienne.isEmpty())
+            return;
+        if (!m_effaceur)
+            m_effaceur = std::make_unique<Effaceur>();
+        m_effaceur->effacer(std::move(ancienne));
+    }
+
+    std::mutex m_verrou;
+    std::condition_variable m_signal; // cards to write, or the end
+    std::condition_variable m_place;  // room for more cards, or a failure
+    std::condition_variable m_vide;   // every card given written
+    std::vector<Carte> m_cartes;
+    bool m_occupe = false;
+    bool m_presse = false;
+    bool m_fin = false;
+    std::exception_ptr m_echec;
+    // the old contents of replaced cards, removed beside the writing; all gone once the
+    // writer is destroyed
+    std::unique_ptr<Effaceur> m_effaceur;
+    std::thread m_fil; // last: started once the rest is made
+};
+
 // Member lines of a list, emptied once written, keeping their memory.
 class Membres : public EcrivainLignes {
 public:
@@ -256,6 +375,8 @@ private:
     void ecrireContact(Carnet& carnet, const TParent& contact);
     void ecrireCarte(const TParent& contact);
     void inventorierCartes(Routage routage);
+    // Waits for the cards given so far; raises the failure of one of them.
+    void finirCartes();
     // Looked at once, before the first written contact of the run, LDIF runs included.
     void preparerOutDir();
     void avancer(qsizetype ligne) {
@@ -275,8 +396,9 @@ private:
     bool m_outDirPret = false;
     bool m_vcardsPret = false;
     QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
-    // last: the old cards are all gone before the rest of the run is undone
-    std::unique_ptr<Effaceur> m_effaceur;
+    // last: the cards are all written, and the old ones gone, before the rest of the run is
+    // undone
+    std::unique_ptr<EcrivainCartes> m_ecrivainCartes;
 };
 
 ResultatRun Run::executer() {
@@ -413,16 +535,23 @@ void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& rout
 void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
     if (m_format.format == FormatCarnet::VCard)
         inventorierCartes(routage);
-    PourChaqueContact(
-        m_source, routage,
-        [&](const TParent& contact, qsizetype livre) {
-            m_comptes.compter(contact);
-            if (m_p.listeSansMél && contact.mél.isEmpty())
-                m_r.sansMél.push_back(contact);
-            if (Garde(contact, m_p.garderSansMél))
-                ecrireContact(*carnets[size_t(livre)], contact);
-        },
-        1, -1, [this](qsizetype ligne) { avancer(ligne); });
+    try {
+        PourChaqueContact(
+            m_source, routage,
+            [&](const TParent& contact, qsizetype livre) {
+                m_comptes.compter(contact);
+                if (m_p.listeSansMél && contact.mél.isEmpty())
+                    m_r.sansMél.push_back(contact);
+                if (Garde(contact, m_p.garderSansMél))
+                    ecrireContact(*carnets[size_t(livre)], contact);
+            },
+            1, -1, [this](qsizetype ligne) { avancer(ligne); });
+    } catch (...) {
+        // a card that failed before this row is the run's first failure
+        finirCartes();
+        throw;
+    }
+    finirCartes();
 }
 
 void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
@@ -606,6 +735,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             ecrireCarte(contact);
+    finirCartes();
 }
 
 void Run::inventorierCartes(Routage routage) {
@@ -658,17 +788,15 @@ void Run::ecrireCarte(const TParent& contact) {
         return;
     EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, m_p.fiche);
-    if (!m_cartesExistantes.contains(*nom)) {
-        EcrireFichier(JoindreChemin(dossier, *nom), carte.octets());
-        return;
-    }
-    QByteArray ancienne;
-    EcrireFichier(JoindreChemin(dossier, *nom), carte.octets(), true, &ancienne);
-    if (ancienne.isEmpty())
-        return;
-    if (!m_effaceur)
-        m_effaceur = std::make_unique<Effaceur>();
-    m_effaceur->effacer(std::move(ancienne));
+    if (!m_ecrivainCartes)
+        m_ecrivainCartes = std::make_unique<EcrivainCartes>();
+    m_ecrivainCartes->ecrire(JoindreChemin(dossier, *nom), carte.prendre(),
+                             m_cartesExistantes.contains(*nom));
+}
+
+void Run::finirCartes() {
+    if (m_ecrivainCartes)
+        m_ecrivainCartes->finir();
 }
 
 } // namespace
