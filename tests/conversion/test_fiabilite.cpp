@@ -403,5 +403,40 @@ TEST(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
     EXPECT_EQ(Arbre(cartes), nouvelles);
 }
 
+// A card that could not be written is the run's failure even when a row after it fails
+// too: what the run reports is what came first, as when each card was written in turn.
+TEST(CartesRemplacees, LaCarteEnEchecAvantUneLigneFautiveEstLaCause) {
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    ParametresRun p;
+    EtatRun etat;
+    p.source = racine.filePath(QStringLiteral("extraction.csv"));
+    // the last row ends after its title and name
+    ASSERT_TRUE(EcrireOctets(p.source, Responsables(1) + "M.;DURAND\r\n"));
+    p.destination = racine.filePath(QStringLiteral("carnet.vcf"));
+    etat.extension = QStringLiteral(".vcf");
+    etat.outDir = racine.path();
+    HoteEnregistreur hote;
+    QString cause;
+    {
+        const PanneEcriture panne(0);
+        try {
+            LancerConversion(p, etat, hote, Moment);
+        } catch (const Erreur& erreur) {
+            cause = erreur.cause();
+        }
+    }
+    EXPECT_TRUE(cause.contains(QStringLiteral("VCards"))) << cause.toStdString();
+    EXPECT_FALSE(QFile::exists(p.destination));
+    // without the full disk, the row is the failure
+    cause.clear();
+    try {
+        LancerConversion(p, etat, hote, Moment);
+    } catch (const Erreur& erreur) {
+        cause = erreur.cause();
+    }
+    EXPECT_TRUE(cause.contains(QStringLiteral("Index"))) << cause.toStdString();
+}
+
 } // namespace
 } // namespace onde
