@@ -117,16 +117,25 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
     ValeursDesClasses<QString> nomsDesClasses;
     QString dernier;
     try {
-        PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs) {
-            const QStringView valeur = champs.at(IndexClasse);
-            if (const QString* connu = nomsDesClasses.trouver(valeur)) {
-                dernier = *connu;
-                return;
+        // Only the class of each row is read: a line without double quotes is not cut whole.
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            const QStringView ligne = lignes[i];
+            if (ligne.isEmpty())
+                continue;
+            Rangee champs;
+            std::optional<QStringView> valeur = ChampSimple(ligne, séparateur, IndexClasse);
+            if (!valeur) {
+                champs = DecouperLigne(lignes, i, séparateur);
+                valeur = champs.at(IndexClasse);
             }
-            dernier = NomCarnetClasse(valeur, extension, source);
+            if (const QString* connu = nomsDesClasses.trouver(*valeur)) {
+                dernier = *connu;
+                continue;
+            }
+            dernier = NomCarnetClasse(*valeur, extension, source);
             liste.ajouter(dernier);
-            nomsDesClasses.ajouter(valeur, dernier);
-        });
+            nomsDesClasses.ajouter(*valeur, dernier);
+        }
     } catch (...) {
         throw Erreur(QStringLiteral("Un problème est survenu à la création du carnet : ") +
                      dernier);

@@ -163,6 +163,21 @@ QString SansGuillemets(QStringView ligne) {
     return resultat;
 }
 
+std::optional<QStringView> ChampSimple(QStringView ligne, QStringView séparateur, qsizetype i) {
+    if (séparateur.size() != 1 || ligne.contains(u'"'))
+        return std::nullopt;
+    const QChar s = séparateur.front();
+    qsizetype debut = 0;
+    for (qsizetype k = 0; k < i; ++k) {
+        const qsizetype trouve = ligne.indexOf(s, debut);
+        if (trouve < 0)
+            throw ErreurIndex(i);
+        debut = trouve + 1;
+    }
+    const qsizetype fin = ligne.indexOf(s, debut);
+    return ligne.sliced(debut, (fin < 0 ? ligne.size() : fin) - debut);
+}
+
 Rangee DecouperLigne(QStringView ligne, QStringView séparateur) {
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,6 +70,12 @@ Rangee DecouperLigne(QStringView ligne, QStringView séparateur);
 // views it in the loaded lines, which must outlive the row. Raises ErreurIndex when there
 // is no line `i`.
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur);
+
+// Field `i` of a line that holds no double quote, cut at a one-character separator, as
+// DecouperLigne would give it, without cutting the rest of the line: for a walk that needs
+// one field of each row. Empty for a line with a double quote, or another separator: such
+// a line must be cut whole. Raises ErreurIndex when the line has no field `i`.
+std::optional<QStringView> ChampSimple(QStringView ligne, QStringView séparateur, qsizetype i);
 
 // Calls `f(champs)` for each data row of an extraction, in order: lines 1 to the last,
 // empty ones skipped. With `avecSuites` (pupils not distributed), a line that holds no

@@ -40,6 +40,20 @@ TEST_P(Decoupe, ChampsDeLaLigne) {
         const Lignes lignes = Lignes::DepuisTexte(QStringLiteral("entete\r\n") + ligne);
         EXPECT_EQ(Champs(DecouperLigne(lignes, 1, séparateur)), cas.champs);
     }
+    // One field alone, as a walk that reads one field of each row takes it: the same
+    // field, or no answer for a line that must be cut whole.
+    if (ligne.isEmpty())
+        return;
+    const bool simple = séparateur.size() == 1 && !ligne.contains(u'"');
+    for (qsizetype i = 0; i <= cas.champs.size(); ++i) {
+        if (!simple) {
+            EXPECT_FALSE(ChampSimple(ligne, séparateur, i)) << i;
+        } else if (i < cas.champs.size()) {
+            EXPECT_EQ(ChampSimple(ligne, séparateur, i), cas.champs[i]) << i;
+        } else {
+            EXPECT_THROW(ChampSimple(ligne, séparateur, i), ErreurIndex) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
