@@ -131,6 +131,63 @@ template <typename F> void SurLesFils(int fils, F& travailler) {
         f.join();
 }
 
+// Lots 0 to n-1 worked out side by side on `fils` threads by `calculer(k, fil)`, and handed
+// over in order by `livrer(k)` as soon as each is next in line, by whichever thread finds
+// it so: the others go on meanwhile, and no thread waits for a whole wave. A lot is worked
+// out in place k % enVol, which is free again once lot k - enVol is handed over.
+// `calculer` raises nothing. `livrer` returns false to stop quietly; what it raises stops
+// the work and is raised here once every thread is done.
+template <typename Calculer, typename Livrer>
+void EnOrdre(size_t n, int fils, size_t enVol, Calculer& calculer, Livrer& livrer) {
+    std::mutex verrou;
+    std::condition_variable place;
+    size_t pris = 0;
+    size_t livres = 0;
+    std::vector<char> prets(enVol, 0);
+    bool livreur = false; // a thread is handing lots over
+    bool arret = false;
+    std::exception_ptr echec;
+    const auto travailler = [&](size_t fil) {
+        std::unique_lock garde(verrou);
+        for (;;) {
+            place.wait(garde, [&] { return arret || pris >= n || pris < livres + enVol; });
+            if (arret || pris >= n)
+                return;
+            const size_t k = pris++;
+            garde.unlock();
+            calculer(k, fil);
+            garde.lock();
+            prets[k % enVol] = 1;
+            if (livreur)
+                continue;
+            livreur = true;
+            while (!arret && livres < n && prets[livres % enVol]) {
+                const size_t l = livres;
+                garde.unlock();
+                bool suite = false;
+                std::exception_ptr erreur;
+                try {
+                    suite = livrer(l);
+                } catch (...) {
+                    erreur = std::current_exception();
+                }
+                garde.lock();
+                prets[l % enVol] = 0;
+                ++livres;
+                if (!suite) {
+                    echec = erreur;
+                    arret = true;
+                }
+                place.notify_all();
+            }
+            livreur = false;
+        }
+    };
+    SurLesFils(fils, travailler);
+    if (echec)
+        std::rethrow_exception(echec);
+}
+
 // The lines [debut, fin) of each lot of rows, in file order. A lot starts on a line that
 // holds the separator, so that no continuation line is cut from its row.
 std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
@@ -567,116 +624,104 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         const std::lock_guard garde(verrouHorloge);
         return m_horloge();
     };
-    const size_t parVague = size_t(2 * fils);
-    // kept from one wave to the next, so that their leaves keep their memory
-    std::vector<Lot> lots(parVague);
-    for (size_t premier = 0; premier < bornes.size(); premier += parVague) {
-        const size_t nombre = qMin(parVague, bornes.size() - premier);
-        for (size_t k = 0; k < nombre; ++k) {
-            Lot& lot = lots[k];
-            std::tie(lot.debut, lot.fin) = bornes[premier + k];
-            lot.comptes = Comptes();
-            lot.ecrit = false;
-            lot.contactsSansMél.clear();
-            lot.erreur = nullptr;
+    // reused from lot to lot, so that their leaves keep their memory
+    const size_t enVol = size_t(2 * fils);
+    std::vector<Lot> lots(enVol);
+    const auto calculer = [&](size_t k, size_t fil) {
+        Lot& lot = lots[k % enVol];
+        std::tie(lot.debut, lot.fin) = bornes[k];
+        lot.comptes = Comptes();
+        lot.ecrit = false;
+        lot.contactsSansMél.clear();
+        lot.erreur = nullptr;
+        if (lot.feuillets.empty())
+            lot.feuillets.resize(carnets.size());
+        try {
+            PourChaqueContact(
+                m_source, routeurs[fil],
+                [&](const TParent& contact, qsizetype livre) {
+                    lot.comptes.compter(contact);
+                    if (m_p.listeSansMél && contact.mél.isEmpty())
+                        lot.contactsSansMél.push_back(contact);
+                    if (!Garde(contact, m_p.garderSansMél))
+                        return;
+                    auto& feuillet = lot.feuillets[size_t(livre)];
+                    if (!feuillet)
+                        feuillet = std::make_unique<Feuillet>(encodage);
+                    lot.ecrit = true;
+                    EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
+                },
+                lot.debut, lot.fin);
+        } catch (...) {
+            lot.erreur = std::current_exception();
         }
-        std::atomic<size_t> suivant{0};
-        const auto travailler = [&](size_t fil) {
-            for (size_t k; (k = suivant++) < nombre;) {
-                Lot& lot = lots[k];
-                if (lot.feuillets.empty())
-                    lot.feuillets.resize(carnets.size());
-                try {
-                    PourChaqueContact(
-                        m_source, routeurs[fil],
-                        [&](const TParent& contact, qsizetype livre) {
-                            lot.comptes.compter(contact);
-                            if (m_p.listeSansMél && contact.mél.isEmpty())
-                                lot.contactsSansMél.push_back(contact);
-                            if (!Garde(contact, m_p.garderSansMél))
-                                return;
-                            auto& feuillet = lot.feuillets[size_t(livre)];
-                            if (!feuillet)
-                                feuillet = std::make_unique<Feuillet>(encodage);
-                            lot.ecrit = true;
-                            EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
-                        },
-                        lot.debut, lot.fin);
-                } catch (...) {
-                    lot.erreur = std::current_exception();
-                }
-            }
-        };
-        SurLesFils(fils, travailler);
-
-        for (size_t k = 0; k < nombre; ++k) {
-            Lot& lot = lots[k];
-            if (lot.ecrit)
-                preparerOutDir();
-            m_comptes.ajouter(lot.comptes);
-            std::move(lot.contactsSansMél.begin(), lot.contactsSansMél.end(),
-                      std::back_inserter(m_r.sansMél));
-            for (size_t livre = 0; livre < lot.feuillets.size(); ++livre)
-                if (lot.feuillets[livre])
-                    carnets[livre]->ajouter(*lot.feuillets[livre]);
-            if (lot.erreur)
-                std::rethrow_exception(lot.erreur);
-            avancer(lot.fin - 1);
-        }
-    }
+    };
+    const auto livrer = [&](size_t k) {
+        Lot& lot = lots[k % enVol];
+        if (lot.ecrit)
+            preparerOutDir();
+        m_comptes.ajouter(lot.comptes);
+        std::move(lot.contactsSansMél.begin(), lot.contactsSansMél.end(),
+                  std::back_inserter(m_r.sansMél));
+        for (size_t livre = 0; livre < lot.feuillets.size(); ++livre)
+            if (lot.feuillets[livre])
+                carnets[livre]->ajouter(*lot.feuillets[livre]);
+        if (lot.erreur)
+            std::rethrow_exception(lot.erreur);
+        avancer(lot.fin - 1);
+        return true;
+    };
+    EnOrdre(bornes.size(), fils, enVol, calculer, livrer);
 }
 
 void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
     // The list heads its book and its members depend on the rows alone: they are worked
-    // out first, lots side by side, wave after wave, and written in file order as each
-    // wave ends, so that each book is then written once, in order, and no more than a
-    // wave's members is held.
+    // out first, lots side by side, and written in file order as each lot is next in line,
+    // so that each book is then written once, in order, and few lots' members are held.
     if (std::none_of(carnets.begin(), carnets.end(), [](Carnet* c) { return c->avecListe(); }))
         return;
     const auto bornes = Lots(m_source);
-    const size_t parVague = size_t(2 * fils);
-    // per lot of the wave, one writer of member lines per book, made when needed
-    std::vector<std::vector<std::unique_ptr<Membres>>> membres(parVague);
+    const size_t enVol = size_t(2 * fils);
+    // per lot in flight, one writer of member lines per book, made when needed, and
+    // whether the lot's rows failed
+    std::vector<std::vector<std::unique_ptr<Membres>>> membres(enVol);
+    std::vector<char> echoue(enVol, 0);
+    std::vector<TextesMembre> textes(static_cast<size_t>(fils));
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
-    for (size_t premier = 0; premier < bornes.size(); premier += parVague) {
-        const size_t nombre = qMin(parVague, bornes.size() - premier);
-        std::atomic<size_t> suivant{0};
+    const auto calculer = [&](size_t k, size_t fil) {
+        auto& parLivre = membres[k % enVol];
+        parLivre.resize(carnets.size());
+        echoue[k % enVol] = 0;
+        try {
+            PourChaqueContact(
+                m_source, routeurs[fil],
+                [&](const TParent& contact, qsizetype livre) {
+                    if (!Garde(contact, m_p.garderSansMél))
+                        return;
+                    auto& lignes = parLivre[size_t(livre)];
+                    if (!lignes)
+                        lignes = std::make_unique<Membres>(encodage);
+                    AjouterMembreLDIF(contact, *lignes, textes[fil]);
+                },
+                bornes[k].first, bornes[k].second, nullptr, true);
+        } catch (...) {
+            echoue[k % enVol] = 1;
+        }
+    };
+    const auto livrer = [&](size_t k) {
         // the first lot that failed: the writing meets the same failure at the same row
-        std::atomic<size_t> echec{nombre};
-        const auto travailler = [&](size_t fil) {
-            TextesMembre textes;
-            for (size_t k; (k = suivant++) < nombre;) {
-                auto& parLivre = membres[k];
-                parLivre.resize(carnets.size());
-                try {
-                    PourChaqueContact(
-                        m_source, routeurs[fil],
-                        [&](const TParent& contact, qsizetype livre) {
-                            if (!Garde(contact, m_p.garderSansMél))
-                                return;
-                            auto& lignes = parLivre[size_t(livre)];
-                            if (!lignes)
-                                lignes = std::make_unique<Membres>(encodage);
-                            AjouterMembreLDIF(contact, *lignes, textes);
-                        },
-                        bornes[premier + k].first, bornes[premier + k].second, nullptr, true);
-                } catch (...) {
-                    for (size_t vu = echec; k < vu && !echec.compare_exchange_weak(vu, k);)
-                        ;
-                }
+        if (echoue[k % enVol])
+            return false;
+        auto& parLivre = membres[k % enVol];
+        for (size_t livre = 0; livre < parLivre.size(); ++livre)
+            if (auto& lignes = parLivre[livre]) {
+                carnets[livre]->ajouterMembres(lignes->octets());
+                lignes->vider();
             }
-        };
-        SurLesFils(fils, travailler);
-        for (size_t k = 0; k < qMin(nombre, echec.load()); ++k)
-            for (size_t livre = 0; livre < membres[k].size(); ++livre)
-                if (auto& lignes = membres[k][livre]) {
-                    carnets[livre]->ajouterMembres(lignes->octets());
-                    lignes->vider();
-                }
-        if (echec < nombre)
-            break;
-    }
+        return true;
+    };
+    EnOrdre(bornes.size(), fils, enVol, calculer, livrer);
     for (Carnet* carnet : carnets)
         carnet->finirListe();
 }

@@ -746,6 +746,32 @@ TEST_P(PlusieursFils, MemesCarnetsQuAvecUnSeul) {
     }
 }
 
+// A disk that fills up while lots are written side by side: the run's one failure, the
+// books as they were, nothing left beside them, at every point of the book.
+TEST_F(Run, PlusieursFils_DisquePleinLesCarnetsRestentCommeIlsEtaient) {
+    p.source = Chemin(QStringLiteral("extraction.csv"));
+    EcrireOctets(p.source, GrandeExtraction(TypeExtraction::ExtractionResponsables, false));
+    const QString sortie = Chemin(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    etat.outDir = sortie;
+    p.destination = QDir(sortie).filePath(QStringLiteral("carnet.ldif"));
+    p.listeDiffusion = true;
+    p.fils = 4;
+    Lancer();
+    const qint64 taille = QFileInfo(p.destination).size();
+    EcrireOctets(p.destination, "ancien\r\n");
+    for (const qint64 permis : {qint64(0), taille / 10, taille / 2, taille - 1}) {
+        hote = HoteEnregistreur();
+        {
+            const PanneEcriture disquePlein(permis);
+            EXPECT_EQ(LancerEchec(), Echec + p.source) << permis;
+        }
+        const std::map<QString, QByteArray> attendu = {
+            {QStringLiteral("carnet.ldif"), "ancien\r\n"}};
+        EXPECT_EQ(Arbre(sortie), attendu) << permis;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Run, PlusieursFils,
     ::testing::Values(
