@@ -101,8 +101,8 @@ private:
 
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
 // of its row, in file order. Rows of no book are skipped. `avancer`, when given, is told
-// the line reached now and then. `identitéSeule`: `f` reads only the texts that name the
-// contact.
+// the line reached now and then. `identitéSeule`: `f` reads only the texts that tell a
+// person apart.
 template <typename F>
 void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
                        qsizetype fin = -1, const std::function<void(qsizetype)>& avancer = nullptr,
@@ -788,10 +788,13 @@ void Run::inventorierCartes(Routage routage) {
     // will be met is known first.
     m_cartes.emplace();
     try {
-        PourChaqueContact(m_source, routage, [this](const TParent& contact, qsizetype) {
-            if (Garde(contact, m_p.garderSansMél))
-                m_cartes->inscrire(contact);
-        });
+        PourChaqueContact(
+            m_source, routage,
+            [this](const TParent& contact, qsizetype) {
+                if (Garde(contact, m_p.garderSansMél))
+                    m_cartes->inscrire(contact);
+            },
+            1, -1, nullptr, true);
     } catch (...) {
         // the writing meets the same failure at the same row, and reports it
     }

@@ -50,18 +50,20 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
     else
         Affecter(contact.patronyme,
                  {nom.isEmpty() ? nomUsage : nom, u" ", prenom, u" (", civilite, u")"});
+    const bool identitéSeule = puits.identitéSeule();
+    if (!identitéSeule)
+        Affecter(contact.civilité, civilite);
     Affecter(contact.nom, nom);
     Affecter(contact.prénom, prenom);
-    Affecter(contact.mél, champs.at(C::Courriel));
-    if (puits.identitéSeule()) {
-        puits.EnregistrerContact(contact);
-        return;
-    }
-    Affecter(contact.civilité, civilite);
     Affecter(contact.adresse, champs.at(C::Adresse));
     Affecter(contact.code_postal, champs.at(C::CodePostal));
     Affecter(contact.commune, champs.at(C::Commune));
     Affecter(contact.pays, champs.at(C::Pays));
+    Affecter(contact.mél, champs.at(C::Courriel));
+    if (identitéSeule) {
+        puits.EnregistrerContact(contact);
+        return;
+    }
     Affecter(contact.téléphone_maison, champs.at(C::TelephoneDomicile));
     Affecter(contact.téléphone_travail, champs.at(C::TelephoneTravail));
     Affecter(contact.téléphone_portable, champs.at(C::TelephonePortable));
@@ -74,16 +76,15 @@ void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact, bo
     using C = ColonnesRepartis;
     const QStringView nom = champs.at(p + C::NomFamille);
     const QStringView prenom = champs.at(p + C::Prenom);
+    const QStringView localite = champs.at(p + C::Localite);
     Affecter(contact.patronyme, {nom, u" ", prenom});
+    contact.civilité.clear();
     Affecter(contact.nom, nom);
     Affecter(contact.prénom, prenom);
     Affecter(contact.mél, champs.at(p + C::Courriel));
-    if (identitéSeule)
-        return;
-    const QStringView localite = champs.at(p + C::Localite);
-    contact.civilité.clear();
     contact.téléphone_travail.clear();
-    Affecter(contact.téléphone_portable, champs.at(p + C::Telephone));
+    if (!identitéSeule)
+        Affecter(contact.téléphone_portable, champs.at(p + C::Telephone));
     contact.téléphone_maison.clear();
     Affecter(contact.adresse, champs.at(p + C::Adresse));
     // "Localite": the postcode in five characters, a blank, the town

@@ -38,8 +38,9 @@ public:
     // one thread. Not a thread_local: MinGW frees those before running their destructors.
     TParent& enregistrement() { return m_enregistrement; }
 
-    // A sink that reads only the texts naming a contact (patronyme, nom, prénom, mél):
-    // the mapping leaves the others as they were, which spares most of its work.
+    // A sink that reads only the texts that tell a person apart (patronyme, nom, prénom,
+    // mél and the postal address): the mapping leaves the others (title, phones, children,
+    // classes) as they were, which spares much of its work.
     bool identitéSeule() const { return m_identitéSeule; }
     void identitéSeule(bool seule) { m_identitéSeule = seule; }
 
