@@ -223,13 +223,6 @@ TEST(ListeEnfants, GroupesLusSelonLaLongueurDeLaRangee) {
 
 TEST_F(Correspondance, ResponsableRangeeCourte) {
     // a short row fails only once it has passed the title filter
-    try {
-        Traiter(TypeExtraction::ExtractionResponsables,
-                Tronquee(Responsable(QStringLiteral("M.")), 12));
-        FAIL() << "pas d'erreur";
-    } catch (const ErreurIndex& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Index de liste hors limites (12)"));
-    }
     EXPECT_NO_THROW(Traiter(TypeExtraction::ExtractionResponsables,
                             Tronquee(Responsable(QStringLiteral("Mlle")), 12)));
     EXPECT_THROW(Traiter(TypeExtraction::ExtractionResponsables, Tronquee(Responsable(), 18)),
@@ -265,6 +258,37 @@ std::vector<QString> Repartis(size_t n = 46) {
     v[42] = QStringLiteral("Mairie");
     v.resize(n);
     return v;
+}
+
+// The field a short row is reported without: the first missing one in the order the
+// mapping reads them, for each length of row.
+TEST_F(Correspondance, RangeeCourteNommeLeChampManquant) {
+    struct Cas {
+        TypeExtraction type;
+        size_t champs;
+        int manquant;
+    };
+    for (const Cas& cas :
+         {Cas{TypeExtraction::ExtractionResponsables, 4, 4},
+          Cas{TypeExtraction::ExtractionResponsables, 6, 6},
+          Cas{TypeExtraction::ExtractionResponsables, 8, 8},
+          Cas{TypeExtraction::ExtractionResponsables, 9, 10},
+          Cas{TypeExtraction::ExtractionResponsables, 12, 12},
+          Cas{TypeExtraction::ElevesRepartis, 4, 5}, Cas{TypeExtraction::ElevesRepartis, 20, 24},
+          Cas{TypeExtraction::ElevesRepartis, 26, 27},
+          Cas{TypeExtraction::ElevesRepartis, 28, 29}}) {
+        const std::vector<QString> valeurs = cas.type == TypeExtraction::ElevesRepartis
+                                                 ? Repartis()
+                                                 : Responsable(QStringLiteral("M."));
+        try {
+            Traiter(cas.type, Tronquee(valeurs, cas.champs));
+            ADD_FAILURE() << cas.champs << " champs : pas d'erreur";
+        } catch (const ErreurIndex& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Index de liste hors limites (%1)").arg(cas.manquant))
+                << cas.champs << " champs";
+        }
+    }
 }
 
 TParent ContactRepartis(const char* nom, const char* prenom, const char* adresse,
