@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,36 +61,32 @@ QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic
 QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QString& extension,
                            const QString& séparateur);
 
-// What each class value met gave, looked up without making a text: the first values in a
-// table searched in order, the last one found first (a school has a few dozen classes,
-// rows often come grouped by class), any further ones hashed.
+// What each class value met gave, looked up without making a text: the last one found
+// first (rows often come grouped by class), then by a hash of the characters themselves.
 template <typename T> class ValeursDesClasses {
 public:
     const T* trouver(QStringView classe) {
-        if (m_derniere < m_premieres.size() && m_premieres[m_derniere].first == classe)
-            return &m_premieres[m_derniere].second;
-        for (size_t k = 0; k < m_premieres.size(); ++k)
-            if (m_premieres[k].first == classe) {
-                m_derniere = k;
-                return &m_premieres[k].second;
-            }
-        if (m_autres.isEmpty())
+        const std::u16string_view cle(classe.utf16(), size_t(classe.size()));
+        if (m_derniere && m_derniere->first == cle)
+            return &m_derniere->second;
+        const auto trouve = m_valeurs.find(cle);
+        if (trouve == m_valeurs.end())
             return nullptr;
-        const auto trouve = m_autres.constFind(classe.toString());
-        return trouve == m_autres.cend() ? nullptr : &*trouve;
+        m_derniere = &*trouve;
+        return &trouve->second;
     }
     void ajouter(QStringView classe, T valeur) {
-        if (m_premieres.size() < TailleTable)
-            m_premieres.emplace_back(classe.toString(), std::move(valeur));
-        else
-            m_autres.insert(classe.toString(), std::move(valeur));
+        // the keys view texts of their own, which a deque never moves
+        const QStringView texte = m_textes.emplace_back(classe.toString());
+        m_valeurs.emplace(std::u16string_view(texte.utf16(), size_t(texte.size())),
+                          std::move(valeur));
+        m_derniere = nullptr;
     }
 
 private:
-    static constexpr size_t TailleTable = 64;
-    std::vector<std::pair<QString, T>> m_premieres;
-    size_t m_derniere = 0;
-    QHash<QString, T> m_autres;
+    std::deque<QString> m_textes;
+    std::unordered_map<std::u16string_view, T> m_valeurs;
+    std::pair<const std::u16string_view, T>* m_derniere = nullptr;
 };
 
 // Which book each row goes to: the books of the classes of the run's loaded lines.
