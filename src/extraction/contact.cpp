@@ -61,6 +61,9 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
     Affecter(contact.pays, champs.at(C::Pays));
     Affecter(contact.mél, champs.at(C::Courriel));
     if (identitéSeule) {
+        // a row the whole mapping refuses, for want of its first child's class, is refused
+        // here too: every pass stops at the same row
+        champs.at(C::PremierEnfant + C::EnfantClasse);
         puits.EnregistrerContact(contact);
         return;
     }

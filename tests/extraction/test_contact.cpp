@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace onde {
@@ -525,6 +526,47 @@ TEST_F(Correspondance, FichierVirguleAdresseEntreGuillemets) {
     EXPECT_EQ(puits.contacts[1], ContactRepartis("BERNARD", "Anne", "5 quai Sud", "LYON", "69002",
                                                  "0622222222", "anne.bernard@exemple.fr"));
 #endif
+}
+
+// A pass that reads only what tells a person apart hands on the same people, with the same
+// texts for them, and stops at the same rows as the whole mapping, whatever the row's length.
+TEST_F(Correspondance, IdentiteSeuleMemesPersonnesMemesRefus) {
+    struct Cas {
+        TypeExtraction type;
+        std::vector<QString> valeurs;
+    };
+    for (const Cas& cas : {Cas{TypeExtraction::ExtractionResponsables, Responsable()},
+                           Cas{TypeExtraction::ElevesRepartis, Repartis()}}) {
+        for (size_t n = 0; n <= cas.valeurs.size(); ++n) {
+            PuitsEnregistreur entier;
+            PuitsEnregistreur identite;
+            identite.identitéSeule(true);
+            const Rangee champs = Rangee::DeValeurs(Tronquee(cas.valeurs, n));
+            bool refuseEntier = false;
+            bool refuseIdentite = false;
+            try {
+                TraiterLigne(cas.type, champs, entier);
+            } catch (const ErreurIndex&) {
+                refuseEntier = true;
+            }
+            try {
+                TraiterLigne(cas.type, champs, identite);
+            } catch (const ErreurIndex&) {
+                refuseIdentite = true;
+            }
+            EXPECT_EQ(refuseIdentite, refuseEntier) << n << " champs";
+            ASSERT_EQ(identite.contacts.size(), entier.contacts.size()) << n << " champs";
+            for (size_t k = 0; k < entier.contacts.size(); ++k) {
+                const TParent& a = entier.contacts[k];
+                const TParent& b = identite.contacts[k];
+                EXPECT_EQ(std::tie(a.patronyme, a.nom, a.prénom, a.mél, a.adresse, a.code_postal,
+                                   a.commune, a.pays),
+                          std::tie(b.patronyme, b.nom, b.prénom, b.mél, b.adresse, b.code_postal,
+                                   b.commune, b.pays))
+                    << n << " champs";
+            }
+        }
+    }
 }
 
 } // namespace
