@@ -24,24 +24,29 @@ QString NomDeCarte(const TParent& contact) {
 }
 
 void Cartes::inscrire(const TParent& contact) {
-    Carte& carte = m_personnes[Personne(contact)];
-    if (carte.restantes++ > 0)
-        return;
-    const QString base = BaseDeCarte(contact);
-    QString nom = base + QStringLiteral(".vcf");
-    for (int numero = 2; m_noms.contains(CleNomDeFichier(nom)); ++numero)
-        nom = base + QStringLiteral(" (%1).vcf").arg(numero);
-    m_noms.insert(CleNomDeFichier(nom));
-    carte.nom = nom;
+    const QString personne = Personne(contact);
+    auto place = m_personnes.constFind(personne);
+    if (place == m_personnes.cend()) {
+        const QString base = BaseDeCarte(contact);
+        QString nom = base + QStringLiteral(".vcf");
+        for (int numero = 2; m_noms.contains(CleNomDeFichier(nom)); ++numero)
+            nom = base + QStringLiteral(" (%1).vcf").arg(numero);
+        m_noms.insert(CleNomDeFichier(nom));
+        place = m_personnes.insert(personne, qsizetype(m_cartes.size()));
+        m_cartes.push_back({nom, 0});
+    }
+    ++m_cartes[size_t(*place)].restantes;
+    m_ordre.push_back(qint32(*place));
 }
 
-std::optional<QString> Cartes::aEcrire(const TParent& contact) {
-    const auto carte = m_personnes.find(Personne(contact));
-    if (carte == m_personnes.end())
+std::optional<QString> Cartes::aEcrire() {
+    // the person of each contact is known from the first pass: not worked out again
+    if (m_suivant >= m_ordre.size())
         return std::nullopt;
-    if (--carte->restantes > 0)
+    Carte& carte = m_cartes[size_t(m_ordre[m_suivant++])];
+    if (--carte.restantes > 0)
         return std::nullopt;
-    return carte->nom;
+    return carte.nom;
 }
 
 } // namespace onde

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace onde {
 
@@ -18,17 +19,21 @@ class Cartes {
 public:
     // First pass: each contact that will have a card, in the order the run writes them.
     void inscrire(const TParent& contact);
-    // Second pass, in the same order: the card's file name when this is the last time the
-    // person is met (the card is then written), nothing otherwise.
-    std::optional<QString> aEcrire(const TParent& contact);
+    // Second pass, the same contacts in the same order: for the next one, the card's file
+    // name when this is the last time its person is met (the card is then written),
+    // nothing otherwise.
+    std::optional<QString> aEcrire();
 
 private:
     struct Carte {
         QString nom;
         qint32 restantes = 0;
     };
-    QHash<QString, Carte> m_personnes; // person -> card
-    QSet<QString> m_noms;              // card names taken, as the platform compares them
+    QHash<QString, qsizetype> m_personnes; // person -> their card in m_cartes
+    std::vector<Carte> m_cartes;
+    std::vector<qint32> m_ordre; // each contact's card, in the order given
+    size_t m_suivant = 0;
+    QSet<QString> m_noms; // card names taken, as the platform compares them
 };
 
 // The card's file name of a contact before any namesake is met: "NOM Prénom.vcf", made safe

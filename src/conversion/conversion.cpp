@@ -831,7 +831,7 @@ void Run::ecrireCarte(const TParent& contact) {
         m_vcardsPret = true;
         m_r.dossierCartes = dossier;
     }
-    const std::optional<QString> nom = m_cartes->aEcrire(contact);
+    const std::optional<QString> nom = m_cartes->aEcrire();
     if (!nom)
         return;
     EcrivainLignes carte(Encodage::Ansi);
