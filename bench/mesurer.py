@@ -165,14 +165,15 @@ def main():
             nom_plancher="lire l'entrée + écrire la taille du carnet (cat, dd)"))
         lignes.append(dict(
             cas="  le pair en Python / nous", n=n, entree=taille_entree, s=tp, plancher=t,
-            ratio=tp / t, cible_min=6.0,
+            ratio=tp / t, cible_min=10.0,
             nom_plancher="pair_python.py : module csv, une écriture UTF-8"))
         lignes.append(dict(
             cas="  le pair en awk / nous", n=n, entree=taille_entree, s=ta, plancher=t,
             ratio=ta / t, cible_min=5.0,
             nom_plancher="pair_awk.sh : iconv, mawk, la liste puis les fiches"))
+        # the process's own fixed cost is not a multiple of a small input
         lignes.append(dict(
-            cas="LDIF unique : pic mémoire / taille de l'entrée", cible=3.0, memoire=True,
+            cas="LDIF unique : pic mémoire / (2 × l'entrée + 32 Mio)", cible=1.0, memoire=True,
             pic=pic, entree=taille_entree))
         vider(carnet)
 
@@ -341,7 +342,7 @@ def rendre(lignes):
               "|---|---|---|---|---|---|---|---|---|---|---|"]
     for l in lignes:
         if l.get("memoire"):
-            ratio = l["pic"] * 2**20 / l["entree"]
+            ratio = l["pic"] * 2**20 / (2 * l["entree"] + 32 * 2**20)
             sortie.append(f"| {l['cas'].strip()} | {ratio:.2f} | ≤ {l['cible']:g} | "
                           f"{'oui' if ratio <= l['cible'] else 'NON'} | | | | | "
                           f"{l['pic']:.0f} | | |")
