@@ -103,10 +103,12 @@ Lignes Lignes::DepuisTexte(QString texte) {
     qsizetype nombre = 0;
     PourChaqueLigne(texte, [&](qsizetype, qsizetype) { ++nombre; });
     // counted first so that the table holds exactly one entry per line
-    lignes.m_bornes.reserve(size_t(nombre));
-    PourChaqueLigne(texte, [&](qsizetype debut, qsizetype longueur) {
-        lignes.m_bornes.push_back({debut, longueur});
-    });
+    if (nombre > 0) {
+        lignes.m_debuts.reserve(size_t(nombre) + 1);
+        PourChaqueLigne(texte,
+                        [&](qsizetype debut, qsizetype) { lignes.m_debuts.push_back(debut); });
+        lignes.m_debuts.push_back(texte.size());
+    }
     lignes.m_texte = std::move(texte);
     if (lignes.m_texte.capacity() > lignes.m_texte.size() + lignes.m_texte.size() / 8)
         lignes.m_texte.squeeze();

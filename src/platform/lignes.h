@@ -47,12 +47,22 @@ public:
     // DecoderTexte, then DepuisTexte.
     static Lignes DepuisOctets(QByteArrayView octets);
 
-    qsizetype size() const { return qsizetype(m_bornes.size()); }
-    bool empty() const { return m_bornes.empty(); }
+    qsizetype size() const { return m_debuts.empty() ? 0 : qsizetype(m_debuts.size()) - 1; }
+    bool empty() const { return size() == 0; }
 
     // No bounds check.
     QStringView operator[](qsizetype i) const {
-        return QStringView(m_texte).mid(m_bornes[size_t(i)].debut, m_bornes[size_t(i)].longueur);
+        // A line runs to the next one's start, less its line end: CR LF, CR or LF, or none
+        // for a last line without one. No line holds a CR or an LF of its own.
+        const qsizetype debut = m_debuts[size_t(i)];
+        qsizetype fin = m_debuts[size_t(i) + 1];
+        const char16_t* d = reinterpret_cast<const char16_t*>(m_texte.constData());
+        if (fin > debut && (d[fin - 1] == u'\n' || d[fin - 1] == u'\r')) {
+            --fin;
+            if (fin > debut && d[fin] == u'\n' && d[fin - 1] == u'\r')
+                --fin;
+        }
+        return QStringView(d + debut, fin - debut);
     }
     // Raises ErreurIndex("Index de liste hors limites (i)") when out of range.
     QStringView at(qsizetype i) const;
@@ -61,12 +71,10 @@ public:
     const QString& texte() const { return m_texte; }
 
 private:
-    struct Bornes {
-        qsizetype debut;
-        qsizetype longueur;
-    };
     QString m_texte;
-    std::vector<Bornes> m_bornes;
+    // Where each line starts, then the text's size: one number a line, which for a large
+    // extraction is memory the run keeps to the end.
+    std::vector<qsizetype> m_debuts;
 };
 
 // Loads a whole text file into lines (see Lignes::DepuisOctets).

@@ -66,6 +66,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CasCoupe{"blancs_gardes", " a \t\r\n b", {" a \t", " b"}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// Every text of up to seven characters made of a letter, CR and LF: the loaded lines are
+// the lines the rule cuts, one by one.
+TEST(Lignes, ToutesLesSuitesCourtesDeFinsDeLigne) {
+    const char16_t alphabet[] = {u'a', u'\r', u'\n'};
+    for (int longueur = 0; longueur <= 7; ++longueur) {
+        int combinaisons = 1;
+        for (int k = 0; k < longueur; ++k)
+            combinaisons *= 3;
+        for (int n = 0; n < combinaisons; ++n) {
+            QString texte;
+            for (int k = 0, reste = n; k < longueur; ++k, reste /= 3)
+                texte.append(QChar(alphabet[reste % 3]));
+            QStringList attendu;
+            PourChaqueLigne(texte, [&](qsizetype debut, qsizetype taille) {
+                attendu.append(texte.mid(debut, taille));
+            });
+            EXPECT_EQ(EnListe(Lignes::DepuisTexte(texte)), attendu)
+                << QString(texte).replace(u'\r', u'R').replace(u'\n', u'N').toStdString();
+        }
+    }
+}
+
 TEST(Lignes, AtHorsLimitesLeveErreurIndex) {
     const Lignes lignes = Lignes::DepuisTexte(QStringLiteral("a\nb"));
     EXPECT_EQ(lignes.at(1), u"b");
