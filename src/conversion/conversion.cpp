@@ -24,6 +24,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -203,12 +205,20 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     return bornes;
 }
 
-// Removes the old contents of replaced cards on a thread of its own, beside the writing of
-// the next cards; all of them are gone once it is destroyed.
-class Effaceur {
+// Work done on a thread of its own, in the order given, beside the run: the files of the
+// cards, which wait on the file system and not on the run. The thread is woken by the
+// batch, since a wake-up for each piece costs about as much as the piece. The first
+// failure stops the work, and the next piece given or finir() raises it. What was given
+// before a failure of the run itself is all done once it is destroyed, as it would have
+// been one piece after the other.
+template <typename Piece> class FilDeFond {
 public:
-    Effaceur() : m_fil([this] { travailler(); }) {}
-    ~Effaceur() {
+    // `lot`: the pieces waiting before the thread is woken; `plafond`: at most so many wait
+    // (the giver then waits), which keeps the memory small.
+    FilDeFond(std::function<void(Piece&)> faire, size_t lot, size_t plafond)
+        : m_faire(std::move(faire)), m_lot(lot), m_plafond(plafond),
+          m_fil([this] { travailler(); }) {}
+    ~FilDeFond() {
         {
             const std::lock_guard garde(m_verrou);
             m_fin = true;
@@ -216,116 +226,52 @@ public:
         m_signal.notify_one();
         m_fil.join();
     }
-    Effaceur(const Effaceur&) = delete;
-    Effaceur& operator=(const Effaceur&) = delete;
+    FilDeFond(const FilDeFond&) = delete;
+    FilDeFond& operator=(const FilDeFond&) = delete;
 
-    void effacer(QByteArray chemin) {
-        bool reveiller = false;
-        {
-            const std::lock_guard garde(m_verrou);
-            m_chemins.push_back(std::move(chemin));
-            // woken by the hundred: a wake-up for each card costs more than its removal
-            reveiller = m_chemins.size() >= 128;
-        }
-        if (reveiller)
-            m_signal.notify_one();
-    }
-
-private:
-    void travailler() {
-        std::unique_lock garde(m_verrou);
-        for (;;) {
-            m_signal.wait(garde, [this] { return m_fin || m_chemins.size() >= 128; });
-            if (m_chemins.empty())
-                return;
-            std::vector<QByteArray> chemins;
-            chemins.swap(m_chemins);
-            garde.unlock();
-            for (const QByteArray& chemin : chemins)
-                SupprimerAncien(chemin);
-            garde.lock();
-        }
-    }
-
-    std::mutex m_verrou;
-    std::condition_variable m_signal;
-    std::vector<QByteArray> m_chemins;
-    bool m_fin = false;
-    std::thread m_fil; // last: started once the rest is made
-};
-
-// Writes the cards on a thread of its own, in the order given, while the run makes the
-// next ones: each card's file waits on the file system, not the run. The first failure
-// stops the writing, and the next card given or finir() raises it. Cards given before a
-// failure of the run itself are all written once it is destroyed, as they would have been
-// one after the other.
-class EcrivainCartes {
-public:
-    EcrivainCartes() : m_fil([this] { travailler(); }) {}
-    ~EcrivainCartes() {
-        {
-            const std::lock_guard garde(m_verrou);
-            m_fin = true;
-        }
-        m_signal.notify_one();
-        m_fil.join();
-    }
-    EcrivainCartes(const EcrivainCartes&) = delete;
-    EcrivainCartes& operator=(const EcrivainCartes&) = delete;
-
-    // `existe`: a file of that name was in the folder before the run.
-    void ecrire(QString chemin, QByteArray octets, bool existe) {
+    void confier(Piece piece) {
         bool reveiller = false;
         {
             std::unique_lock garde(m_verrou);
-            m_place.wait(garde, [this] { return m_cartes.size() < Plafond || m_echec; });
+            m_place.wait(garde, [this] { return m_pieces.size() < m_plafond || m_echec; });
             if (m_echec)
                 std::rethrow_exception(m_echec);
-            m_cartes.push_back({std::move(chemin), std::move(octets), existe});
-            // woken by the few dozen: a wake-up for each card costs about as much as a card
-            reveiller = m_cartes.size() >= Lot;
+            m_pieces.push_back(std::move(piece));
+            reveiller = m_pieces.size() >= m_lot;
         }
         if (reveiller)
             m_signal.notify_one();
     }
 
-    // Returns once every card given is written; raises the first failure.
+    // Returns once every piece given is done; raises the first failure.
     void finir() {
         std::unique_lock garde(m_verrou);
         m_presse = true;
         m_signal.notify_one();
-        m_vide.wait(garde, [this] { return m_cartes.empty() && !m_occupe; });
+        m_vide.wait(garde, [this] { return m_pieces.empty() && !m_occupe; });
         m_presse = false;
         if (m_echec)
             std::rethrow_exception(m_echec);
     }
 
 private:
-    struct Carte {
-        QString chemin;
-        QByteArray octets;
-        bool existe;
-    };
-    static constexpr size_t Lot = 32;
-    static constexpr size_t Plafond = 4096; // cards waiting at most: the memory stays small
-
     void travailler() {
         std::unique_lock garde(m_verrou);
         for (;;) {
             m_signal.wait(garde, [this] {
-                return m_fin || m_cartes.size() >= Lot || (m_presse && !m_cartes.empty());
+                return m_fin || m_pieces.size() >= m_lot || (m_presse && !m_pieces.empty());
             });
-            if (m_cartes.empty())
-                return; // the end, all written
-            std::vector<Carte> cartes;
-            cartes.swap(m_cartes);
+            if (m_pieces.empty())
+                return; // the end, all done
+            std::vector<Piece> pieces;
+            pieces.swap(m_pieces);
             m_occupe = true;
             garde.unlock();
             m_place.notify_all();
             std::exception_ptr echec;
-            for (Carte& carte : cartes) {
+            for (Piece& piece : pieces) {
                 try {
-                    ecrireCarte(carte);
+                    m_faire(piece);
                 } catch (...) {
                     echec = std::current_exception();
                     break;
@@ -335,41 +281,34 @@ private:
             m_occupe = false;
             if (echec) {
                 m_echec = echec;
-                // the cards after a failed one are not written, as the run stops there
-                m_cartes.clear();
+                // what comes after a failed piece is not done, as the run stops there
+                m_pieces.clear();
                 m_place.notify_all();
             }
             m_vide.notify_all();
         }
     }
 
-    void ecrireCarte(const Carte& carte) {
-        if (!carte.existe) {
-            EcrireFichier(carte.chemin, carte.octets);
-            return;
-        }
-        QByteArray ancienne;
-        EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
-        if (ancienne.isEmpty())
-            return;
-        if (!m_effaceur)
-            m_effaceur = std::make_unique<Effaceur>();
-        m_effaceur->effacer(std::move(ancienne));
-    }
-
+    const std::function<void(Piece&)> m_faire;
+    const size_t m_lot;
+    const size_t m_plafond;
     std::mutex m_verrou;
-    std::condition_variable m_signal; // cards to write, or the end
-    std::condition_variable m_place;  // room for more cards, or a failure
-    std::condition_variable m_vide;   // every card given written
-    std::vector<Carte> m_cartes;
+    std::condition_variable m_signal; // pieces to do, or the end
+    std::condition_variable m_place;  // room for more pieces, or a failure
+    std::condition_variable m_vide;   // every piece given done
+    std::vector<Piece> m_pieces;
     bool m_occupe = false;
     bool m_presse = false;
     bool m_fin = false;
     std::exception_ptr m_echec;
-    // the old contents of replaced cards, removed beside the writing; all gone once the
-    // writer is destroyed
-    std::unique_ptr<Effaceur> m_effaceur;
     std::thread m_fil; // last: started once the rest is made
+};
+
+// A card to write: `existe`, a file of that name was in the folder before the run.
+struct CarteAEcrire {
+    QString chemin;
+    QByteArray octets;
+    bool existe;
 };
 
 // Member lines of a list, emptied once written, keeping their memory.
@@ -434,6 +373,8 @@ private:
     void inventorierCartes(Routage routage);
     // Waits for the cards given so far; raises the failure of one of them.
     void finirCartes();
+    // On the cards' own thread.
+    void ecrireFichierCarte(const CarteAEcrire& carte);
     // Looked at once, before the first written contact of the run, LDIF runs included.
     void preparerOutDir();
     void avancer(qsizetype ligne) {
@@ -453,9 +394,11 @@ private:
     bool m_outDirPret = false;
     bool m_vcardsPret = false;
     QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
-    // last: the cards are all written, and the old ones gone, before the rest of the run is
-    // undone
-    std::unique_ptr<EcrivainCartes> m_ecrivainCartes;
+    // Last, and in this order: every card is written, then every old content of a replaced
+    // card removed, before the rest of the run is undone. The removals, which cost on ext4
+    // as much as a write, go beside the writing, started by the writing thread.
+    std::unique_ptr<FilDeFond<QByteArray>> m_effaceur;
+    std::unique_ptr<FilDeFond<CarteAEcrire>> m_ecrivainCartes;
 };
 
 ResultatRun Run::executer() {
@@ -837,9 +780,26 @@ void Run::ecrireCarte(const TParent& contact) {
     EcrivainLignes carte(Encodage::Ansi);
     EcrireFicheVCF(carte, contact, m_p.fiche);
     if (!m_ecrivainCartes)
-        m_ecrivainCartes = std::make_unique<EcrivainCartes>();
-    m_ecrivainCartes->ecrire(JoindreChemin(dossier, *nom), carte.prendre(),
-                             m_cartesExistantes.contains(*nom));
+        m_ecrivainCartes = std::make_unique<FilDeFond<CarteAEcrire>>(
+            [this](CarteAEcrire& carte) { ecrireFichierCarte(carte); }, 32, 4096);
+    m_ecrivainCartes->confier(
+        {JoindreChemin(dossier, *nom), carte.prendre(), m_cartesExistantes.contains(*nom)});
+}
+
+void Run::ecrireFichierCarte(const CarteAEcrire& carte) {
+    if (!carte.existe) {
+        EcrireFichier(carte.chemin, carte.octets);
+        return;
+    }
+    QByteArray ancienne;
+    EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
+    if (ancienne.isEmpty())
+        return;
+    if (!m_effaceur)
+        m_effaceur = std::make_unique<FilDeFond<QByteArray>>(
+            [](const QByteArray& chemin) { SupprimerAncien(chemin); }, 128,
+            std::numeric_limits<size_t>::max());
+    m_effaceur->confier(std::move(ancienne));
 }
 
 void Run::finirCartes() {
