@@ -357,21 +357,29 @@ INSTANTIATE_TEST_SUITE_P(Panne, SourceSupprimee, ::testing::Bool(), [](const aut
 
 // --- Cards that replace the cards of an earlier run -----------------------------------
 
+// A vCard run, with its cards, of an extraction the test writes, in a folder of its own.
+class CartesRemplacees : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(racine.isValid());
+        p.source = racine.filePath(QStringLiteral("extraction.csv"));
+        p.destination = racine.filePath(QStringLiteral("carnet.vcf"));
+        etat.extension = QStringLiteral(".vcf");
+        etat.outDir = racine.path();
+    }
+
+    QTemporaryDir racine;
+    ParametresRun p;
+    EtatRun etat;
+    HoteEnregistreur hote;
+};
+
 // The disk fills up before any card, part-way through them, or with the book: every card
 // of the earlier run is whole, its old content or its new one, with nothing beside it,
 // and the run that follows writes them all.
-TEST(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
-    QTemporaryDir racine;
-    ASSERT_TRUE(racine.isValid());
-    ParametresRun p;
-    EtatRun etat;
-    p.source = racine.filePath(QStringLiteral("extraction.csv"));
+TEST_F(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
     ASSERT_TRUE(EcrireOctets(p.source, Responsables(300)));
-    p.destination = racine.filePath(QStringLiteral("carnet.vcf"));
-    etat.extension = QStringLiteral(".vcf");
-    etat.outDir = racine.path();
     const QString cartes = racine.filePath(QStringLiteral("VCards"));
-    HoteEnregistreur hote;
     LancerConversion(p, etat, hote, Moment);
     const auto nouvelles = Arbre(cartes);
     ASSERT_EQ(nouvelles.size(), size_t(300));
@@ -405,18 +413,9 @@ TEST(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
 
 // A card that could not be written is the run's failure even when a row after it fails
 // too: what the run reports is what came first, as when each card was written in turn.
-TEST(CartesRemplacees, LaCarteEnEchecAvantUneLigneFautiveEstLaCause) {
-    QTemporaryDir racine;
-    ASSERT_TRUE(racine.isValid());
-    ParametresRun p;
-    EtatRun etat;
-    p.source = racine.filePath(QStringLiteral("extraction.csv"));
+TEST_F(CartesRemplacees, LaCarteEnEchecAvantUneLigneFautiveEstLaCause) {
     // the last row ends after its title and name
     ASSERT_TRUE(EcrireOctets(p.source, Responsables(1) + "M.;DURAND\r\n"));
-    p.destination = racine.filePath(QStringLiteral("carnet.vcf"));
-    etat.extension = QStringLiteral(".vcf");
-    etat.outDir = racine.path();
-    HoteEnregistreur hote;
     QString cause;
     {
         const PanneEcriture panne(0);
