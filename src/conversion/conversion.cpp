@@ -561,12 +561,15 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
     std::vector<Routage> routeurs(size_t(fils), routage);
     const Encodage encodage = EncodageFinal(m_p.encodage);
     // A caller's clock may read the C library's time-zone state, which has no lock of its
-    // own: the threads ask it one at a time.
+    // own: the threads ask it one at a time. The program's own clock keeps that state to
+    // one thread at a time itself, once a second: the threads ask it freely.
     std::mutex verrouHorloge;
-    const Horloge horloge = [this, &verrouHorloge] {
-        const std::lock_guard garde(verrouHorloge);
-        return m_horloge();
-    };
+    const auto* propre = m_horloge.target<QDateTime (*)()>();
+    const Horloge horloge =
+        propre && *propre == &HeureLocale ? m_horloge : Horloge([this, &verrouHorloge] {
+            const std::lock_guard garde(verrouHorloge);
+            return m_horloge();
+        });
     // reused from lot to lot, so that their leaves keep their memory
     const size_t enVol = size_t(2 * fils);
     std::vector<Lot> lots(enVol);

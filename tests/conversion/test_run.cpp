@@ -4,7 +4,9 @@
 
 #include "essai_conversion.h"
 
+#include "books/ldif.h"
 #include "books/liste_sans_mel.h"
+#include "books/options.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
 #include "conversion/parametres.h"
@@ -770,6 +772,27 @@ TEST_F(Run, PlusieursFils_DisquePleinLesCarnetsRestentCommeIlsEtaient) {
             {QStringLiteral("carnet.ldif"), "ancien\r\n"}};
         EXPECT_EQ(Arbre(sortie), attendu) << permis;
     }
+}
+
+// Lots written side by side with the program's own clock, which the threads ask without
+// waiting for each other: every entry holds a time of the run.
+TEST_F(Run, PlusieursFils_HeureLocaleDansChaqueFiche) {
+    p.source = Chemin(QStringLiteral("extraction.csv"));
+    EcrireOctets(p.source, GrandeExtraction(TypeExtraction::ExtractionResponsables, false));
+    p.destination = Chemin(QStringLiteral("carnet.ldif"));
+    p.fils = 4;
+    const qint64 avant = HorodatageLDIF(JoursDepuis1899(HeureLocale())).toLongLong();
+    LancerConversion(p, etat, hote, HeureLocale);
+    const qint64 apres = HorodatageLDIF(JoursDepuis1899(HeureLocale())).toLongLong();
+    qsizetype fiches = 0;
+    for (const QByteArray& ligne : LireOctets(p.destination).split('\n')) {
+        if (!ligne.startsWith("modifytimestamp: "))
+            continue;
+        ++fiches;
+        const qint64 moment = ligne.mid(17).trimmed().toLongLong();
+        ASSERT_TRUE(moment >= avant && moment <= apres) << ligne.toStdString();
+    }
+    EXPECT_GT(fiches, 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
