@@ -23,6 +23,12 @@ QString NomDeCarte(const TParent& contact) {
     return BaseDeCarte(contact) + QStringLiteral(".vcf");
 }
 
+Cartes::Cartes(qsizetype contacts) {
+    m_personnes.reserve(contacts);
+    m_noms.reserve(contacts);
+    m_ordre.reserve(size_t(contacts));
+}
+
 void Cartes::inscrire(const TParent& contact) {
     const QString personne = Personne(contact);
     auto place = m_personnes.constFind(personne);

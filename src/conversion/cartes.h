@@ -17,6 +17,9 @@ namespace onde {
 // order met.
 class Cartes {
 public:
+    // `contacts`: about how many will be given, so that the tables are made once.
+    explicit Cartes(qsizetype contacts = 0);
+
     // First pass: each contact that will have a card, in the order the run writes them.
     void inscrire(const TParent& contact);
     // Second pass, the same contacts in the same order: for the next one, the card's file

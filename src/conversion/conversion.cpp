@@ -719,7 +719,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
         return;
     // each card once, with the parent's whole merged contact
     const std::vector<TParent>& cartes = tous ? tous->contacts() : groupes.front().contacts();
-    m_cartes.emplace();
+    m_cartes.emplace(qsizetype(cartes.size()));
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             m_cartes->inscrire(contact);
@@ -732,7 +732,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
 void Run::inventorierCartes(Routage routage) {
     // Each card is written once, when its person is met for the last time: how often each
     // will be met is known first.
-    m_cartes.emplace();
+    m_cartes.emplace(m_source.lignes.size());
     try {
         PourChaqueContact(
             m_source, routage,
@@ -767,8 +767,8 @@ void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
 }
 
 void Run::ecrireCarte(const TParent& contact) {
-    const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
     if (!m_vcardsPret) {
+        const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
         if (QFileInfo(dossier).isDir())
             m_cartesExistantes = InventorierDossier(dossier);
         else if (!QDir().mkdir(dossier))
@@ -785,8 +785,8 @@ void Run::ecrireCarte(const TParent& contact) {
     if (!m_ecrivainCartes)
         m_ecrivainCartes = std::make_unique<FilDeFond<CarteAEcrire>>(
             [this](CarteAEcrire& carte) { ecrireFichierCarte(carte); }, 32, 4096);
-    m_ecrivainCartes->confier(
-        {JoindreChemin(dossier, *nom), carte.prendre(), m_cartesExistantes.contains(*nom)});
+    m_ecrivainCartes->confier({JoindreChemin(m_r.dossierCartes, *nom), carte.prendre(),
+                               m_cartesExistantes.contains(*nom)});
 }
 
 void Run::ecrireFichierCarte(const CarteAEcrire& carte) {
