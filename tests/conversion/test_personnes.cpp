@@ -18,9 +18,8 @@ using namespace essai;
 // --- A blank responsable is not a contact ----------------------------------------------
 
 struct CasBlancs {
-    const char* nom; // also the expected folder under personnes/
-    const char* destination;
-    bool parClasse;
+    const char* nom;         // also the expected folder under personnes/
+    const char* destination; // empty: one book per class
     bool regrouper;
     const char* bilan;
 };
@@ -30,31 +29,16 @@ class ResponsablesBlancs : public ::testing::TestWithParam<CasBlancs> {};
 // The example's pupils with a single responsable: nothing is written for the second one.
 TEST_P(ResponsablesBlancs, NiContactNiCarteNiLigne) {
     const CasBlancs& c = GetParam();
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
     ParametresRun p;
-    p.source = QDir::toNativeSeparators(tmp.filePath(QStringLiteral("eleves_repartis.csv")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv"), p.source));
-    p.parClasse = c.parClasse;
-    p.destination = QDir::toNativeSeparators(
-        c.parClasse ? sortie : sortie + u'/' + QString::fromUtf8(c.destination));
-    p.encodage = Encodage::Utf8;
     p.garderSansMél = true;
     p.regrouper = c.regrouper;
     p.fiche.taille = TailleCarnet::Complet;
-    p.listeSansMél = true;
-    EtatRun etat;
-    etat.outDir = QDir::toNativeSeparators(sortie);
-    etat.extension = QStringLiteral(".ldif");
-    HoteEnregistreur hote;
-
-    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
-    EXPECT_EQ(hote.messages, QStringList{QString::fromUtf8(c.bilan)});
-    EnregistrerListeSansMél(sortie + QStringLiteral("/sans_mel.csv"), bilan.sansMél);
+    RunEnDossier run;
+    ASSERT_NO_FATAL_FAILURE(
+        run.lancer(QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv"), c.destination, p));
+    EXPECT_EQ(run.hote.messages, QStringList{QString::fromUtf8(c.bilan)});
     EXPECT_TRUE(MemesArbres(
-        sortie, DonneeConversion(QStringLiteral("personnes/") + QString::fromUtf8(c.nom))));
+        run.sortie, DonneeConversion(QStringLiteral("personnes/") + QString::fromUtf8(c.nom))));
 }
 
 // 60 records, 5 of them blank
@@ -68,11 +52,10 @@ constexpr char BilanExempleRegroupe[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Run, ResponsablesBlancs,
-    ::testing::Values(CasBlancs{"blancs_ldif", "carnet.ldif", false, false, BilanExemple},
-                      CasBlancs{"blancs_vcard", "carnet.vcf", false, false, BilanExemple},
-                      CasBlancs{"blancs_par_classe", "", true, false, BilanExemple},
-                      CasBlancs{"blancs_par_classe_regroupes", "", true, true,
-                                BilanExempleRegroupe}),
+    ::testing::Values(CasBlancs{"blancs_ldif", "carnet.ldif", false, BilanExemple},
+                      CasBlancs{"blancs_vcard", "carnet.vcf", false, BilanExemple},
+                      CasBlancs{"blancs_par_classe", "", false, BilanExemple},
+                      CasBlancs{"blancs_par_classe_regroupes", "", true, BilanExempleRegroupe}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Records whose responsables are all blank: no contact, as a header alone gives.

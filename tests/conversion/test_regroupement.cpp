@@ -33,36 +33,20 @@ class Fratries : public ::testing::TestWithParam<CasFratrie> {};
 
 TEST_P(Fratries, CarnetsEtListeSansMelAttendus) {
     const CasFratrie& c = GetParam();
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString sortie = tmp.filePath(QStringLiteral("sortie"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
     ParametresRun p;
-    p.source = QDir::toNativeSeparators(tmp.filePath(QStringLiteral("fratries.csv")));
-    ASSERT_TRUE(QFile::copy(DonneeConversion(QStringLiteral("fratries.csv")), p.source));
-    p.parClasse = !*c.destination;
-    p.destination = QDir::toNativeSeparators(
-        p.parClasse ? sortie : sortie + u'/' + QString::fromUtf8(c.destination));
-    p.encodage = Encodage::Utf8;
     p.regrouper = c.regrouper;
     p.garderSansMél = c.garderSansMél;
     p.listeDiffusion = c.liste;
     p.fiche.taille = c.taille;
-    p.listeSansMél = true;
-    EtatRun etat;
-    etat.outDir = QDir::toNativeSeparators(sortie);
-    etat.extension = QStringLiteral(".ldif");
-    HoteEnregistreur hote;
-
-    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
-    EXPECT_EQ(bilan.issue, IssueRun::Terminee);
-    EXPECT_EQ(hote.messages, QStringList{QString::fromUtf8(c.bilan)});
+    RunEnDossier run;
+    ASSERT_NO_FATAL_FAILURE(
+        run.lancer(DonneeConversion(QStringLiteral("fratries.csv")), c.destination, p));
+    EXPECT_EQ(run.bilan.issue, IssueRun::Terminee);
+    EXPECT_EQ(run.hote.messages, QStringList{QString::fromUtf8(c.bilan)});
     // the summary and the run's result name the same contacts
-    EXPECT_EQ(OctetsListeSansMél(hote.sansMél), OctetsListeSansMél(bilan.sansMél));
-    EnregistrerListeSansMél(sortie + QStringLiteral("/sans_mel.csv"), bilan.sansMél);
-
+    EXPECT_EQ(OctetsListeSansMél(run.hote.sansMél), OctetsListeSansMél(run.bilan.sansMél));
     EXPECT_TRUE(MemesArbres(
-        sortie, DonneeConversion(QStringLiteral("fratries/") + QString::fromUtf8(c.nom))));
+        run.sortie, DonneeConversion(QStringLiteral("fratries/") + QString::fromUtf8(c.nom))));
 }
 
 constexpr TailleCarnet Complet = TailleCarnet::Complet;
