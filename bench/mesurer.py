@@ -139,6 +139,23 @@ def main():
         return ["sh", "-c", f'cat "{source}" > /dev/null && dd if=/dev/zero of="{sortie}" '
                             f"bs=1M count={taille_sortie} iflag=count_bytes status=none{apres}"]
 
+    def plancher_cartes(src, carnet, vcards, ici):
+        """The floor of a vCard run that left `carnet` and its cards in `vcards`: reading
+        the source, writing the book's size, creating as many files of the cards' mean
+        size in a folder of `ici`. Returns the seconds, the cards and their mean size."""
+        fichiers = list(vcards.iterdir())
+        nb_fiches = len(fichiers)
+        taille_fiche = round(sum(f.stat().st_size for f in fichiers) / max(1, nb_fiches))
+        dossier_plancher = ici / "plancher"
+        copie = ici / "plancher.out"
+        tf, _, _ = serie(rep, lambda: (vider(dossier_plancher), vider(copie)),
+                         plancher_es(src, carnet.stat().st_size, copie,
+                                     f' && "{plancher}" "{dossier_plancher}" {nb_fiches} '
+                                     f"{taille_fiche}"))
+        vider(dossier_plancher)
+        vider(copie)
+        return tf, nb_fiches, taille_fiche
+
     # 1. One LDIF book, complete, with its distribution list, against the I/O floor and
     #    against the peer in Python.
     for n, src in srcs_ldif.items():
@@ -185,18 +202,8 @@ def main():
         vcards = sorties / "VCards"
         t, pic, sortie = serie(rep, lambda: (vider(carnet), vider(vcards)),
                                [str(cli), "--complet", str(src), str(carnet)])
-        fichiers = list(vcards.iterdir())
-        nb_fiches = len(fichiers)
-        taille_fiche = round(sum(f.stat().st_size for f in fichiers) / max(1, nb_fiches))
         taille_carnet = carnet.stat().st_size
-        dossier_plancher = sorties / "plancher"
-        copie = sorties / "plancher.out"
-        tf, _, _ = serie(rep, lambda: (vider(dossier_plancher), vider(copie)),
-                         plancher_es(src, taille_carnet, copie,
-                                     f' && "{plancher}" "{dossier_plancher}" {nb_fiches} '
-                                     f"{taille_fiche}"))
-        vider(dossier_plancher)
-        vider(copie)
+        tf, nb_fiches, taille_fiche = plancher_cartes(src, carnet, vcards, sorties)
         lignes.append(dict(
             cas=f"{nom_cas} + {nb_fiches} fiches ({contacts_ecrits(sortie)} contacts)", n=n_vcf,
             entree=src.stat().st_size, s=t, pic=pic, sortie=taille_carnet, plancher=tf,
@@ -216,8 +223,6 @@ def main():
         vcards = ici / "VCards"
         t1, _, _ = serie(rep, lambda: (vider(carnet), vider(vcards)),
                          [str(cli), "--complet", str(src_vcf), str(carnet)])
-        nb_fiches = len(list(vcards.iterdir()))
-        taille_fiche = round(sum(f.stat().st_size for f in vcards.iterdir()) / max(1, nb_fiches))
         taille_carnet = carnet.stat().st_size
 
         def premier_run():
@@ -228,14 +233,9 @@ def main():
             subprocess.run(["sync"], check=True)
 
         t2, pic2, _ = serie(rep, premier_run, [str(cli), "--complet", str(src_vcf), str(carnet)])
-        dossier_plancher = ici / "plancher"
-        copie = ici / "plancher.out"
-        tf, _, _ = serie(rep, lambda: (vider(dossier_plancher), vider(copie)),
-                         plancher_es(src_vcf, taille_carnet, copie,
-                                     f' && "{plancher}" "{dossier_plancher}" {nb_fiches} '
-                                     f"{taille_fiche}"))
-        for chemin in (dossier_plancher, copie, carnet, vcards):
-            vider(chemin)
+        tf, nb_fiches, taille_fiche = plancher_cartes(src_vcf, carnet, vcards, ici)
+        vider(carnet)
+        vider(vcards)
         ou = "ext4 monté en boucle, options par défaut" if dossier_ext4 else "dossier de travail"
         lignes.append(dict(
             cas=f"vCard, premier run, {nb_fiches} fiches ({ou})", n=n_vcf,
