@@ -101,16 +101,24 @@ private:
     F& m_f;
 };
 
+// What `f` reads of the contacts it is handed.
+struct Lecture {
+    bool identitéSeule = false; // only the texts that tell a person apart
+    // only during the call: the texts may view the row (PuitsContacts::vues), and a
+    // contact kept goes through CopiePropre
+    bool pendantAppel = false;
+};
+
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
 // of its row, in file order. Rows of no book are skipped. `avancer`, when given, is told
-// the line reached now and then. `identitéSeule`: `f` reads only the texts that tell a
-// person apart.
+// the line reached now and then.
 template <typename F>
 void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
                        qsizetype fin = -1, const std::function<void(qsizetype)>& avancer = nullptr,
-                       bool identitéSeule = false) {
+                       Lecture lecture = {}) {
     PuitsVers<std::remove_reference_t<F>> puits(f);
-    puits.identitéSeule(identitéSeule);
+    puits.identitéSeule(lecture.identitéSeule);
+    puits.vues(lecture.pendantAppel);
     PourChaqueRangee(
         source.lignes, source.séparateur, source.avecSuites,
         [&](const Rangee& champs, qsizetype ligne) {
@@ -541,11 +549,11 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
             [&](const TParent& contact, qsizetype livre) {
                 m_comptes.compter(contact);
                 if (m_p.listeSansMél && contact.mél.isEmpty())
-                    m_r.sansMél.push_back(contact);
+                    m_r.sansMél.push_back(CopiePropre(contact));
                 if (Garde(contact, m_p.garderSansMél))
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
-            1, -1, [this](qsizetype ligne) { avancer(ligne); });
+            1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
     } catch (...) {
         // a card that failed before this row is the run's first failure
         finirCartes();
@@ -583,21 +591,20 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         if (lot.feuillets.empty())
             lot.feuillets.resize(carnets.size());
         try {
-            PourChaqueContact(
-                m_source, routeurs[fil],
-                [&](const TParent& contact, qsizetype livre) {
-                    lot.comptes.compter(contact);
-                    if (m_p.listeSansMél && contact.mél.isEmpty())
-                        lot.contactsSansMél.push_back(contact);
-                    if (!Garde(contact, m_p.garderSansMél))
-                        return;
-                    auto& feuillet = lot.feuillets[size_t(livre)];
-                    if (!feuillet)
-                        feuillet = std::make_unique<Feuillet>(encodage);
-                    lot.ecrit = true;
-                    EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
-                },
-                lot.debut, lot.fin);
+            PourChaqueContact(m_source, routeurs[fil],
+                              [&](const TParent& contact, qsizetype livre) {
+                                  lot.comptes.compter(contact);
+                                  if (m_p.listeSansMél && contact.mél.isEmpty())
+                                      lot.contactsSansMél.push_back(CopiePropre(contact));
+                                  if (!Garde(contact, m_p.garderSansMél))
+                                      return;
+                                  auto& feuillet = lot.feuillets[size_t(livre)];
+                                  if (!feuillet)
+                                      feuillet = std::make_unique<Feuillet>(encodage);
+                                  lot.ecrit = true;
+                                  EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
+                              },
+                              lot.debut, lot.fin, nullptr, {.pendantAppel = true});
         } catch (...) {
             lot.erreur = std::current_exception();
         }
@@ -640,17 +647,17 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
         parLivre.resize(carnets.size());
         echoue[k % enVol] = 0;
         try {
-            PourChaqueContact(
-                m_source, routeurs[fil],
-                [&](const TParent& contact, qsizetype livre) {
-                    if (!Garde(contact, m_p.garderSansMél))
-                        return;
-                    auto& lignes = parLivre[size_t(livre)];
-                    if (!lignes)
-                        lignes = std::make_unique<Membres>(encodage);
-                    AjouterMembreLDIF(contact, *lignes, textes[fil]);
-                },
-                bornes[k].first, bornes[k].second, nullptr, true);
+            PourChaqueContact(m_source, routeurs[fil],
+                              [&](const TParent& contact, qsizetype livre) {
+                                  if (!Garde(contact, m_p.garderSansMél))
+                                      return;
+                                  auto& lignes = parLivre[size_t(livre)];
+                                  if (!lignes)
+                                      lignes = std::make_unique<Membres>(encodage);
+                                  AjouterMembreLDIF(contact, *lignes, textes[fil]);
+                              },
+                              bornes[k].first, bornes[k].second, nullptr,
+                              {.identitéSeule = true, .pendantAppel = true});
         } catch (...) {
             echoue[k % enVol] = 1;
         }
@@ -734,13 +741,12 @@ void Run::inventorierCartes(Routage routage) {
     // will be met is known first.
     m_cartes.emplace(m_source.lignes.size());
     try {
-        PourChaqueContact(
-            m_source, routage,
-            [this](const TParent& contact, qsizetype) {
-                if (Garde(contact, m_p.garderSansMél))
-                    m_cartes->inscrire(contact);
-            },
-            1, -1, nullptr, true);
+        PourChaqueContact(m_source, routage,
+                          [this](const TParent& contact, qsizetype) {
+                              if (Garde(contact, m_p.garderSansMél))
+                                  m_cartes->inscrire(contact);
+                          },
+                          1, -1, nullptr, {.identitéSeule = true});
     } catch (...) {
         // the writing meets the same failure at the same row, and reports it
     }

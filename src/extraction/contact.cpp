@@ -31,6 +31,20 @@ void Affecter(QString& cible, QStringView valeur) {
     Affecter(cible, {valeur});
 }
 
+// A text that is one field, or a slice of it: a view of the row when the sink allows it.
+void Prendre(QString& cible, QStringView valeur, bool vue) {
+    if (vue)
+        // what QString::fromRawData makes, built in place: that call costs more than the view
+        cible.data_ptr() = QString::DataPointer::fromRawData(valeur.utf16(), valeur.size());
+    else
+        Affecter(cible, valeur);
+}
+
+QString Propre(const QString& texte) {
+    // a copy of a view is a view: only a new text from the characters owns them
+    return QString(texte.constData(), texte.size());
+}
+
 void ListeEnfants(const Rangee& champs, QString& texte, QString* classes = nullptr);
 
 void Responsables(const Rangee& champs, PuitsContacts& puits) {
@@ -51,15 +65,16 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
         Affecter(contact.patronyme,
                  {nom.isEmpty() ? nomUsage : nom, u" ", prenom, u" (", civilite, u")"});
     const bool identitéSeule = puits.identitéSeule();
+    const bool vue = puits.vues();
     if (!identitéSeule)
-        Affecter(contact.civilité, civilite);
-    Affecter(contact.nom, nom);
-    Affecter(contact.prénom, prenom);
-    Affecter(contact.adresse, champs.at(C::Adresse));
-    Affecter(contact.code_postal, champs.at(C::CodePostal));
-    Affecter(contact.commune, champs.at(C::Commune));
-    Affecter(contact.pays, champs.at(C::Pays));
-    Affecter(contact.mél, champs.at(C::Courriel));
+        Prendre(contact.civilité, civilite, vue);
+    Prendre(contact.nom, nom, vue);
+    Prendre(contact.prénom, prenom, vue);
+    Prendre(contact.adresse, champs.at(C::Adresse), vue);
+    Prendre(contact.code_postal, champs.at(C::CodePostal), vue);
+    Prendre(contact.commune, champs.at(C::Commune), vue);
+    Prendre(contact.pays, champs.at(C::Pays), vue);
+    Prendre(contact.mél, champs.at(C::Courriel), vue);
     if (identitéSeule) {
         // a row the whole mapping refuses, for want of its first child's class, is refused
         // here too: every pass stops at the same row
@@ -67,32 +82,33 @@ void Responsables(const Rangee& champs, PuitsContacts& puits) {
         puits.EnregistrerContact(contact);
         return;
     }
-    Affecter(contact.téléphone_maison, champs.at(C::TelephoneDomicile));
-    Affecter(contact.téléphone_travail, champs.at(C::TelephoneTravail));
-    Affecter(contact.téléphone_portable, champs.at(C::TelephonePortable));
+    Prendre(contact.téléphone_maison, champs.at(C::TelephoneDomicile), vue);
+    Prendre(contact.téléphone_travail, champs.at(C::TelephoneTravail), vue);
+    Prendre(contact.téléphone_portable, champs.at(C::TelephonePortable), vue);
     ListeEnfants(champs, contact.enfants, &contact.classe);
     puits.EnregistrerContact(contact);
 }
 
 // Contact of one responsable of a distributed pupil, whose group starts at `p`.
-void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact, bool identitéSeule) {
+void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact, bool identitéSeule,
+                         bool vue) {
     using C = ColonnesRepartis;
     const QStringView nom = champs.at(p + C::NomFamille);
     const QStringView prenom = champs.at(p + C::Prenom);
     const QStringView localite = champs.at(p + C::Localite);
     Affecter(contact.patronyme, {nom, u" ", prenom});
     contact.civilité.clear();
-    Affecter(contact.nom, nom);
-    Affecter(contact.prénom, prenom);
-    Affecter(contact.mél, champs.at(p + C::Courriel));
+    Prendre(contact.nom, nom, vue);
+    Prendre(contact.prénom, prenom, vue);
+    Prendre(contact.mél, champs.at(p + C::Courriel), vue);
     contact.téléphone_travail.clear();
     if (!identitéSeule)
-        Affecter(contact.téléphone_portable, champs.at(p + C::Telephone));
+        Prendre(contact.téléphone_portable, champs.at(p + C::Telephone), vue);
     contact.téléphone_maison.clear();
-    Affecter(contact.adresse, champs.at(p + C::Adresse));
+    Prendre(contact.adresse, champs.at(p + C::Adresse), vue);
     // "Localite": the postcode in five characters, a blank, the town
-    Affecter(contact.commune, localite.mid(6));
-    Affecter(contact.code_postal, localite.left(5));
+    Prendre(contact.commune, localite.mid(6), vue);
+    Prendre(contact.code_postal, localite.left(5), vue);
     contact.pays.clear();
 }
 
@@ -100,16 +116,17 @@ void Repartis(const Rangee& champs, PuitsContacts& puits) {
     using C = ColonnesRepartis;
     TParent& contact = puits.enregistrement();
     const bool identitéSeule = puits.identitéSeule();
+    const bool vue = puits.vues();
     if (!identitéSeule) {
         Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
                                    champs.at(C::Classe), u")"});
-        Affecter(contact.classe, champs.at(C::Classe));
+        Prendre(contact.classe, champs.at(C::Classe), vue);
     }
-    ResponsableRepartis(champs, C::Responsable0, contact, identitéSeule);
+    ResponsableRepartis(champs, C::Responsable0, contact, identitéSeule, vue);
     puits.EnregistrerContact(contact);
     if (champs.size() > C::Responsable1) {
         // the children text stays the pupil's
-        ResponsableRepartis(champs, C::Responsable1, contact, identitéSeule);
+        ResponsableRepartis(champs, C::Responsable1, contact, identitéSeule, vue);
         puits.EnregistrerContact(contact);
     }
 }
@@ -166,6 +183,23 @@ void NonRepartis(const Rangee& champs, PuitsContacts& puits) {
 }
 
 } // namespace
+
+TParent CopiePropre(const TParent& c) {
+    return {Propre(c.civilité),
+            Propre(c.patronyme),
+            Propre(c.nom),
+            Propre(c.prénom),
+            Propre(c.enfants),
+            Propre(c.mél),
+            Propre(c.téléphone_travail),
+            Propre(c.téléphone_portable),
+            Propre(c.téléphone_maison),
+            Propre(c.adresse),
+            Propre(c.commune),
+            Propre(c.code_postal),
+            Propre(c.pays),
+            Propre(c.classe)};
+}
 
 QString ListeEnfants(TypeExtraction type, const Rangee& champs) {
     QString texte;

@@ -44,10 +44,21 @@ public:
     bool identitéSeule() const { return m_identitéSeule; }
     void identitéSeule(bool seule) { m_identitéSeule = seule; }
 
+    // A sink that reads the record only while it is handed over, and keeps no copy of it:
+    // the texts taken whole from a field then view the row's characters instead of
+    // copying them. Such a text dies with the row; a copy of it does too.
+    bool vues() const { return m_vues; }
+    void vues(bool v) { m_vues = v; }
+
 private:
     TParent m_enregistrement;
     bool m_identitéSeule = false;
+    bool m_vues = false;
 };
+
+// A copy of `contact` that holds its own characters, for a sink of views (vues()) that
+// keeps a record past the row.
+TParent CopiePropre(const TParent& contact);
 
 // The children text of a responsables row; empty for any other kind.
 // Raises ErreurIndex on a row too short for its first group.

@@ -569,5 +569,55 @@ TEST_F(Correspondance, IdentiteSeuleMemesPersonnesMemesRefus) {
     }
 }
 
+// A sink of views reads the row's own characters: a contact it keeps through CopiePropre
+// is whole once the row is gone (the sanitizer sees any character read after), and the
+// same as the whole mapping's, for every kind and every identity pass.
+TEST_F(Correspondance, VuesGardeesParCopiePropre) {
+    struct Cas {
+        TypeExtraction type;
+        std::vector<QString> valeurs;
+    };
+    for (const Cas& cas :
+         {Cas{TypeExtraction::ExtractionResponsables, Responsable()},
+          Cas{TypeExtraction::ExtractionResponsables, Responsable(QStringLiteral("M."))},
+          Cas{TypeExtraction::ElevesRepartis, Repartis()},
+          Cas{TypeExtraction::ElevesNonRepartis,
+              NonRepartis(QStringLiteral("DURAND Marie 0611223344 marie@exemple.fr"))}}) {
+        for (const bool identite : {false, true}) {
+            PuitsEnregistreur entier;
+            entier.identitéSeule(identite);
+            TraiterLigne(cas.type, Rangee::DeValeurs(cas.valeurs), entier);
+            class PuitsVues : public PuitsContacts {
+            public:
+                void EnregistrerContact(const TParent& contact) override {
+                    contacts.push_back(CopiePropre(contact));
+                }
+                std::vector<TParent> contacts;
+            } vues;
+            vues.vues(true);
+            vues.identitéSeule(identite);
+            {
+                const Rangee champs = Rangee::DeValeurs(cas.valeurs);
+                TraiterLigne(cas.type, champs, vues);
+            }
+            ASSERT_FALSE(entier.contacts.empty());
+            // read by our own code, which the sanitizer watches (Qt's comparison is not)
+            const auto caracteres = [](const std::vector<TParent>& contacts) {
+                std::vector<std::u16string> textes;
+                for (const TParent& c : contacts)
+                    for (const QString* t :
+                         {&c.civilité, &c.patronyme, &c.nom, &c.prénom, &c.enfants, &c.mél,
+                          &c.téléphone_travail, &c.téléphone_portable, &c.téléphone_maison,
+                          &c.adresse, &c.commune, &c.code_postal, &c.pays, &c.classe})
+                        textes.emplace_back(reinterpret_cast<const char16_t*>(t->utf16()),
+                                            size_t(t->size()));
+                return textes;
+            };
+            EXPECT_EQ(caracteres(vues.contacts), caracteres(entier.contacts))
+                << int(cas.type) << " " << identite;
+        }
+    }
+}
+
 } // namespace
 } // namespace onde
