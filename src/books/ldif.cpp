@@ -4,6 +4,7 @@
 #include "platform/fichier_texte.h"
 #include "platform/texte.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -33,7 +34,9 @@ double JoursDepuis1899(const QDateTime& momentLocal) {
     return jours + double(momentLocal.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-QString HorodatageLDIF(double moment) {
+namespace {
+
+std::int64_t SecondesLDIF(double moment) {
     const double secondes = (moment - 426.15) * 86400.0;
     // Nearest integer, a half-way value going to the even one; done by hand so that
     // no floating-point rounding mode set elsewhere can change it.
@@ -41,7 +44,13 @@ QString HorodatageLDIF(double moment) {
     const double reste = secondes - arrondi; // exact
     if (reste > 0.5 || (reste == 0.5 && std::fmod(arrondi, 2.0) != 0.0))
         arrondi += 1.0;
-    return QString::number(static_cast<std::int64_t>(arrondi));
+    return static_cast<std::int64_t>(arrondi);
+}
+
+} // namespace
+
+QString HorodatageLDIF(double moment) {
+    return QString::number(SecondesLDIF(moment));
 }
 
 void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
@@ -64,8 +73,17 @@ void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const Optio
         carnet.ecrireLigne({Litteral(u"description: "), contact.enfants});
     }
     carnet.ecrireLigne({Litteral(u"mail:  "), contact.mél});
-    carnet.ecrireLigne(
-        {Litteral(u"modifytimestamp: "), HorodatageLDIF(JoursDepuis1899(horloge()))});
+    {
+        // ASCII, which every encoding spells alike: no text is made for it
+        char ligne[64] = "modifytimestamp: ";
+        constexpr size_t Debut = sizeof "modifytimestamp: " - 1;
+        char* fin = std::to_chars(ligne + Debut, ligne + sizeof ligne - 2,
+                                  SecondesLDIF(JoursDepuis1899(horloge())))
+                        .ptr;
+        *fin++ = '\r';
+        *fin++ = '\n';
+        carnet.ecrireOctets(QByteArrayView(ligne, fin - ligne));
+    }
     if (options.complet()) {
         carnet.ecrireLigne({Litteral(u"telephoneNumber: "), contact.téléphone_travail});
         carnet.ecrireLigne({Litteral(u"homePhone: "), contact.téléphone_maison});

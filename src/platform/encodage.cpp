@@ -1,8 +1,10 @@
 #include "platform/encodage.h"
 
 #include <QChar>
+#include <QSysInfo>
 
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -234,6 +236,26 @@ char* EcrireUtf8(QStringView texte, char* o) {
         i += 8;
     }
 #endif
+    // Four at a time: most fields are short, and end here.
+    while (i + 4 <= n) {
+        quint64 x;
+        std::memcpy(&x, d + i, sizeof x);
+        if ((x & 0xFF80FF80FF80FF80ULL) != 0)
+            break;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            o[0] = char(x);
+            o[1] = char(x >> 16);
+            o[2] = char(x >> 32);
+            o[3] = char(x >> 48);
+        } else {
+            o[0] = char(x >> 48);
+            o[1] = char(x >> 32);
+            o[2] = char(x >> 16);
+            o[3] = char(x);
+        }
+        o += 4;
+        i += 4;
+    }
     for (; i < n; ++i) {
         const char16_t u = d[i];
         if (u < 0x80) {
