@@ -48,6 +48,21 @@ public:
         rangee.m_ecart = ecart;
         return rangee;
     }
+    // `rangee` emptied for a new line, its table of starts keeping its memory: handed out
+    // to be filled with the starts of a line `rangee` will view (VueRemplie).
+    static std::vector<qint32>& Vider(Rangee& rangee) {
+        rangee.m_proprietaire = QString();
+        rangee.m_dernier = QString();
+        rangee.m_dernierRemplace = false;
+        rangee.m_debuts.clear();
+        return rangee.m_debuts;
+    }
+    static void VueRemplie(Rangee& rangee, const char16_t* ligne, qsizetype longueur,
+                           qint32 ecart) {
+        rangee.m_ligne = ligne;
+        rangee.m_longueur = longueur;
+        rangee.m_ecart = ecart;
+    }
 };
 
 namespace {
@@ -188,6 +203,12 @@ Rangee DecouperLigne(QStringView ligne, QStringView séparateur) {
 }
 
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur) {
+    Rangee rangee;
+    DecouperLigne(lignes, i, séparateur, rangee);
+    return rangee;
+}
+
+void DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur, Rangee& rangee) {
     const QStringView ligne = lignes.at(i);
     if (séparateur.size() == 1) {
         // The usual case, in one pass: the separators found, and any double quote sends
@@ -196,8 +217,7 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur)
         const char16_t s = séparateur.front().unicode();
         const char16_t* d = ligne.utf16();
         const qsizetype n = ligne.size();
-        std::vector<qint32> debuts;
-        debuts.reserve(64);
+        std::vector<qint32>& debuts = DecoupeurRangee::Vider(rangee);
         debuts.push_back(0);
         bool guillemet = false;
         qsizetype k = 0;
@@ -228,15 +248,17 @@ Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur)
         }
         if (!guillemet) {
             if (n == 0)
-                return Rangee();
-            return DecoupeurRangee::Vue(d, n, std::move(debuts), 1);
+                debuts.clear();
+            DecoupeurRangee::VueRemplie(rangee, d, n, 1);
+            return;
         }
     }
     const qsizetype guillemets = ligne.count(u'"');
     if (guillemets > 0)
-        return DecouperAvecGuillemets(ligne, séparateur, guillemets);
-    // views the loaded text: no character is copied
-    return CouperVue(ligne, séparateur);
+        rangee = DecouperAvecGuillemets(ligne, séparateur, guillemets);
+    else
+        // views the loaded text: no character is copied
+        rangee = CouperVue(ligne, séparateur);
 }
 
 } // namespace onde

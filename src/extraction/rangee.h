@@ -70,6 +70,8 @@ Rangee DecouperLigne(QStringView ligne, QStringView séparateur);
 // views it in the loaded lines, which must outlive the row. Raises ErreurIndex when there
 // is no line `i`.
 Rangee DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur);
+// The same into `rangee`, whose memory serves again: a walk cuts every line into one row.
+void DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur, Rangee& rangee);
 
 // Field `i` of a line that holds no double quote, cut at a one-character separator, as
 // DecouperLigne would give it, without cutting the rest of the line: for a walk that needs
@@ -90,6 +92,7 @@ void PourChaqueRangee(const Lignes& lignes, QStringView séparateur, bool avecSu
                       qsizetype debut = 1, qsizetype fin = -1) {
     const qsizetype n = fin < 0 ? lignes.size() : fin;
     qsizetype i = debut;
+    Rangee champs;
     while (i < n) {
         const auto traiter = [&](const Rangee& champs) {
             if constexpr (std::is_invocable_v<F, const Rangee&, qsizetype>)
@@ -98,7 +101,7 @@ void PourChaqueRangee(const Lignes& lignes, QStringView séparateur, bool avecSu
                 f(champs);
         };
         if (!lignes[i].isEmpty()) {
-            Rangee champs = DecouperLigne(lignes, i, séparateur);
+            DecouperLigne(lignes, i, séparateur, champs);
             traiter(champs);
             if (avecSuites && i + 1 < lignes.size() && !lignes[i + 1].contains(séparateur)) {
                 QString suite = SansGuillemets(lignes[i + 1]);
