@@ -13,6 +13,10 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 namespace onde {
 
 namespace {
@@ -43,6 +47,21 @@ QString DecoderUnicode(QStringConverter::Encoding codage, QByteArrayView octets)
                                         QStringDecoder::Flag::ConvertInitialBom);
     // a lone last byte of UTF-16 comes out as U+FFFD: a broken character, not a silent loss
     return decodeur.decode(octets);
+}
+
+// The text of a large file is written once, from start to end: in pages of 2 MiB where the
+// system offers them, it is faulted in hundreds of times, not hundreds of thousands.
+void ConseillerGrandesPages(QString& texte) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr Grande = 2 * 1024 * 1024;
+    const auto debut = reinterpret_cast<quintptr>(texte.data());
+    const quintptr fin = debut + quintptr(texte.capacity()) * sizeof(char16_t);
+    const quintptr premiere = (debut + Grande - 1) & ~(Grande - 1);
+    if (fin > premiere + Grande)
+        madvise(reinterpret_cast<void*>(premiere), (fin - premiere) & ~(Grande - 1), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(texte);
+#endif
 }
 
 } // namespace
@@ -98,6 +117,58 @@ QString DecoderTexte(QByteArrayView octets) {
     return DecoderAnsi(octets);
 }
 
+DebutsDeLignes::DebutsDeLignes(qsizetype tailleAttendue) {
+    // Lines are rarely shorter than this: the table is seldom moved as it grows, and what
+    // is reserved and not used is never touched, so costs no memory.
+    m_debuts.reserve(size_t(tailleAttendue / 16) + 2);
+}
+
+void DebutsDeLignes::ajouter(QByteArrayView piece) {
+    const auto* o = reinterpret_cast<const unsigned char*>(piece.data());
+    const qsizetype n = piece.size();
+    if (n == 0)
+        return;
+    if (m_vus == 0)
+        m_debuts.push_back(0);
+    // A line starts after every LF, and after every CR that no LF follows.
+    if (m_crEnSuspens && o[0] != '\n')
+        m_debuts.push_back(m_vus);
+    const auto fin = [&](qsizetype j) {
+        if (o[j] == '\n') {
+            m_debuts.push_back(m_vus + j + 1);
+        } else if (j + 1 < n) {
+            if (o[j + 1] != '\n')
+                m_debuts.push_back(m_vus + j + 1);
+        }
+    };
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + k));
+        quint32 masque =
+            quint32(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        for (; masque != 0; masque &= masque - 1)
+            fin(k + qCountTrailingZeroBits(masque));
+    }
+#endif
+    for (; k < n; ++k)
+        if (o[k] == '\r' || o[k] == '\n')
+            fin(k);
+    m_crEnSuspens = o[n - 1] == '\r';
+    m_vus += n;
+}
+
+std::vector<qsizetype> DebutsDeLignes::finir() {
+    // a line end that closes the text opens no line
+    if (!m_debuts.empty() && m_debuts.back() == m_vus)
+        m_debuts.pop_back();
+    if (!m_debuts.empty())
+        m_debuts.push_back(m_vus);
+    return std::move(m_debuts);
+}
+
 Lignes Lignes::DepuisTexte(QString texte) {
     Lignes lignes;
     qsizetype nombre = 0;
@@ -142,14 +213,24 @@ Lignes ChargerLignes(const QString& chemin) {
         // The common case, an ANSI file, is decoded a piece at a time straight into its
         // text: the bytes and the text are never both held whole.
         texte.reserve(qMax(fichier.size(), qint64(octets.size())));
+        ConseillerGrandesPages(texte);
+        // one byte per character: the lines are found in the bytes, half as many as the
+        // text's, while they are at hand
+        DebutsDeLignes debuts(texte.capacity());
         while (!octets.isEmpty()) {
             DecoderAnsi(octets, texte);
+            debuts.ajouter(octets);
             octets.resize(Morceau);
             lus = fichier.read(octets.data(), Morceau);
             if (lus < 0)
                 throw ErreurFichier::Lecture(chemin);
             octets.resize(lus);
         }
+        fichier.close();
+        Lignes lignes;
+        lignes.m_texte = std::move(texte);
+        lignes.m_debuts = debuts.finir();
+        return lignes;
     } else {
         octets.append(fichier.readAll());
         if (fichier.error() != QFileDevice::NoError)

@@ -35,6 +35,22 @@ template <typename F> void PourChaqueLigne(QStringView texte, F&& f) {
 // dropped, any further one kept as U+FEFF), else the ANSI code page.
 QString DecoderTexte(QByteArrayView octets);
 
+// Where the lines start in a text of one byte per character (the ANSI code page), found in
+// its bytes as they are read, piece by piece, by the rule of PourChaqueLigne.
+class DebutsDeLignes {
+public:
+    explicit DebutsDeLignes(qsizetype tailleAttendue = 0);
+    // The next piece of the bytes.
+    void ajouter(QByteArrayView piece);
+    // Every line's start, then the size of the whole: the table Lignes keeps.
+    std::vector<qsizetype> finir();
+
+private:
+    std::vector<qsizetype> m_debuts;
+    qsizetype m_vus = 0;
+    bool m_crEnSuspens = false; // the last piece ended on a CR
+};
+
 // A text loaded whole and cut into lines. The text is held once; a line is a view
 // into it, so cutting a large file allocates nothing per line.
 class Lignes {
@@ -71,6 +87,8 @@ public:
     const QString& texte() const { return m_texte; }
 
 private:
+    friend Lignes ChargerLignes(const QString& chemin);
+
     QString m_texte;
     // Where each line starts, then the text's size: one number a line, which for a large
     // extraction is memory the run keeps to the end.

@@ -88,6 +88,40 @@ TEST(Lignes, ToutesLesSuitesCourtesDeFinsDeLigne) {
     }
 }
 
+// The starts found in the bytes as they are read, one piece at a time, are those of the
+// rule: every short text of a letter, CR and LF, cut in two at every place, alone and
+// amid letters (so that its line ends fall in the sixteen-byte steps too).
+TEST(Lignes, DebutsTrouvesDansLesOctetsParMorceaux) {
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int longueur = 0; longueur <= 6; ++longueur) {
+        int combinaisons = 1;
+        for (int k = 0; k < longueur; ++k)
+            combinaisons *= 3;
+        for (int n = 0; n < combinaisons; ++n) {
+            QByteArray court;
+            for (int k = 0, reste = n; k < longueur; ++k, reste /= 3)
+                court.append(alphabet[reste % 3]);
+            for (const QByteArray& octets :
+                 {court, QByteArray(13, 'x') + court + QByteArray(17, 'y') + court}) {
+                const QString texte = QString::fromLatin1(octets);
+                std::vector<qsizetype> attendu;
+                PourChaqueLigne(texte,
+                                [&](qsizetype debut, qsizetype) { attendu.push_back(debut); });
+                if (!attendu.empty())
+                    attendu.push_back(texte.size());
+                for (qsizetype coupe = 0; coupe <= octets.size(); ++coupe) {
+                    DebutsDeLignes debuts(octets.size());
+                    debuts.ajouter(QByteArrayView(octets).first(coupe));
+                    debuts.ajouter(QByteArrayView(octets).sliced(coupe));
+                    EXPECT_EQ(debuts.finir(), attendu)
+                        << QString(texte).replace(u'\r', u'R').replace(u'\n', u'N').toStdString()
+                        << " coupé à " << coupe;
+                }
+            }
+        }
+    }
+}
+
 TEST(Lignes, AtHorsLimitesLeveErreurIndex) {
     const Lignes lignes = Lignes::DepuisTexte(QStringLiteral("a\nb"));
     EXPECT_EQ(lignes.at(1), u"b");
