@@ -4,9 +4,19 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace onde {
 
 namespace {
+
+// The place of `c` in `m` from `depuis` on, or -1: the pieces are short, and a plain loop
+// beats the library's call for them.
+qsizetype Position(QStringView m, char16_t c, qsizetype depuis = 0) {
+    const char16_t* d = m.utf16();
+    const char16_t* trouve = std::find(d + depuis, d + m.size(), c);
+    return trouve == d + m.size() ? -1 : trouve - d;
+}
 
 // Whether the pieces, joined, begin with `debut`; no string is built for it.
 bool CommencePar(std::initializer_list<QStringView> morceaux, QStringView debut) {
@@ -30,7 +40,7 @@ bool DnAilleurs(std::initializer_list<QStringView> morceaux) {
     char16_t avant2 = 0;
     qsizetype vu = 0;
     for (QStringView m : morceaux) {
-        for (qsizetype i = m.indexOf(u':'); i >= 0; i = m.indexOf(u':', i + 1)) {
+        for (qsizetype i = Position(m, u':'); i >= 0; i = Position(m, u':', i + 1)) {
             const char16_t c1 = i >= 1 ? m[i - 1].unicode() : avant1;
             const char16_t c2 = i >= 2 ? m[i - 2].unicode() : i == 1 ? avant1 : avant2;
             if (c2 == u'd' && c1 == u'n' && vu + i != 2)
@@ -56,7 +66,7 @@ bool AjouterMembre(std::initializer_list<QStringView> ligne, EcrivainLignes& mem
         return false;
     bool arobase = false;
     for (QStringView morceau : ligne)
-        arobase = arobase || morceau.contains(u'@');
+        arobase = arobase || Position(morceau, u'@') >= 0;
     if (!arobase)
         return false;
     if (!DnAilleurs(ligne)) {
