@@ -226,17 +226,11 @@ void DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur, R
         const __m128i vg = _mm_set1_epi16(qint16(u'"'));
         for (; k + 8 <= n; k += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-            quint32 masque = quint32(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vs), _mm_cmpeq_epi16(v, vg))));
-            while (masque != 0) {
-                const qsizetype j = k + qCountTrailingZeroBits(masque) / 2;
-                masque &= masque - 1; // two bits per unit
-                masque &= masque - 1;
-                if (d[j] == s)
-                    debuts.push_back(qint32(j + 1));
-                else
-                    guillemet = true;
-            }
+            guillemet |= _mm_movemask_epi8(_mm_cmpeq_epi16(v, vg)) != 0;
+            // one bit a unit: the even bits of the two-byte mask
+            quint32 masque = quint32(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vs))) & 0x5555u;
+            for (; masque != 0; masque &= masque - 1)
+                debuts.push_back(qint32(k + qCountTrailingZeroBits(masque) / 2 + 1));
         }
 #endif
         for (; k < n; ++k) {
