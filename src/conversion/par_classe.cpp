@@ -115,7 +115,8 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
     NomsTries liste;
     // Most lines repeat a class already met: each value is named and sorted once.
     ValeursDesClasses<QString> nomsDesClasses;
-    QString dernier;
+    // the class named last, for the message of a row that fails
+    const QString* dernier = nullptr;
     try {
         // Only the class of each row is read: a line without double quotes is not cut whole.
         for (qsizetype i = 1; i < lignes.size(); ++i) {
@@ -129,16 +130,16 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
                 valeur = champs.at(IndexClasse);
             }
             if (const QString* connu = nomsDesClasses.trouver(*valeur)) {
-                dernier = *connu;
+                dernier = connu;
                 continue;
             }
-            dernier = NomCarnetClasse(*valeur, extension, source);
-            liste.ajouter(dernier);
-            nomsDesClasses.ajouter(*valeur, dernier);
+            nomsDesClasses.ajouter(*valeur, NomCarnetClasse(*valeur, extension, source));
+            dernier = nomsDesClasses.trouver(*valeur);
+            liste.ajouter(*dernier);
         }
     } catch (...) {
         throw Erreur(QStringLiteral("Un problème est survenu à la création du carnet : ") +
-                     dernier);
+                     (dernier ? *dernier : QString()));
     }
     return liste.noms();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/erreur.h"
 
+#include <algorithm>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -181,16 +182,18 @@ QString SansGuillemets(QStringView ligne) {
 std::optional<QStringView> ChampSimple(QStringView ligne, QStringView séparateur, qsizetype i) {
     if (séparateur.size() != 1 || ligne.contains(u'"'))
         return std::nullopt;
-    const QChar s = séparateur.front();
-    qsizetype debut = 0;
+    // fields are short: a plain loop, not a library call for each
+    const char16_t s = séparateur.front().unicode();
+    const char16_t* const d = ligne.utf16();
+    const char16_t* const fin = d + ligne.size();
+    const char16_t* debut = d;
     for (qsizetype k = 0; k < i; ++k) {
-        const qsizetype trouve = ligne.indexOf(s, debut);
-        if (trouve < 0)
+        const char16_t* trouve = std::find(debut, fin, s);
+        if (trouve == fin)
             throw ErreurIndex(i);
         debut = trouve + 1;
     }
-    const qsizetype fin = ligne.indexOf(s, debut);
-    return ligne.sliced(debut, (fin < 0 ? ligne.size() : fin) - debut);
+    return QStringView(debut, std::find(debut, fin, s));
 }
 
 Rangee DecouperLigne(QStringView ligne, QStringView séparateur) {
