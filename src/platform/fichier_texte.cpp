@@ -243,8 +243,10 @@ FichierRemplace::~FichierRemplace() {
 void FichierRemplace::ecrire(QByteArrayView octets) {
     if (m_fini)
         throw ErreurFichier::Ecriture(m_chemin);
-    // a large piece goes straight to the file: no second copy of it
-    if (m_tampon.isEmpty() && octets.size() >= 64 * 1024) {
+    // A piece of some size goes straight to the file: no second copy of it. The leaf of a
+    // class book from a lot of rows is a few tens of KiB, and a call of the system for it
+    // costs less than the copy.
+    if (m_tampon.isEmpty() && octets.size() >= 8 * 1024) {
         if (!EcrireTout(m_temporaire, octets)) {
             ErreurFichier erreur = ErreurFichier::Ecriture(m_chemin);
             abandonner();
