@@ -13,8 +13,10 @@ QString BaseDeCarte(const TParent& contact) {
     return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom);
 }
 
-QString Personne(const TParent& contact) {
-    return CleNomDeFichier(BaseDeCarte(contact)) + QChar(0x1f) + CleIdentite(contact);
+// Who a contact is, from its card's base name: a text of its own (the contact may view
+// its row).
+QString Personne(const QString& base, const TParent& contact) {
+    return CleNomDeFichier(base) + QChar(0x1f) + CleIdentite(contact);
 }
 
 } // namespace
@@ -30,10 +32,10 @@ Cartes::Cartes(qsizetype contacts) {
 }
 
 void Cartes::inscrire(const TParent& contact) {
-    const QString personne = Personne(contact);
+    const QString base = BaseDeCarte(contact);
+    const QString personne = Personne(base, contact);
     auto place = m_personnes.constFind(personne);
     if (place == m_personnes.cend()) {
-        const QString base = BaseDeCarte(contact);
         QString nom = base + QStringLiteral(".vcf");
         for (int numero = 2; m_noms.contains(CleNomDeFichier(nom)); ++numero)
             nom = base + QStringLiteral(" (%1).vcf").arg(numero);

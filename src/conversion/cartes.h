@@ -20,7 +20,8 @@ public:
     // `contacts`: about how many will be given, so that the tables are made once.
     explicit Cartes(qsizetype contacts = 0);
 
-    // First pass: each contact that will have a card, in the order the run writes them.
+    // First pass: each contact that will have a card, in the order the run writes them. The
+    // contact is not kept: it may view its row.
     void inscrire(const TParent& contact);
     // Second pass, the same contacts in the same order: for the next one, the card's file
     // name when this is the last time its person is met (the card is then written),

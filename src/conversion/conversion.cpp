@@ -746,7 +746,7 @@ void Run::inventorierCartes(Routage routage) {
                               if (Garde(contact, m_p.garderSansMél))
                                   m_cartes->inscrire(contact);
                           },
-                          1, -1, nullptr, {.identitéSeule = true});
+                          1, -1, nullptr, {.identitéSeule = true, .pendantAppel = true});
     } catch (...) {
         // the writing meets the same failure at the same row, and reports it
     }
