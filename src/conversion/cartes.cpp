@@ -16,7 +16,11 @@ QString BaseDeCarte(const TParent& contact) {
 // Who a contact is, from its card's base name: a text of its own (the contact may view
 // its row).
 QString Personne(const QString& base, const TParent& contact) {
-    return CleNomDeFichier(base) + QChar(0x1f) + CleIdentite(contact);
+    const QString cle = CleNomDeFichier(base);
+    const QString identite = CleIdentite(contact);
+    QString personne;
+    personne.reserve(cle.size() + 1 + identite.size());
+    return personne.append(cle).append(QChar(0x1f)).append(identite);
 }
 
 } // namespace
@@ -33,18 +37,23 @@ Cartes::Cartes(qsizetype contacts) {
 
 void Cartes::inscrire(const TParent& contact) {
     const QString base = BaseDeCarte(contact);
-    const QString personne = Personne(base, contact);
-    auto place = m_personnes.constFind(personne);
-    if (place == m_personnes.cend()) {
+    // one look-up: a person met for the first time gets 0, their card's place is kept plus one
+    qsizetype& carte = m_personnes[Personne(base, contact)];
+    if (carte == 0) {
         QString nom = base + QStringLiteral(".vcf");
-        for (int numero = 2; m_noms.contains(CleNomDeFichier(nom)); ++numero)
+        // the first name that no card has taken: taken as it is tried
+        for (int numero = 2;; ++numero) {
+            const qsizetype avant = m_noms.size();
+            m_noms.insert(CleNomDeFichier(nom));
+            if (m_noms.size() > avant)
+                break;
             nom = base + QStringLiteral(" (%1).vcf").arg(numero);
-        m_noms.insert(CleNomDeFichier(nom));
-        place = m_personnes.insert(personne, qsizetype(m_cartes.size()));
+        }
         m_cartes.push_back({nom, 0});
+        carte = qsizetype(m_cartes.size());
     }
-    ++m_cartes[size_t(*place)].restantes;
-    m_ordre.push_back(qint32(*place));
+    ++m_cartes[size_t(carte - 1)].restantes;
+    m_ordre.push_back(qint32(carte - 1));
 }
 
 std::optional<QString> Cartes::aEcrire() {

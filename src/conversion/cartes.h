@@ -33,7 +33,7 @@ private:
         QString nom;
         qint32 restantes = 0;
     };
-    QHash<QString, qsizetype> m_personnes; // person -> their card in m_cartes
+    QHash<QString, qsizetype> m_personnes; // person -> their card's place in m_cartes, plus one
     std::vector<Carte> m_cartes;
     std::vector<qint32> m_ordre; // each contact's card, in the order given
     size_t m_suivant = 0;

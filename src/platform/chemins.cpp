@@ -93,7 +93,10 @@ QString ChangerExtension(QStringView chemin, QStringView extension) {
 }
 
 QString NomDeFichierSur(QStringView nom) {
-    QString resultat = nom.toString();
+    return NomDeFichierSur(nom.toString());
+}
+
+QString NomDeFichierSur(QString resultat) {
     for (QChar& c : resultat) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == u'<' || u == u'>' || u == u':' || u == u'"' || u == u'/' ||

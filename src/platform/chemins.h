@@ -26,6 +26,8 @@ QString ChangerExtension(QStringView chemin, QStringView extension);
 // case, up to its first dot and trailing spaces) gets "_" after it: "nul.a" gives
 // "nul_.a". The same on every system, so that books made here open on Windows.
 QString NomDeFichierSur(QStringView nom);
+// The same, made in `nom`'s own characters.
+QString NomDeFichierSur(QString nom);
 
 // The one way the program joins a folder and a name: with the native separator, and
 // the name alone when the folder is empty (it then resolves against the current folder).
