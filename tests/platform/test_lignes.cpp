@@ -66,60 +66,58 @@ INSTANTIATE_TEST_SUITE_P(
                       CasCoupe{"blancs_gardes", " a \t\r\n b", {" a \t", " b"}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-// Every text of up to seven characters made of a letter, CR and LF: the loaded lines are
-// the lines the rule cuts, one by one.
-TEST(Lignes, ToutesLesSuitesCourtesDeFinsDeLigne) {
-    const char16_t alphabet[] = {u'a', u'\r', u'\n'};
-    for (int longueur = 0; longueur <= 7; ++longueur) {
+// Calls `f` with every text of up to `longueurMax` characters made of a letter, CR and LF.
+template <typename F> void PourChaqueTexteDeFins(int longueurMax, F&& f) {
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int longueur = 0; longueur <= longueurMax; ++longueur) {
         int combinaisons = 1;
         for (int k = 0; k < longueur; ++k)
             combinaisons *= 3;
         for (int n = 0; n < combinaisons; ++n) {
-            QString texte;
+            QByteArray texte;
             for (int k = 0, reste = n; k < longueur; ++k, reste /= 3)
-                texte.append(QChar(alphabet[reste % 3]));
-            QStringList attendu;
-            PourChaqueLigne(texte, [&](qsizetype debut, qsizetype taille) {
-                attendu.append(texte.mid(debut, taille));
-            });
-            EXPECT_EQ(EnListe(Lignes::DepuisTexte(texte)), attendu)
-                << QString(texte).replace(u'\r', u'R').replace(u'\n', u'N').toStdString();
+                texte.append(alphabet[reste % 3]);
+            f(texte);
         }
     }
 }
 
+std::string Visible(const QString& texte) {
+    return QString(texte).replace(u'\r', u'R').replace(u'\n', u'N').toStdString();
+}
+
+// Every short text of line ends: the loaded lines are the lines the rule cuts, one by one.
+TEST(Lignes, ToutesLesSuitesCourtesDeFinsDeLigne) {
+    PourChaqueTexteDeFins(7, [](const QByteArray& octets) {
+        const QString texte = QString::fromLatin1(octets);
+        QStringList attendu;
+        PourChaqueLigne(texte, [&](qsizetype debut, qsizetype taille) {
+            attendu.append(texte.mid(debut, taille));
+        });
+        EXPECT_EQ(EnListe(Lignes::DepuisTexte(texte)), attendu) << Visible(texte);
+    });
+}
+
 // The starts found in the bytes as they are read, one piece at a time, are those of the
-// rule: every short text of a letter, CR and LF, cut in two at every place, alone and
-// amid letters (so that its line ends fall in the sixteen-byte steps too).
+// rule: every short text of line ends, cut in two at every place, alone and amid letters
+// (so that its line ends fall in the sixteen-byte steps too).
 TEST(Lignes, DebutsTrouvesDansLesOctetsParMorceaux) {
-    const char alphabet[] = {'a', '\r', '\n'};
-    for (int longueur = 0; longueur <= 6; ++longueur) {
-        int combinaisons = 1;
-        for (int k = 0; k < longueur; ++k)
-            combinaisons *= 3;
-        for (int n = 0; n < combinaisons; ++n) {
-            QByteArray court;
-            for (int k = 0, reste = n; k < longueur; ++k, reste /= 3)
-                court.append(alphabet[reste % 3]);
-            for (const QByteArray& octets :
-                 {court, QByteArray(13, 'x') + court + QByteArray(17, 'y') + court}) {
-                const QString texte = QString::fromLatin1(octets);
-                std::vector<qsizetype> attendu;
-                PourChaqueLigne(texte,
-                                [&](qsizetype debut, qsizetype) { attendu.push_back(debut); });
-                if (!attendu.empty())
-                    attendu.push_back(texte.size());
-                for (qsizetype coupe = 0; coupe <= octets.size(); ++coupe) {
-                    DebutsDeLignes debuts(octets.size());
-                    debuts.ajouter(QByteArrayView(octets).first(coupe));
-                    debuts.ajouter(QByteArrayView(octets).sliced(coupe));
-                    EXPECT_EQ(debuts.finir(), attendu)
-                        << QString(texte).replace(u'\r', u'R').replace(u'\n', u'N').toStdString()
-                        << " coupé à " << coupe;
-                }
+    PourChaqueTexteDeFins(6, [](const QByteArray& court) {
+        for (const QByteArray& octets :
+             {court, QByteArray(13, 'x') + court + QByteArray(17, 'y') + court}) {
+            const QString texte = QString::fromLatin1(octets);
+            std::vector<qsizetype> attendu;
+            PourChaqueLigne(texte, [&](qsizetype debut, qsizetype) { attendu.push_back(debut); });
+            if (!attendu.empty())
+                attendu.push_back(texte.size());
+            for (qsizetype coupe = 0; coupe <= octets.size(); ++coupe) {
+                DebutsDeLignes debuts(octets.size());
+                debuts.ajouter(QByteArrayView(octets).first(coupe));
+                debuts.ajouter(QByteArrayView(octets).sliced(coupe));
+                EXPECT_EQ(debuts.finir(), attendu) << Visible(texte) << " coupé à " << coupe;
             }
         }
-    }
+    });
 }
 
 TEST(Lignes, AtHorsLimitesLeveErreurIndex) {
