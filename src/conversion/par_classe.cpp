@@ -133,8 +133,7 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
                 dernier = connu;
                 continue;
             }
-            nomsDesClasses.ajouter(*valeur, NomCarnetClasse(*valeur, extension, source));
-            dernier = nomsDesClasses.trouver(*valeur);
+            dernier = &nomsDesClasses.ajouter(*valeur, NomCarnetClasse(*valeur, extension, source));
             liste.ajouter(*dernier);
         }
     } catch (...) {

@@ -75,12 +75,14 @@ public:
         m_derniere = &*trouve;
         return &trouve->second;
     }
-    void ajouter(QStringView classe, T valeur) {
+    // The value kept for `classe`, which becomes the last one found.
+    const T& ajouter(QStringView classe, T valeur) {
         // the keys view texts of their own, which a deque never moves
         const QStringView texte = m_textes.emplace_back(classe.toString());
-        m_valeurs.emplace(std::u16string_view(texte.utf16(), size_t(texte.size())),
-                          std::move(valeur));
-        m_derniere = nullptr;
+        const auto place = m_valeurs.emplace(
+            std::u16string_view(texte.utf16(), size_t(texte.size())), std::move(valeur));
+        m_derniere = &*place.first;
+        return m_derniere->second;
     }
 
 private:
