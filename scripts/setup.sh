@@ -10,6 +10,7 @@ paquets=(
   libxlsxwriter-dev
   xauth xvfb
   fonts-dejavu-core poppler-utils
+  locales
 )
 # Extra packages asked for by the caller (for example: scripts/setup.sh clang-14 libclang-rt-14-dev)
 paquets+=("$@")
@@ -21,13 +22,21 @@ for p in "${paquets[@]}"; do
   fi
 done
 
-if [ ${#manquants[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installation des paquets manquants : ${manquants[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+
+if [ ${#manquants[@]} -gt 0 ]; then
+  echo "Installation des paquets manquants : ${manquants[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+fi
+
+# The suite runs in French, as our users' systems do; the English one shows that the
+# program speaks French on other systems too. A fresh Debian has neither.
+for langue in fr_FR en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$langue.utf-\?8"; then
+    echo "Création de la locale $langue.UTF-8"
+    "${sudo_cmd[@]}" localedef -i "$langue" -c -f UTF-8 "$langue.UTF-8"
+  fi
+done
