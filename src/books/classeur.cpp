@@ -8,7 +8,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <memory>
+#include <string>
 
 namespace onde {
 
@@ -48,6 +51,48 @@ double LargeurTexte(const QString& texte) {
         plusLongue = std::max(plusLongue, Caracteres(ligne));
     return double(plusLongue);
 }
+
+// The library prints widths and margins with the C library, whose decimal point is the
+// process's LC_NUMERIC: a French system's comma makes a workbook that spreadsheets refuse.
+// The workbook is made in the C locale on this thread alone, whatever the host set.
+class NombresEnLocaleC {
+public:
+#ifdef Q_OS_WIN
+    NombresEnLocaleC() : m_mode(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+        if (const char* actuelle = std::setlocale(LC_NUMERIC, nullptr))
+            m_ancienne = actuelle;
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~NombresEnLocaleC() {
+        if (!m_ancienne.empty())
+            std::setlocale(LC_NUMERIC, m_ancienne.c_str());
+        if (m_mode != -1)
+            _configthreadlocale(m_mode);
+    }
+
+private:
+    int m_mode;
+    std::string m_ancienne;
+#else
+    NombresEnLocaleC() {
+        m_c = newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE));
+        if (m_c)
+            m_ancienne = uselocale(m_c);
+    }
+    ~NombresEnLocaleC() {
+        if (m_c) {
+            uselocale(m_ancienne);
+            freelocale(m_c);
+        }
+    }
+
+private:
+    locale_t m_c = nullptr;
+    locale_t m_ancienne = nullptr;
+#endif
+    NombresEnLocaleC(const NombresEnLocaleC&) = delete;
+    NombresEnLocaleC& operator=(const NombresEnLocaleC&) = delete;
+};
 
 ErreurFichier ErreurPreparation(const QTemporaryDir& dossier) {
     return ErreurFichier(
@@ -95,6 +140,7 @@ QByteArray OctetsClasseur(const TableClasseur& table) {
     const QByteArray feuille = table.feuille.toUtf8();
     QByteArray programme = QByteArrayLiteral("Convertisseur ONDE");
 
+    const NombresEnLocaleC nombres;
     lxw_workbook_options options{};
     options.tmpdir = dossierLocal.data();
     std::unique_ptr<lxw_workbook, FermeClasseur> classeur(

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <clocale>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +46,9 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    // Qt takes the C library's locale from the system; a French decimal comma would reach
+    // what any library prints into our files.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("onde2carnet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ONDE_VERSION));
 #ifdef Q_OS_WIN

@@ -8,11 +8,11 @@
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/lignes.h"
+#include "platform/texte.h"
 
 #include <QCollator>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <algorithm>
 
 namespace onde {
@@ -21,10 +21,12 @@ namespace {
 constexpr qsizetype IndexClasse = ColonnesRepartis::Classe;
 } // namespace
 
-// The book names, kept in the user's locale order without regard to case.
+// The book names, kept in the program's locale order without regard to case.
 class NomsTries {
 public:
-    NomsTries() : m_collateur(QLocale()) { m_collateur.setCaseSensitivity(Qt::CaseInsensitive); }
+    NomsTries() : m_collateur(LocaleDuProgramme()) {
+        m_collateur.setCaseSensitivity(Qt::CaseInsensitive);
+    }
 
     // Adds `nom` unless a name equal to it without regard to case is there already.
     void ajouter(const QString& nom) {

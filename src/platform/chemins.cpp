@@ -1,8 +1,9 @@
 #include "platform/chemins.h"
 
+#include "platform/texte.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <string_view>
 
@@ -147,7 +148,7 @@ bool MemeFichier(const QString& a, const QString& b) {
 bool FichiersIdentiques(const QString& unCarnet, const QString& source) {
     if (PartieDossier(unCarnet).isEmpty() && unCarnet == PartieNom(source))
         return true;
-    const QLocale locale;
+    const QLocale locale = LocaleDuProgramme();
     return locale.toUpper(unCarnet) == locale.toUpper(source);
 }
 

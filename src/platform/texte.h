@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -10,6 +11,12 @@ namespace onde {
 // use).
 template <size_t N> constexpr QStringView Litteral(const char16_t (&texte)[N]) {
     return QStringView(texte, qsizetype(N - 1));
+}
+
+// The program's own locale, French as its users are: orders and upper cases that reach a
+// file never follow the system's language.
+inline QLocale LocaleDuProgramme() {
+    return QLocale(QLocale::French, QLocale::France);
 }
 
 // Whole texts equal without regard to letter case, accented letters included.

@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 
+#include <clocale>
+
 namespace {
 
 // A screen reader looks for the application's window among frames; Qt announces a
@@ -25,6 +27,9 @@ int main(int argc, char* argv[]) {
     // with (-reverse, -qwindowgeometry, -style…), only its name.
     int aucunArgument = argc > 0 ? 1 : 0;
     QApplication application(aucunArgument, argv);
+    // Qt takes the C library's locale from the system; a French decimal comma would reach
+    // what any library prints into our files.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("convertisseur"));
     QApplication::setApplicationVersion(QStringLiteral(ONDE_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ressources/icone.png")));

@@ -5,7 +5,7 @@
 
 Prints as JSON what the workbook holds: its sheets, title, author and company, and for
 its first sheet the frozen cell, the filter's range, each column's width and each cell
-(value, type, number format, bold). Exits with status 77 and says why when openpyxl
+(value, type, number format, bold) and its page margins. Exits with status 77 and says why when openpyxl
 (Debian: python3-openpyxl) is missing.
 """
 
@@ -53,6 +53,8 @@ def main():
         "gel": feuille.freeze_panes,
         "filtre": feuille.auto_filter.ref,
         "largeurs": largeurs,
+        "marges": [feuille.page_margins.left, feuille.page_margins.right,
+                   feuille.page_margins.top, feuille.page_margins.bottom],
         "lignes": lignes,
     }, sys.stdout, ensure_ascii=False)
 

@@ -17,6 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <optional>
 
 namespace onde {
@@ -145,7 +149,35 @@ QJsonObject LireClasseur(const QString& chemin, QString& raison) {
 #endif
 }
 
-TEST(ListeSansMel, ClasseurRelu) {
+// The process's numbers in a locale, as a Qt application sets them from the system, and
+// back to C at the end.
+class NombresDuSysteme {
+public:
+    explicit NombresDuSysteme(const char* locale) : m_ok(std::setlocale(LC_ALL, locale)) {}
+    ~NombresDuSysteme() { std::setlocale(LC_ALL, "C"); }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
+};
+
+// The suite runs in French as our users' systems do: the locale must then be there.
+bool SuiteEnFrancais() {
+#ifdef Q_OS_WIN
+    return false;
+#endif
+    return qEnvironmentVariable("LC_ALL", qEnvironmentVariable("LANG")).startsWith(u"fr_FR"_s);
+}
+
+class ClasseurSelonLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClasseurSelonLocale, ClasseurRelu) {
+    NombresDuSysteme locale(GetParam());
+    if (!locale.ok()) {
+        if (SuiteEnFrancais())
+            FAIL() << "locale " << GetParam() << " absente (scripts/setup.sh la crée)";
+        GTEST_SKIP() << "locale " << GetParam() << " absente";
+    }
     QTemporaryDir tmp;
     QTemporaryDir temporaires;
     ASSERT_TRUE(tmp.isValid() && temporaires.isValid());
@@ -193,6 +225,8 @@ TEST(ListeSansMel, ClasseurRelu) {
     ASSERT_EQ(lignes.size(), attendu.size());
     const QJsonArray largeurs = classeur[u"largeurs"].toArray();
     ASSERT_EQ(largeurs.size(), 9);
+    // the library's own margins, with their decimal point
+    EXPECT_EQ(classeur[u"marges"].toArray(), (QJsonArray{0.7, 0.7, 0.75, 0.75}));
     for (qsizetype l = 0; l < attendu.size(); ++l) {
         const QJsonArray cellules = lignes[l].toArray();
         ASSERT_EQ(cellules.size(), 9) << "ligne " << l + 1;
@@ -211,6 +245,24 @@ TEST(ListeSansMel, ClasseurRelu) {
         }
     }
 }
+
+// A French system writes its decimals with a comma; the workbook never does.
+INSTANTIATE_TEST_SUITE_P(Locales, ClasseurSelonLocale,
+#ifdef Q_OS_WIN
+                         ::testing::Values("C", "French_France.1252"),
+#else
+                         ::testing::Values("C", "fr_FR.UTF-8"),
+#endif
+                         [](const auto& info) {
+                             std::string nom = info.param;
+                             std::replace_if(
+                                 nom.begin(), nom.end(),
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
+                                 '_');
+                             return nom;
+                         });
 
 enum class Panne { DossierAbsent, Simulee, DisquePlein };
 

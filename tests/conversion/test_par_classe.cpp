@@ -215,10 +215,11 @@ TEST_P(RunParClasse, CarnetsProduitsOctetParOctet) {
 INSTANTIATE_TEST_SUITE_P(Extractions, RunParClasse, ::testing::ValuesIn(CasRuns),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-// The locale decides the upper case and the order; the tests fix it.
-class LocaleFrancaise : public ::testing::Test {
+// The upper case and the order are French whatever the system's language: the tests set
+// another one, whose order is that of the character codes.
+class LocaleEtrangere : public ::testing::Test {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
@@ -234,7 +235,7 @@ void PrintTo(const CasIdentiques& c, std::ostream* os) {
     *os << c.carnet << " / " << c.source;
 }
 
-class Identiques : public LocaleFrancaise, public ::testing::WithParamInterface<CasIdentiques> {};
+class Identiques : public LocaleEtrangere, public ::testing::WithParamInterface<CasIdentiques> {};
 
 TEST_P(Identiques, SelonLesDeuxRegles) {
     const CasIdentiques& c = GetParam();
@@ -243,6 +244,15 @@ TEST_P(Identiques, SelonLesDeuxRegles) {
                                  QDir::toNativeSeparators(QString::fromUtf8(c.source))),
               c.identiques)
         << c.carnet << " / " << c.source;
+}
+
+// A Turkish system upper-cases i to İ: the names of a French school are still the same.
+TEST(IdentiquesEnTurc, MajusculesFrancaises) {
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const bool identiques = FichiersIdentiques(QStringLiteral("/ecole/fichier.csv"),
+                                               QStringLiteral("/ECOLE/FICHIER.CSV"));
+    QLocale::setDefault(QLocale::system());
+    EXPECT_TRUE(identiques);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Identiques,
@@ -340,7 +350,7 @@ Lignes Extraction(const std::vector<const char*>& classes, const char* séparate
     return Lignes::DepuisTexte(texte);
 }
 
-class ListeTriee : public LocaleFrancaise, public ::testing::WithParamInterface<CasListe> {};
+class ListeTriee : public LocaleEtrangere, public ::testing::WithParamInterface<CasListe> {};
 
 TEST_P(ListeTriee, OrdreDeLaLocaleSansCasse) {
     const CasListe& c = GetParam();
@@ -367,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasListe{"EnteteSeule", {}, {}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(LocaleFrancaise, ListeTriee_SeparateurEntreGuillemetsNeCoupePas) {
+TEST_F(LocaleEtrangere, ListeTriee_SeparateurEntreGuillemetsNeCoupePas) {
     const Lignes lignes = Lignes::DepuisTexte(
         QStringLiteral("entete\r\nA;B;C;D;E;\"CE1;CE2\";F\r\nA;B;C;D;E;\"CP\";F\r\n"));
     EXPECT_EQ(QuellesClasses(lignes, QStringLiteral("/e/x.csv"), QStringLiteral(".ldif"),
