@@ -34,7 +34,8 @@ namespace onde {
 
 namespace {
 
-// The rows a thread writes at a time, and how often a walk tells how far it is.
+// How often a walk tells how far it is; a file of fewer than twice as many rows is written
+// on one thread.
 constexpr qsizetype LignesParLot = 4096;
 // The rows of a lot that a thread writes: the leaves of a wave of lots are held at once, and
 // the extraction already takes twice its size in memory.

@@ -50,10 +50,10 @@ QString NomCarnetClasse(QStringView classe, const QString& extension, const QStr
 QString NomListeClasse(QStringView NomSimple);
 
 // The sorted book names of a distributed-pupils extraction (one per class value):
-// the user's locale order without regard to case; a name equal to an earlier one
-// without regard to case is dropped, the first spelling stays.
-// Empty when `NomFic` does not exist or the kind is neither 1 nor 2.
-// Raises Erreur("Un problème est survenu à la création du carnet : " + last name).
+// French order without regard to case, whatever the system's language; a name equal to an earlier
+// one without regard to case is dropped, the first spelling stays. Empty when `NomFic` does not
+// exist or the kind is neither 1 nor 2. Raises Erreur("Un problème est survenu à la création du
+// carnet : " + last name).
 QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic,
                            const QString& extension, const QString& séparateur);
 // The same on lines already loaded (line 0 is the header); `source` is the path used

@@ -8,8 +8,7 @@
 
 namespace onde {
 
-// The contacts of one book with each parent once: contacts of the same display name
-// and e-mail address, or without e-mail of the same display name and postal address,
+// The contacts of one book with each parent once: contacts of the same person (below)
 // become one contact, kept where the first of them came. A contact without a name is
 // nobody's and stays alone.
 // What makes two contacts of one name the same person: the same e-mail address, without

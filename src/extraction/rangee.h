@@ -50,7 +50,7 @@ private:
     QString m_proprietaire;            // the line's text when the row owns it
     const char16_t* m_ligne = nullptr; // the line's first character
     qsizetype m_longueur = 0;
-    std::vector<qint32> m_debuts; // start of each field, relative to m_base
+    std::vector<qint32> m_debuts; // start of each field, relative to m_ligne
     qint32 m_ecart = 0;           // characters between a field's end and the next start
     QString m_dernier;
     bool m_dernierRemplace = false;
