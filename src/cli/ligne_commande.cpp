@@ -123,8 +123,10 @@ QString TexteAide() {
         "                             des carnets (créé s'il n'existe pas)\n"
         "\n"
         "Options :\n"
-        "  --format=ldif|vcf          format du carnet (ldif par défaut) ; une DESTINATION\n"
-        "                             en .ldif ou .vcf choisit elle-même le format\n"
+        "  --format=ldif|vcf          format du carnet ; sans cette option, l'extension de\n"
+        "                             DESTINATION le choisit (LDIF pour .ldif ou sans\n"
+        "                             extension, vcf pour toute autre) ; avec, une\n"
+        "                             DESTINATION d'un autre format est refusée\n"
         "  --complet                  carnet complet : téléphones et adresse postale\n"
         "                             (carnet minimal par défaut)\n"
         "  --garder-sans-mel          garder les contacts sans adresse électronique\n"
@@ -159,8 +161,9 @@ namespace {
 // What the command line asks for, once read.
 struct Demande {
     ParametresRun parametres;
-    QString listeSansMél; // the list's file, or empty
-    QString fiches;       // the class sheets' file, or empty
+    bool formatNomme = false; // --format given: the destination's extension must agree
+    QString listeSansMél;     // the list's file, or empty
+    QString fiches;           // the class sheets' file, or empty
 };
 
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
@@ -215,7 +218,8 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     Demande demande;
     ParametresRun& p = demande.parametres;
     // The format choice, as the window's format buttons make it.
-    if (analyseur.isSet(optFormat)) {
+    demande.formatNomme = analyseur.isSet(optFormat);
+    if (demande.formatNomme) {
         const QString format = analyseur.value(optFormat).toLower();
         if (format == QLatin1String("vcf"))
             p.extension = QStringLiteral(".vcf");
@@ -279,6 +283,10 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
 int Verifier(const Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
+    // before the check of --liste, which would blame the list for the destination's format
+    if (demande.formatNomme)
+        if (std::optional<QString> erreur = VerifierFormatNomme(p))
+            return ErreurUsage(erreurs, *erreur);
     if (std::optional<QString> erreur = VerifierParametres(p))
         return ErreurUsage(erreurs, *erreur);
     // the books the run will write, read from the extraction only when a file goes beside them
