@@ -162,6 +162,7 @@ namespace {
 struct Demande {
     ParametresRun parametres;
     bool formatNomme = false; // --format given: the destination's extension must agree
+    QString extractionSaisie; // the extraction as typed, for the failure's message
     QString listeSansMél;     // the list's file, or empty
     QString fiches;           // the class sheets' file, or empty
 };
@@ -245,6 +246,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 
     // Every name is resolved once, here: the run takes absolute paths.
     p.dossierCourant = Natif(QDir::currentPath());
+    demande.extractionSaisie = positionnels[0];
     // Windows takes "/" in a path too, where the path rules see an ordinary character.
     p.source = CheminAbsolu(Natif(positionnels[0]), p.dossierCourant);
     p.destination = CheminAbsolu(Natif(positionnels[1]), p.dossierCourant);
@@ -346,8 +348,12 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
 
     switch (resultat.issue) {
     case IssueRun::EchecReconnaissance:
-    case IssueRun::Echec:
         EcrireEchec(erreurs, resultat.erreur, resultat.cause);
+        return SortieEchec;
+    case IssueRun::Echec:
+        // the extraction named as the user wrote it (a relative name stays relative), in the
+        // platform's separators as every path the command line names
+        EcrireEchec(erreurs, MessageEchecRun(Natif(demande.extractionSaisie)), resultat.cause);
         return SortieEchec;
     case IssueRun::SourceDisparue:
         Ecrire(erreurs, QStringLiteral("L'extraction « %1 » a disparu avant son traitement.")

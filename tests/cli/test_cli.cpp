@@ -809,5 +809,31 @@ TEST_F(LigneCommande, Executable_CheminsRelatifs) {
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
 }
 
+// A failed run names the extraction as it was typed, "./" and ".." kept; what lay under it
+// names the book in full.
+TEST_F(LigneCommande, Executable_EchecNommeLExtractionCommeEcrite) {
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("travail")));
+    // the folder the program finds itself in, links resolved
+    const QString racine = QFileInfo(dossier.path()).canonicalFilePath();
+    const struct {
+        QString repertoire;
+        QString extraction;
+    } cas[] = {{racine, QStringLiteral("responsables.csv")},
+               {racine + QStringLiteral("/travail"), QStringLiteral("./../responsables.csv")}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.extraction.toStdString());
+        const Resultat r =
+            Lancer({c.extraction, QStringLiteral("absent/carnet.ldif")}, c.repertoire);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.sortie, QString());
+        EXPECT_EQ(r.erreurs, FinsDeLigne(QStringLiteral("Erreur à l'encodage du fichier ") +
+                                         QDir::toNativeSeparators(c.extraction) +
+                                         QStringLiteral(".\nImpossible de créer le fichier « ") +
+                                         QDir::toNativeSeparators(
+                                             c.repertoire + QStringLiteral("/absent/carnet.ldif")) +
+                                         QStringLiteral(" » : le dossier n'existe pas.\n")));
+    }
+}
+
 } // namespace
 } // namespace onde
