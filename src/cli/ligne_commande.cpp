@@ -377,6 +377,8 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;
         }
+        Ecrire(sortie, QStringLiteral("Liste des contacts sans mél enregistrée : %1")
+                           .arg(Natif(demande.listeSansMél)));
     }
     if (!demande.fiches.isEmpty()) {
         try {

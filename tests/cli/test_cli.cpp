@@ -505,7 +505,10 @@ TEST_F(LigneCommande, RegrouperEtListeSansMél) {
     EXPECT_EQ(r.sortie, QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) "
                                        "avec mél importées dans le carnet d'adresses.\n4 fiche(s) "
                                        "sans mél ont également été ajoutée(s) !\n4 contact(s) "
-                                       "regroupé(s) avec celui du même parent.\n"));
+                                       "regroupé(s) avec celui du même parent.\n"
+                                       "Liste des contacts sans mél enregistrée : ") +
+                            QDir::toNativeSeparators(Chemin(QStringLiteral("sans_mel.csv"))) +
+                            QLatin1Char('\n'));
     const QString attendu = Donnees + QStringLiteral("conversion/fratries/regroupes_ldif/");
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(attendu + QStringLiteral("carnet.ldif"))));
@@ -539,6 +542,7 @@ TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
     EXPECT_TRUE(r.erreurs.startsWith(
         QStringLiteral("La liste des contacts sans mél n'a pas été enregistrée.\n")))
         << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     // the book does not suffer from it
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(
@@ -833,6 +837,22 @@ TEST_F(LigneCommande, Executable_EchecNommeLExtractionCommeEcrite) {
                                              c.repertoire + QStringLiteral("/absent/carnet.ldif")) +
                                          QStringLiteral(" » : le dossier n'existe pas.\n")));
     }
+}
+
+// The list's line names its file in full, as the sheets' line does, however it was typed.
+TEST_F(LigneCommande, Executable_ListeSansMelRelative_SonCheminEnEntier) {
+    const QString racine = QFileInfo(dossier.path()).canonicalFilePath();
+    const Resultat r = Lancer({QStringLiteral("--sans-mel=sans_mel.csv"),
+                               QStringLiteral("responsables.csv"), QStringLiteral("carnet.ldif")},
+                              racine);
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie,
+              FinsDeLigne(QString::fromUtf8(BilanResponsables) +
+                          QStringLiteral("Liste des contacts sans mél enregistrée : ") +
+                          QDir::toNativeSeparators(racine + QStringLiteral("/sans_mel.csv")) +
+                          QLatin1Char('\n')));
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("sans_mel.csv"))));
 }
 
 } // namespace
