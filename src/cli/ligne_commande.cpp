@@ -123,8 +123,10 @@ QString TexteAide() {
         "                             des carnets (créé s'il n'existe pas)\n"
         "\n"
         "Options :\n"
-        "  --format=ldif|vcf          format du carnet (ldif par défaut) ; une DESTINATION\n"
-        "                             en .ldif ou .vcf choisit elle-même le format\n"
+        "  --format=ldif|vcf          format du carnet ; sans cette option, l'extension de\n"
+        "                             DESTINATION le choisit (LDIF pour .ldif ou sans\n"
+        "                             extension, vcf pour toute autre) ; avec, une\n"
+        "                             DESTINATION d'un autre format est refusée\n"
         "  --complet                  carnet complet : téléphones et adresse postale\n"
         "                             (carnet minimal par défaut)\n"
         "  --garder-sans-mel          garder les contacts sans adresse électronique\n"
@@ -159,8 +161,10 @@ namespace {
 // What the command line asks for, once read.
 struct Demande {
     ParametresRun parametres;
-    QString listeSansMél; // the list's file, or empty
-    QString fiches;       // the class sheets' file, or empty
+    bool formatNomme = false; // --format given: the destination's extension must agree
+    QString extractionSaisie; // the extraction as typed, for the failure's message
+    QString listeSansMél;     // the list's file, or empty
+    QString fiches;           // the class sheets' file, or empty
 };
 
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
@@ -215,7 +219,8 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     Demande demande;
     ParametresRun& p = demande.parametres;
     // The format choice, as the window's format buttons make it.
-    if (analyseur.isSet(optFormat)) {
+    demande.formatNomme = analyseur.isSet(optFormat);
+    if (demande.formatNomme) {
         const QString format = analyseur.value(optFormat).toLower();
         if (format == QLatin1String("vcf"))
             p.extension = QStringLiteral(".vcf");
@@ -241,6 +246,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 
     // Every name is resolved once, here: the run takes absolute paths.
     p.dossierCourant = Natif(QDir::currentPath());
+    demande.extractionSaisie = positionnels[0];
     // Windows takes "/" in a path too, where the path rules see an ordinary character.
     p.source = CheminAbsolu(Natif(positionnels[0]), p.dossierCourant);
     p.destination = CheminAbsolu(Natif(positionnels[1]), p.dossierCourant);
@@ -279,6 +285,10 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
 int Verifier(const Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
+    // before the check of --liste, which would blame the list for the destination's format
+    if (demande.formatNomme)
+        if (std::optional<QString> erreur = VerifierFormatNomme(p))
+            return ErreurUsage(erreurs, *erreur);
     if (std::optional<QString> erreur = VerifierParametres(p))
         return ErreurUsage(erreurs, *erreur);
     // the books the run will write, read from the extraction only when a file goes beside them
@@ -338,8 +348,12 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
 
     switch (resultat.issue) {
     case IssueRun::EchecReconnaissance:
-    case IssueRun::Echec:
         EcrireEchec(erreurs, resultat.erreur, resultat.cause);
+        return SortieEchec;
+    case IssueRun::Echec:
+        // the extraction named as the user wrote it (a relative name stays relative), in the
+        // platform's separators as every path the command line names
+        EcrireEchec(erreurs, MessageEchecRun(Natif(demande.extractionSaisie)), resultat.cause);
         return SortieEchec;
     case IssueRun::SourceDisparue:
         Ecrire(erreurs, QStringLiteral("L'extraction « %1 » a disparu avant son traitement.")
@@ -363,6 +377,8 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;
         }
+        Ecrire(sortie, QStringLiteral("Liste des contacts sans mél enregistrée : %1")
+                           .arg(Natif(demande.listeSansMél)));
     }
     if (!demande.fiches.isEmpty()) {
         try {

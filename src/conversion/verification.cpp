@@ -49,6 +49,23 @@ std::optional<QString> VerifierParametres(const ParametresRun& p) {
     return std::nullopt;
 }
 
+std::optional<QString> VerifierFormatNomme(const ParametresRun& p) {
+    // a folder is not a book: VerifierParametres says so
+    if (QFileInfo(p.destination).isDir())
+        return std::nullopt;
+    const FormatCarnet nomme = FormatDeExtension(p.extension);
+    if (FormatDuRun(p).format == nomme)
+        return std::nullopt;
+    const QString extension = PartieExtension(p.destination);
+    if (nomme == FormatCarnet::Ldif)
+        return QStringLiteral("L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un "
+                              "carnet en %1 (toute extension autre que .ldif fait un carnet vcf).")
+            .arg(extension);
+    return QStringLiteral("L'option --format=vcf ne vaut que pour un carnet vcf, pas pour un "
+                          "carnet en %1.")
+        .arg(extension);
+}
+
 bool OptionsIncompatibles(const ParametresRun& p) {
     return p.regrouper && p.fiche.nomEnfant;
 }

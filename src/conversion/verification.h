@@ -13,6 +13,11 @@ namespace onde {
 // the extraction. The command line and the window both ask; empty when the run may go.
 std::optional<QString> VerifierParametres(const ParametresRun& p);
 
+// A single book's own extension chooses its format (FormatDuRun): when the user also named
+// the format (`p.extension`), what they are told if the two disagree. The per-class books'
+// folder chooses nothing; a folder named as the book is left to VerifierParametres.
+std::optional<QString> VerifierFormatNomme(const ParametresRun& p);
+
 // Options that exclude each other: a contact named after a child is no longer one parent's.
 bool OptionsIncompatibles(const ParametresRun& p);
 

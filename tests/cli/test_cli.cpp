@@ -282,10 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, ConversionVCard,
     ::testing::Values(
         CasVCard{"format_vcf", {"--format=vcf", "%SRC%", "%DOS%/carnet.vcf"}, "carnet.vcf", "."},
-        // A ".vcf" destination chooses the format whatever --format says.
-        CasVCard{"destination_choisit", {"--format=ldif", "%SRC%", "%DOS%/c.VCF"}, "c.VCF", "."},
-        // Any other extension keeps only the extension: vCard entries.
+        // Without --format, any extension but .ldif makes vCard entries.
         CasVCard{"autre_extension", {"%SRC%", "%DOS%/carnet.txt"}, "carnet.txt", "."},
+        CasVCard{"destination_choisit", {"%SRC%", "%DOS%/c.VCF"}, "c.VCF", "."},
         CasVCard{"dossier_sortie",
                  {"--format=vcf", "--dossier-sortie=%DOS%/fiches", "%SRC%", "%DOS%/carnet"},
                  "carnet",
@@ -300,6 +299,173 @@ TEST_F(LigneCommande, LdifParDefaut) {
               SansHorodatage(LireOctets(
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
     EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
+}
+
+// --- The format named and the destination's extension ----------------------------------
+
+struct CasFormat {
+    const char* nom;
+    QStringList arguments;
+    int code;
+    const char* sortie;
+    const char* refus;   // the usage error, for code 2
+    const char* carnet;  // the book written, in the temporary folder; nullptr for none
+    const char* attendu; // its expected bytes, under tests/data
+};
+
+class FormatEtDestination : public LigneCommande,
+                            public ::testing::WithParamInterface<CasFormat> {};
+
+// A single book's extension chooses its format: --format must agree with it, or the
+// command is refused before anything is written. A book without extension takes the
+// format named; a per-class destination is a folder, whose name chooses nothing.
+TEST_P(FormatEtDestination, CodeEtMessages) {
+    const CasFormat& c = GetParam();
+    const Resultat r = Executer(c.arguments);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.sortie, QString::fromUtf8(c.sortie));
+    if (c.code == 2) {
+        EXPECT_EQ(r.erreurs, QString::fromUtf8(c.refus) +
+                                 QStringLiteral("\nPour l'aide : onde2carnet --help\n"));
+        EXPECT_EQ(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("responsables.csv")});
+    } else {
+        EXPECT_EQ(r.erreurs, QString());
+    }
+    if (c.carnet) {
+        EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QString::fromUtf8(c.carnet)))),
+                  SansHorodatage(LireOctets(Donnees + QString::fromUtf8(c.attendu))));
+    }
+}
+
+const char* const CarnetLdif = "conversion/attendu/responsables_minimal.ldif";
+const char* const CarnetVcf = "cli/attendu/responsables_minimal.vcf";
+const char* const AucunContact =
+    "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, FormatEtDestination,
+    ::testing::Values(
+        CasFormat{"ldif_en_ldif",
+                  {"--format=ldif", "%SRC%", "%DOS%/a.ldif"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "a.ldif",
+                  CarnetLdif},
+        CasFormat{"LDIF_en_LDIF",
+                  {"--format=LDIF", "%SRC%", "%DOS%/a.LDIF"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "a.LDIF",
+                  CarnetLdif},
+        CasFormat{"ldif_sans_extension",
+                  {"--format=ldif", "%SRC%", "%DOS%/carnet"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "carnet",
+                  CarnetLdif},
+        CasFormat{"vcf_en_vcf",
+                  {"--format=vcf", "%SRC%", "%DOS%/a.vcf"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "a.vcf",
+                  CarnetVcf},
+        // any extension but .ldif makes a vCard book
+        CasFormat{"vcf_en_txt",
+                  {"--format=vcf", "%SRC%", "%DOS%/a.txt"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "a.txt",
+                  CarnetVcf},
+        CasFormat{"vcf_sans_extension",
+                  {"--format=vcf", "%SRC%", "%DOS%/carnet"},
+                  0,
+                  BilanResponsables,
+                  nullptr,
+                  "carnet",
+                  CarnetVcf},
+        CasFormat{"ldif_en_txt",
+                  {"--format=ldif", "%SRC%", "%DOS%/out.txt"},
+                  2,
+                  "",
+                  "L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un carnet en "
+                  ".txt (toute extension autre que .ldif fait un carnet vcf).",
+                  nullptr,
+                  nullptr},
+        CasFormat{"ldif_en_csv",
+                  {"--format=ldif", "%SRC%", "%DOS%/x.csv"},
+                  2,
+                  "",
+                  "L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un carnet en "
+                  ".csv (toute extension autre que .ldif fait un carnet vcf).",
+                  nullptr,
+                  nullptr},
+        // the extension named as it was written
+        CasFormat{"ldif_en_VCF",
+                  {"--format=ldif", "%SRC%", "%DOS%/c.VCF"},
+                  2,
+                  "",
+                  "L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un carnet en "
+                  ".VCF (toute extension autre que .ldif fait un carnet vcf).",
+                  nullptr,
+                  nullptr},
+        // the format named is at fault, not the list of an LDIF book
+        CasFormat{"ldif_en_vcf_avec_liste",
+                  {"--liste", "--format=ldif", "%SRC%", "%DOS%/a.vcf"},
+                  2,
+                  "",
+                  "L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un carnet en "
+                  ".vcf (toute extension autre que .ldif fait un carnet vcf).",
+                  nullptr,
+                  nullptr},
+        CasFormat{"vcf_en_ldif",
+                  {"--format=vcf", "%SRC%", "%DOS%/a.ldif"},
+                  2,
+                  "",
+                  "L'option --format=vcf ne vaut que pour un carnet vcf, pas pour un carnet en "
+                  ".ldif.",
+                  nullptr,
+                  nullptr},
+        CasFormat{"VCF_en_Ldif",
+                  {"--format=VCF", "%SRC%", "%DOS%/a.Ldif"},
+                  2,
+                  "",
+                  "L'option --format=vcf ne vaut que pour un carnet vcf, pas pour un carnet en "
+                  ".Ldif.",
+                  nullptr,
+                  nullptr},
+        // a responsables list makes no class book: the run goes, and finds no contact
+        CasFormat{"par_classe_dossier_en_ldif",
+                  {"--format=vcf", "--par-classe", "%SRC%", "%DOS%/classes.ldif"},
+                  3,
+                  AucunContact,
+                  nullptr,
+                  nullptr,
+                  nullptr},
+        CasFormat{"par_classe_dossier_en_vcf",
+                  {"--format=ldif", "--par-classe", "%SRC%", "%DOS%/classes.vcf"},
+                  3,
+                  AucunContact,
+                  nullptr,
+                  nullptr,
+                  nullptr}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A folder named as the book is told as a folder, whatever its extension.
+TEST_F(LigneCommande, FormatEtDossierEnDestination_LeDossierEstNomme) {
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("carnets.vcf")));
+    const Resultat r = Executer({QStringLiteral("--format=ldif"), QStringLiteral("%SRC%"),
+                                 QStringLiteral("%DOS%/carnets.vcf")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.erreurs.startsWith(
+        QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du carnet")
+            .arg(QDir::toNativeSeparators(Chemin(QStringLiteral("carnets.vcf"))))))
+        << r.erreurs.toStdString();
 }
 
 TEST_F(LigneCommande, OptionsJusquAuCarnet) {
@@ -339,7 +505,10 @@ TEST_F(LigneCommande, RegrouperEtListeSansMél) {
     EXPECT_EQ(r.sortie, QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) "
                                        "avec mél importées dans le carnet d'adresses.\n4 fiche(s) "
                                        "sans mél ont également été ajoutée(s) !\n4 contact(s) "
-                                       "regroupé(s) avec celui du même parent.\n"));
+                                       "regroupé(s) avec celui du même parent.\n"
+                                       "Liste des contacts sans mél enregistrée : ") +
+                            QDir::toNativeSeparators(Chemin(QStringLiteral("sans_mel.csv"))) +
+                            QLatin1Char('\n'));
     const QString attendu = Donnees + QStringLiteral("conversion/fratries/regroupes_ldif/");
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(attendu + QStringLiteral("carnet.ldif"))));
@@ -373,6 +542,7 @@ TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
     EXPECT_TRUE(r.erreurs.startsWith(
         QStringLiteral("La liste des contacts sans mél n'a pas été enregistrée.\n")))
         << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     // the book does not suffer from it
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(
@@ -641,6 +811,48 @@ TEST_F(LigneCommande, Executable_CheminsRelatifs) {
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("sortie.d/carnet")))),
               SansHorodatage(LireOctets(
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
+}
+
+// A failed run names the extraction as it was typed, "./" and ".." kept; what lay under it
+// names the book in full.
+TEST_F(LigneCommande, Executable_EchecNommeLExtractionCommeEcrite) {
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("travail")));
+    // the folder the program finds itself in, links resolved
+    const QString racine = QFileInfo(dossier.path()).canonicalFilePath();
+    const struct {
+        QString repertoire;
+        QString extraction;
+    } cas[] = {{racine, QStringLiteral("responsables.csv")},
+               {racine + QStringLiteral("/travail"), QStringLiteral("./../responsables.csv")}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.extraction.toStdString());
+        const Resultat r =
+            Lancer({c.extraction, QStringLiteral("absent/carnet.ldif")}, c.repertoire);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.sortie, QString());
+        EXPECT_EQ(r.erreurs, FinsDeLigne(QStringLiteral("Erreur à l'encodage du fichier ") +
+                                         QDir::toNativeSeparators(c.extraction) +
+                                         QStringLiteral(".\nImpossible de créer le fichier « ") +
+                                         QDir::toNativeSeparators(
+                                             c.repertoire + QStringLiteral("/absent/carnet.ldif")) +
+                                         QStringLiteral(" » : le dossier n'existe pas.\n")));
+    }
+}
+
+// The list's line names its file in full, as the sheets' line does, however it was typed.
+TEST_F(LigneCommande, Executable_ListeSansMelRelative_SonCheminEnEntier) {
+    const QString racine = QFileInfo(dossier.path()).canonicalFilePath();
+    const Resultat r = Lancer({QStringLiteral("--sans-mel=sans_mel.csv"),
+                               QStringLiteral("responsables.csv"), QStringLiteral("carnet.ldif")},
+                              racine);
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie,
+              FinsDeLigne(QString::fromUtf8(BilanResponsables) +
+                          QStringLiteral("Liste des contacts sans mél enregistrée : ") +
+                          QDir::toNativeSeparators(racine + QStringLiteral("/sans_mel.csv")) +
+                          QLatin1Char('\n')));
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("sans_mel.csv"))));
 }
 
 } // namespace

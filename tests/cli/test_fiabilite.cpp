@@ -85,6 +85,9 @@ struct CasPanne {
     QStringList options;
     bool sauvegarde;   // the old book ends at its backup name
     const char* cause; // the second line: what failed, and what the system said
+    const char* nomCarnet = "carnet.ldif";
+    // where the file the cause names lies, from the books' folder: the book, or a card
+    const char* nomme = "carnet.ldif";
 };
 
 void PrintTo(const CasPanne& cas, std::ostream* flux) {
@@ -112,7 +115,7 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
         dossier = disque->chemin(QStringLiteral("carnets"));
     }
     QDir().mkpath(dossier);
-    const QString carnet = QDir(dossier).filePath(QStringLiteral("carnet.ldif"));
+    const QString carnet = QDir(dossier).filePath(QString::fromUtf8(cas.nomCarnet));
     const QString autre = QDir(dossier).filePath(QStringLiteral("autre.ldif"));
     EcrireOctets(carnet, "ancien carnet\r\n");
     EcrireOctets(autre, "un autre carnet\r\n");
@@ -138,12 +141,13 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
         << lignes[1].toStdString();
     EXPECT_TRUE(lignes[1].endsWith(QString::fromUtf8(cas.cause).section(u'|', 1, 1)))
         << lignes[1].toStdString();
-    EXPECT_TRUE(lignes[1].contains(QFileInfo(carnet).fileName())) << lignes[1].toStdString();
+    EXPECT_TRUE(lignes[1].contains(QDir(dossier).filePath(QString::fromUtf8(cas.nomme))))
+        << lignes[1].toStdString();
     EXPECT_EQ(lignes[2], QString());
     EXPECT_EQ(LireOctets(autre), QByteArray("un autre carnet\r\n"));
     if (cas.sauvegarde) {
-        const QStringList sauvegardes =
-            QDir(dossier).entryList({QStringLiteral("carnet.ldif__*.bak")}, QDir::Files);
+        const QStringList sauvegardes = QDir(dossier).entryList(
+            {QString::fromUtf8(cas.nomCarnet) + QStringLiteral("__*.bak")}, QDir::Files);
         ASSERT_EQ(sauvegardes.size(), 1);
         EXPECT_EQ(LireOctets(QDir(dossier).filePath(sauvegardes[0])),
                   QByteArray("ancien carnet\r\n"));
@@ -175,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                                Panne::DisquePlein,
                                {QStringLiteral("--copie"), QStringLiteral("--format=vcf")},
                                true,
-                               "Impossible d'écrire dans le fichier|: le disque est plein."}),
+                               "Impossible d'écrire dans le fichier|: le disque est plein.",
+                               "carnet.vcf",
+                               "VCards/"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --- Class sheets ----------------------------------------------------------------------
