@@ -61,11 +61,11 @@ construire "$sortie/journal-tests.log" cmake -S "$racine" -B "$sortie" -DONDE_BU
 construire "$sortie/journal-tests.log" cmake --build "$sortie" -j "$jobs"
 
 # Two more system code pages for Wine to take from the locale: Cyrillic (1251) and
-# Japanese (932, two bytes to a character). Compiled into the build folder: the
-# machine's own locales stay as they are.
+# Japanese (932, two bytes to a character), and the French system of our users.
+# Compiled into the build folder: the machine's own locales stay as they are.
 locales=$sortie/locales
 mkdir -p "$locales"
-for l in ru_RU ja_JP; do
+for l in ru_RU ja_JP fr_FR; do
   [ -e "$locales/$l.UTF-8" ] || localedef -i "$l" -f UTF-8 "$locales/$l.UTF-8" 2>/dev/null \
     || [ -e "$locales/$l.UTF-8" ]
 done
@@ -154,6 +154,8 @@ mkdir -p "$verif/tests"
 for t in platform extraction books conversion cli; do
   suite "$t" "$sortie/tests/test_$t.exe"
 done
+# The workbook's tests again on a French Windows.
+suite "books-fr_FR" "$sortie/tests/test_books.exe" LOCPATH="$locales" LC_ALL=fr_FR.UTF-8
 console=1 suite windows "$sortie/tests/test_windows.exe"
 # The tests of code pages run in the system's: Cyrillic, then Japanese.
 for cas in ru_RU:1251 ja_JP:932; do
@@ -246,40 +248,48 @@ conversion par-classe --par-classe --liste "$exemples/eleves_repartis.csv" class
 conversion non-repartis --garder-sans-mel "$exemples/eleves_non_repartis.csv" carnet.ldif
 
 # --- files written beside the books: the same contents as Linux's
-annexes() { # NOM OPTION FICHIER: the run of the responsables example with OPTION=FICHIER
-  local nom=$1 option=$2 fichier=$3 extraction=$4
+annexes() { # NOM LOCALE OPTION FICHIER EXTRACTION: the run with OPTION=FICHIER, the Windows
+  # one on a system of that locale (Wine takes the user's locale from it), the Linux one
+  # under a French system
+  local nom=$1 locale=$2 option=$3 fichier=$4 extraction=$5
   mkdir -p "$verif/$nom/windows" "$verif/$nom/linux"
-  "$wine" "$portable/onde2carnet.exe" --garder-sans-mel "$option=$(windows "$verif/$nom/windows/$fichier")" \
+  LOCPATH="$locales" LC_ALL=$locale "$wine" "$portable/onde2carnet.exe" --garder-sans-mel \
+    "$option=$(windows "$verif/$nom/windows/$fichier")" \
     "$(windows "$extraction")" "$(windows "$verif/$nom/windows/carnet.ldif")" >"$verif/$nom/windows.txt" 2>&1
-  "$onde2carnet_linux" --garder-sans-mel "$option=$verif/$nom/linux/$fichier" "$extraction" \
+  LOCPATH="$locales" LC_ALL=fr_FR.UTF-8 "$onde2carnet_linux" --garder-sans-mel "$option=$verif/$nom/linux/$fichier" "$extraction" \
     "$verif/$nom/linux/carnet.ldif" >"$verif/$nom/linux.txt" 2>&1
 }
-# the workbook: the same sheet, the same cells (its properties hold the moment it was made)
-annexes classeur --sans-mel sans_mel.xlsx "$exemples/eleves_repartis.csv"
-identiques=1
-for partie in xl/worksheets/sheet1.xml xl/sharedStrings.xml xl/styles.xml xl/workbook.xml; do
-  cmp -s <(unzip -p "$verif/classeur/windows/sans_mel.xlsx" "$partie") \
-    <(unzip -p "$verif/classeur/linux/sans_mel.xlsx" "$partie") || identiques=0
-done
-if [ -s "$verif/classeur/windows/sans_mel.xlsx" ] && [ "$identiques" = 1 ]; then
-  ok "classeur des contacts sans mél : mêmes feuille et cellules que sous Linux"
-else
-  ko "classeur des contacts sans mél différent de celui de Linux (voir $verif/classeur)"
-fi
-# the class sheets: the same pages and text. The classes come in the class books' order,
-# which is each system's own sorting of names ("CM1-CM2 B" before or after "CM1"): the
-# pages are compared as a set.
-annexes fiches --fiches fiches_classes.pdf "$exemples/eleves_repartis.csv"
 pages() { pdfinfo "$1" | grep -E '^(Pages|Page size):'; }
-texte_des_pages() { pdftotext -layout "$1" - | python3 -c 'import sys; print("\f".join(sorted(sys.stdin.read().split("\f"))))'; }
-if [ -s "$verif/fiches/windows/fiches_classes.pdf" ] \
-  && diff <(pages "$verif/fiches/windows/fiches_classes.pdf") <(pages "$verif/fiches/linux/fiches_classes.pdf") >/dev/null \
-  && diff <(texte_des_pages "$verif/fiches/windows/fiches_classes.pdf") \
-    <(texte_des_pages "$verif/fiches/linux/fiches_classes.pdf") >"$verif/fiches/diff.txt"; then
-  ok "fiches de classe : mêmes pages et même texte que sous Linux"
-else
-  ko "fiches de classe différentes de celles de Linux (voir $verif/fiches)"
-fi
+texte_des_pages() { pdftotext -layout "$1" -; }
+# The workbook and the class sheets, from a Windows of each language our users may have:
+# nothing in them may follow the system's language.
+for systeme in C.UTF-8:anglais fr_FR.UTF-8:français; do
+  locale=${systeme%%:*}
+  langue=${systeme##*:}
+  # the workbook: the same sheet, the same cells (its properties hold the moment it was made)
+  annexes "classeur-$langue" "$locale" --sans-mel sans_mel.xlsx "$exemples/eleves_repartis.csv"
+  identiques=1
+  for partie in xl/worksheets/sheet1.xml xl/sharedStrings.xml xl/styles.xml xl/workbook.xml; do
+    cmp -s <(unzip -p "$verif/classeur-$langue/windows/sans_mel.xlsx" "$partie") \
+      <(unzip -p "$verif/classeur-$langue/linux/sans_mel.xlsx" "$partie") || identiques=0
+  done
+  if [ -s "$verif/classeur-$langue/windows/sans_mel.xlsx" ] && [ "$identiques" = 1 ]; then
+    ok "classeur des contacts sans mél (Windows en $langue) : mêmes feuille et cellules que sous Linux"
+  else
+    ko "classeur des contacts sans mél (Windows en $langue) différent de celui de Linux (voir $verif/classeur-$langue)"
+  fi
+  # the class sheets: the same pages and text, in the same order
+  annexes "fiches-$langue" "$locale" --fiches fiches_classes.pdf "$exemples/eleves_repartis.csv"
+  if [ -s "$verif/fiches-$langue/windows/fiches_classes.pdf" ] \
+    && diff <(pages "$verif/fiches-$langue/windows/fiches_classes.pdf") \
+      <(pages "$verif/fiches-$langue/linux/fiches_classes.pdf") >/dev/null \
+    && diff <(texte_des_pages "$verif/fiches-$langue/windows/fiches_classes.pdf") \
+      <(texte_des_pages "$verif/fiches-$langue/linux/fiches_classes.pdf") >"$verif/fiches-$langue/diff.txt"; then
+    ok "fiches de classe (Windows en $langue) : mêmes pages et même texte, dans le même ordre, que sous Linux"
+  else
+    ko "fiches de classe (Windows en $langue) différentes de celles de Linux (voir $verif/fiches-$langue)"
+  fi
+done
 
 # --- namesakes: on Windows, names that differ only in case are one file name
 mkdir -p "$verif/homonymes"
