@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -24,14 +25,14 @@
 namespace onde {
 namespace {
 
-// Fonts need a QGuiApplication; the sort needs a known locale.
+// Fonts need a QGuiApplication. No default locale is set: the sheets must read the same
+// under any, which a run with LC_ALL=C shows.
 class AppliGraphique : public testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     }
     void TearDown() override { m_appli.reset(); }
 
@@ -47,6 +48,8 @@ private:
 const QDate Date(2026, 3, 17);
 const QString Fixture = essai::Donnee(QStringLiteral("fiches/classes.csv"));
 const QString Long = QStringLiteral("DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND");
+
+const QString OrdreDesClasses = essai::Donnee(QStringLiteral("fiches/ordre_des_classes.csv"));
 
 // The standard output of a poppler tool; a failure when it does not run.
 QString Poppler(const QString& outil, const QStringList& arguments) {
@@ -65,6 +68,7 @@ QString Poppler(const QString& outil, const QStringList& arguments) {
 struct PdfLu {
     QStringList pages;  // pdftotext -layout
     QStringList traits; // pdftotext -raw, blanks made one space
+    QString brut;       // pdftotext -raw, every page, its lines as drawn
     QString info;
     QString polices;
 };
@@ -74,8 +78,8 @@ PdfLu LirePdf(const QString& chemin) {
     const QString raw = QStringLiteral("-raw");
     pdf.pages = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, "-"})
                     .split(QLatin1Char('\f'));
-    for (const QString& page :
-         Poppler(QStringLiteral("pdftotext"), {raw, chemin, "-"}).split(QLatin1Char('\f')))
+    pdf.brut = Poppler(QStringLiteral("pdftotext"), {raw, chemin, "-"});
+    for (const QString& page : pdf.brut.split(QLatin1Char('\f')))
         pdf.traits << page.simplified();
     // the text ends with a form feed
     if (!pdf.pages.isEmpty())
@@ -86,6 +90,18 @@ PdfLu LirePdf(const QString& chemin) {
     pdf.polices = Poppler(QStringLiteral("pdffonts"), {chemin});
     return pdf;
 }
+
+// The user's locale for a while, as a computer set to another language gives it.
+class LangueParDefaut {
+public:
+    explicit LangueParDefaut(const QLocale& langue) { QLocale::setDefault(langue); }
+    ~LangueParDefaut() { QLocale::setDefault(m_avant); }
+    LangueParDefaut(const LangueParDefaut&) = delete;
+    LangueParDefaut& operator=(const LangueParDefaut&) = delete;
+
+private:
+    QLocale m_avant;
+};
 
 QString Resume(const std::vector<ClasseFiche>& classes) {
     QStringList lignes;
@@ -101,18 +117,12 @@ QString Resume(const std::vector<ClasseFiche>& classes) {
     return lignes.join(QLatin1Char('\n'));
 }
 
-TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
+TEST(ClassesDesFiches, classesDansLOrdreDeLEcoleElevesParNomPuisPrenom) {
     const std::vector<ClasseFiche> classes =
         ClassesDesFiches(ChargerLignes(Fixture), QStringLiteral(";"));
-    // "ce1" joins "CE1", its first spelling; "cm2" sorts without regard to case; the
-    // empty second responsable is left out.
+    // "ce1" joins "CE1", its first spelling; "cm2" is of its level whatever its case; the
+    // empty second responsable is left out; phones as read.
     const QString attendu = QStringLiteral(
-        "[CE1]\n"
-        "BERNARD/Léo | BERNARD/Inès 0611000010 ines.bernard@exemple.fr"
-        " | BERNARD/Hugo 0611000011 hugo.bernard@exemple.fr\n"
-        "ÇELİK/Ayşe | ÇELİK/Hüseyin 0611000009 \n"
-        "[cm2]\n"
-        "PHẠM/Quỳnh | PHẠM/Minh Tuấn 0611000012 minh.pham@exemple.fr\n"
         "[CP-A]\n"
         "DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Marie-Ségolène-Éléonore-Clothilde"
         " | DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Anne-Charlotte 0611000008"
@@ -123,21 +133,96 @@ TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
         "WÓJCIK/Zofia | WÓJCIK/Małgorzata 0611000001 m.wojcik@exemple.fr"
         " | WÓJCIK/Paweł 0611000002 \n"
         "YILDIRIM/Şükrü | YILDIRIM/İpek 0611000005 ipek.yildirim@exemple.fr"
-        " | YILDIRIM/Oğuz 0611000006 ");
+        " | YILDIRIM/Oğuz 0611000006 \n"
+        "[CE1]\n"
+        "BERNARD/Léo | BERNARD/Inès 0611000010 ines.bernard@exemple.fr"
+        " | BERNARD/Hugo 0611000011 hugo.bernard@exemple.fr\n"
+        "ÇELİK/Ayşe | ÇELİK/Hüseyin 0611000009 \n"
+        "[cm2]\n"
+        "PHẠM/Quỳnh | PHẠM/Minh Tuấn 0611000012 minh.pham@exemple.fr");
     EXPECT_EQ(Resume(classes), attendu);
 }
 
-// The same order as the class books, whose names differ from the classes': "CE1/CE2"
-// comes before "CE1" in the example, as "CE1_CE2.ldif" before "CE1.ldif".
-TEST(ClassesDesFiches, lOrdreDesCarnetsParClasse) {
-    for (const QString& source : {Fixture, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
+// One sheet per class book: the same classes, two spellings of one making one, whatever
+// the order of each.
+TEST(ClassesDesFiches, lesClassesDesCarnetsParClasse) {
+    for (const QString& source :
+         {Fixture, OrdreDesClasses, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
         SCOPED_TRACE(source.toStdString());
         const Lignes lignes = ChargerLignes(source);
         QStringList carnets;
         for (const ClasseFiche& classe : ClassesDesFiches(lignes, u";"))
             carnets << NomCarnetClasse(classe.nom, QStringLiteral(".ldif"), source);
-        EXPECT_EQ(carnets,
-                  QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";")));
+        QStringList livres =
+            QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";"));
+        carnets.sort();
+        livres.sort();
+        EXPECT_EQ(carnets, livres);
+    }
+}
+
+TEST(ClassesDansLOrdreDeLEcole, niveauxPuisClassesMixtesPuisLeReste) {
+    const struct {
+        const char* cas;
+        QStringList classes;
+        QStringList attendu;
+    } cas[] = {
+        {"une école entière",
+         {"ULIS", "CM2", "CE1/CE2", "cp 10", "CE1", "CM1-CM2 B", "CP 2", "GS-CP",
+          "Classe des grands", "", "ms", " CE2", "GS", "MS/GS", "PS", "CM1", "CE1A"},
+         {"PS", "ms", "MS/GS", "GS", "GS-CP", "CP 2", "cp 10", "CE1", "CE1A", "CE1/CE2", " CE2",
+          "CM1", "CM1-CM2 B", "CM2", "", "Classe des grands", "ULIS"}},
+        {"les nombres par leur valeur", {"CP 10", "CP 9", "CP 1"}, {"CP 1", "CP 9", "CP 10"}},
+        {"sans égard à la casse", {"cp b", "CP a", "Cp C"}, {"CP a", "cp b", "Cp C"}},
+        {"les lettres accentuées à leur place en français",
+         {"CE1 Eva", "CE1 Émile", "CE1 Zoé", "CE1 Örs"},
+         {"CE1 Émile", "CE1 Eva", "CE1 Örs", "CE1 Zoé"}},
+        // a code must stand alone: followed by a letter, a digit for CE1
+        {"un code suivi d'une lettre ou d'un chiffre",
+         {"CPA", "CE12", "CP", "CE1B", "PSY", "GSA"},
+         {"CP", "CE1B", "CE12", "CPA", "GSA", "PSY"}},
+        // a second code only as a word of its own
+        {"une classe mixte, un code dans un mot",
+         {"CP/CE1", "CP Mme PSAUME", "CP et CE1", "CE1CE2", "CE1 Gsell", "CE1"},
+         {"CP Mme PSAUME", "CP et CE1", "CP/CE1", "CE1", "CE1 Gsell", "CE1CE2"}},
+        {"des blancs devant le code", {"  cm2", "\tCM1", "CE2"}, {"CE2", "\tCM1", "  cm2"}},
+        // equal to the collation: the same order whatever the order met
+        {"égales pour le tri, dans un sens", {"CP 2", "CP 02"}, {"CP 02", "CP 2"}},
+        {"égales pour le tri, dans l'autre", {"CP 02", "CP 2"}, {"CP 02", "CP 2"}},
+        {"aucune", {}, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        EXPECT_EQ(ClassesDansLOrdreDeLEcole(c.classes), c.attendu);
+    }
+}
+
+// What the user's locale would change if the sheets asked it: Swedish puts Ö after Z,
+// Turkish holds "i" and "I" as two letters, English does not know the French collation.
+TEST(ClassesDesFiches, lOrdreNeDependPasDeLaLangueDeLUtilisateur) {
+    const QString entete = EntetesConnues()[int(TypeExtraction::ElevesRepartis)];
+    QStringList rangees;
+    for (const auto& [nom, classe] : {std::pair{"ZOLA", "ulis"},
+                                      {"ÖZTÜRK", "ULIS"},
+                                      {"ÉMERY", "CE1 Zoé"},
+                                      {"EVEN", "CE1 Örs"},
+                                      {"ÉTIENNE", "CE1 Örs"}}) {
+        QStringList f(46);
+        f[0] = QString::fromUtf8(nom);
+        f[5] = QString::fromUtf8(classe);
+        rangees << f.join(QLatin1Char(';'));
+    }
+    const Lignes extraction =
+        Lignes::DepuisTexte(entete + QStringLiteral("\r\n") + rangees.join(QStringLiteral("\r\n")));
+    const QString attendu = QStringLiteral("[CE1 Örs]\nÉTIENNE/\nEVEN/\n"
+                                           "[CE1 Zoé]\nÉMERY/\n"
+                                           "[ulis]\nÖZTÜRK/\nZOLA/");
+    for (const QLocale& langue :
+         {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Turkish, QLocale::Turkey),
+          QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(langue.name().toStdString());
+        const LangueParDefaut pour(langue);
+        EXPECT_EQ(Resume(ClassesDesFiches(extraction, u";")), attendu);
     }
 }
 
@@ -224,8 +309,6 @@ TEST_F(FichesPdf, chaqueClasseSesElevesTriesEtLeursTelephones) {
         QString titre;
         QStringList dans_l_ordre; // pupils then their responsables' phones, as drawn
     } pages[] = {
-        {"Classe CE1", {"BERNARD Léo", "0611000010", "0611000011", "ÇELİK Ayşe", "0611000009"}},
-        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "0611000012"}},
         // the long name, wrapped, is checked word by word further on
         {"Classe CP-A",
          {"Clothilde",      "0611000008",     "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
@@ -233,6 +316,8 @@ TEST_F(FichesPdf, chaqueClasseSesElevesTriesEtLeursTelephones) {
           "TRẦN Thị Hương", "0611000004",     "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
           "0611000001",     "WÓJCIK Paweł",   "0611000002",         "YILDIRIM Şükrü",
           "YILDIRIM İpek",  "0611000005",     "YILDIRIM Oğuz",      "0611000006"}},
+        {"Classe CE1", {"BERNARD Léo", "0611000010", "0611000011", "ÇELİK Ayşe", "0611000009"}},
+        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "0611000012"}},
     };
     ASSERT_EQ(s_pdf.traits.size(), std::size(pages));
     for (size_t p = 0; p < std::size(pages); ++p) {
@@ -285,7 +370,7 @@ TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
     std::optional<double> colonne2;
     QStringList morceaux;
     double bord = 0;
-    for (const Mot& m : Mots(s_chemin, 3)) {
+    for (const Mot& m : Mots(s_chemin, 1)) {
         if (m.texte == QStringLiteral("Responsable") && !colonne2)
             colonne2 = m.xMin;
         if (colonne2 && m.xMin < *colonne2 &&
@@ -356,17 +441,65 @@ TEST(FichesCasLimites, sansClasseNiResponsable) {
     rangees << seul.join(QLatin1Char(';'));
     const Lignes lignes = Extraction(rangees);
     EXPECT_EQ(Resume(ClassesDesFiches(lignes, u";")),
-              QStringLiteral("[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 ewa.1@exemple.fr"
-                             " | ÖZTÜRK/Tomasz 0733000001 \n[CP]\nŻAK/Ola"));
+              QStringLiteral("[CP]\nŻAK/Ola\n[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 "
+                             "ewa.1@exemple.fr | ÖZTÜRK/Tomasz 0733000001 "));
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
     EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, lignes, u";", Date, chemin);
     const PdfLu pdf = LirePdf(chemin);
+    // the class of no level after the others
     ASSERT_EQ(pdf.traits.size(), 2);
-    EXPECT_TRUE(pdf.traits[0].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
+    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
+    EXPECT_TRUE(pdf.traits[1].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
                                                         "17/03/2026 — 1 élève Élève")));
-    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("ÖZTÜRK Ilgın")));
-    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
+    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("ÖZTÜRK Ilgın")));
+}
+
+// Classes met in no order, each on its pages in the order of the school.
+TEST(FichesOrdre, lesClassesDansLOrdreDeLEcole) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(OrdreDesClasses, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const std::pair<QString, QString> attendu[] = {
+        {"Classe PS", "NOËL"},           {"Classe ms", "JOLY"},
+        {"Classe GS", "MAILLARD"},       {"Classe GS-CP", "GILLET"},
+        {"Classe CP 2", "FAVRE"},        {"Classe cp 10", "DELMAS"},
+        {"Classe CP-A", "PAGÈS"},        {"Classe CE1", "ESTÈVE"},
+        {"Classe CE1A", "QUÉRÉ"},        {"Classe CE1/CE2", "CAMUS"},
+        {"Classe CE2", "LEBON"},         {"Classe CM1", "OLLIVIER"},
+        {"Classe CM1-CM2 B", "BARRE"},   {"Classe CM2", "IMBERT"},
+        {"Élèves sans classe", "KLEIN"}, {"Classe Classe des grands", "HUET"},
+        {"Classe ULIS", "ABADIE"},
+    };
+    ASSERT_EQ(pdf.traits.size(), std::size(attendu));
+    for (size_t p = 0; p < std::size(attendu); ++p) {
+        const QString& trait = pdf.traits[qsizetype(p)];
+        EXPECT_TRUE(trait.startsWith(attendu[p].first + QStringLiteral(" Fiche de contacts du")))
+            << trait.toStdString();
+        EXPECT_TRUE(trait.contains(QStringLiteral("Mél %1 Camille").arg(attendu[p].second)))
+            << trait.toStdString();
+    }
+}
+
+// Nothing printed follows the user's locale: not the order, nor the date, the counts or
+// the page numbers, which Arabic would write in its own digits.
+TEST(FichesLangue, lesFichesSeLisentPareilDansToutesLesLangues) {
+    QTemporaryDir dossier;
+    const auto texte = [&](const QLocale& langue) {
+        const LangueParDefaut pour(langue);
+        const QString chemin = dossier.filePath(langue.name() + QStringLiteral(".pdf"));
+        EnregistrerFichesClasses(OrdreDesClasses, Date, chemin);
+        return LirePdf(chemin).brut;
+    };
+    const QString francais = texte(QLocale(QLocale::French, QLocale::France));
+    EXPECT_TRUE(francais.contains(QStringLiteral("Fiche de contacts du 17/03/2026 — 1 élève")));
+    for (const QLocale& langue :
+         {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Swedish, QLocale::Sweden),
+          QLocale(QLocale::Turkish, QLocale::Turkey), QLocale::c()}) {
+        SCOPED_TRACE(langue.name().toStdString());
+        EXPECT_EQ(texte(langue), francais);
+    }
 }
 
 TEST(FichesRefus, uneAutreExtractionEstRefuseeSansRienEcrire) {
@@ -443,7 +576,8 @@ TEST(FichesRefus, unEchecDEcritureLaisseLAncienFichierEntier) {
 }
 
 // The example of the repository, whose first page is docs/fiche-classe.png: every pupil
-// and every phone in it, whatever the ANSI text it was read from.
+// and every phone in it, whatever the ANSI text it was read from, its classes in the order
+// of the school.
 TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
     const QString exemple = QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv");
     const QString chemin = QStringLiteral(ONDE_FICHE_EXEMPLE);
@@ -454,7 +588,9 @@ TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
     const PdfLu pdf = LirePdf(chemin);
     const QString tout = pdf.traits.join(QLatin1Char(' '));
     ASSERT_GE(pdf.traits.size(), qsizetype(classes.size()));
+    QStringList titres;
     for (const ClasseFiche& classe : classes) {
+        titres << classe.nom;
         EXPECT_TRUE(tout.contains(QStringLiteral("Classe %1 — page 1 /").arg(classe.nom)));
         for (const EleveFiche& eleve : classe.eleves) {
             EXPECT_TRUE(tout.contains(eleve.nom + QLatin1Char(' ') + eleve.prénom))
@@ -463,6 +599,7 @@ TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
                 EXPECT_TRUE(tout.contains(r.téléphone)) << r.téléphone.toStdString();
         }
     }
+    EXPECT_EQ(titres, QStringList({"CP", "CE1", "CE1/CE2", "CE2", "CM1", "CM1-CM2 B", "CM2"}));
 }
 
 } // namespace
