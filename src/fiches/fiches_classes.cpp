@@ -204,6 +204,26 @@ QStringList ClassesDansLOrdreDeLEcole(QStringList classes) {
     return triees;
 }
 
+QString TelephoneEnPaires(const QString& téléphone) {
+    QString chiffres;
+    for (const QChar c : téléphone) {
+        if (c.isSpace() || c == u'.' || c == u'-')
+            continue;
+        if (c < u'0' || c > u'9')
+            return téléphone;
+        chiffres += c;
+    }
+    if (chiffres.size() != 10 || chiffres[0] != u'0')
+        return téléphone;
+    QString paires;
+    for (qsizetype i = 0; i < chiffres.size(); i += 2) {
+        if (i > 0)
+            paires += QLatin1Char(' ');
+        paires += QStringView(chiffres).mid(i, 2);
+    }
+    return paires;
+}
+
 namespace {
 
 // The family of the fonts carried in the program, loaded once: the sheet prints the same
@@ -355,7 +375,7 @@ private:
         BlocEleve b;
         b.eleve = NomPrenom(eleve.nom, eleve.prénom);
         for (const ResponsableFiche& r : eleve.responsables)
-            b.lignes.push_back({NomPrenom(r.nom, r.prénom), r.téléphone, r.mél});
+            b.lignes.push_back({NomPrenom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), r.mél});
         if (b.lignes.empty())
             b.lignes.push_back({});
         for (const auto& ligne : b.lignes) {

@@ -47,6 +47,10 @@ std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView sép
 // before "CP 10"), whatever the user's locale.
 QStringList ClassesDansLOrdreDeLEcole(QStringList classes);
 
+// A French ten-digit number in pairs, as it is written by hand: "06 39 98 01 01" from
+// "0639980101", "06.39.98.01.01" or "06-39-98-01-01". Anything else as it stands.
+QString TelephoneEnPaires(const QString& téléphone);
+
 // The PDF of the sheets: A4 portrait, each class from a new page, fonts embedded.
 // Needs a QGuiApplication; raises Erreur without one.
 QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date);

@@ -50,6 +50,8 @@ const QString Fixture = essai::Donnee(QStringLiteral("fiches/classes.csv"));
 const QString Long = QStringLiteral("DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND");
 
 const QString OrdreDesClasses = essai::Donnee(QStringLiteral("fiches/ordre_des_classes.csv"));
+const QString AdressesEtTelephones =
+    essai::Donnee(QStringLiteral("fiches/adresses_et_telephones.csv"));
 
 // The standard output of a poppler tool; a failure when it does not run.
 QString Poppler(const QString& outil, const QStringList& arguments) {
@@ -226,6 +228,34 @@ TEST(ClassesDesFiches, lOrdreNeDependPasDeLaLangueDeLUtilisateur) {
     }
 }
 
+TEST(TelephoneEnPaires, dixChiffresEnPairesLeResteTelQuel) {
+    const struct {
+        QString lu;
+        QString imprime;
+    } cas[] = {
+        {"0639980101", "06 39 98 01 01"},
+        {"06 39 98 01 01", "06 39 98 01 01"},
+        {"06.39.98.01.01", "06 39 98 01 01"},
+        {"06-39-98-01-01", "06 39 98 01 01"},
+        {" 0639 98-01.01 ", "06 39 98 01 01"},
+        {QStringLiteral("06\u00A039\u202F98 01 01"), "06 39 98 01 01"}, // spaces that do not break
+        {"0100000000", "01 00 00 00 00"},
+        {"+33 6 39 98 01 01", "+33 6 39 98 01 01"},
+        {"0033639980101", "0033639980101"},
+        {"0639", "0639"},
+        {"06 39 98 01 0", "06 39 98 01 0"},
+        {"06399801011", "06399801011"},
+        {"6639980101", "6639980101"},
+        {"06/39/98/01/01", "06/39/98/01/01"},
+        {"06 39 98 01 0A", "06 39 98 01 0A"},
+        {QStringLiteral("０６３９９８０１０１"),
+         QStringLiteral("０６３９９８０１０１")}, // not ASCII digits
+        {"", ""},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(TelephoneEnPaires(c.lu), c.imprime) << c.lu.toStdString();
+}
+
 // A row of a distributed-pupils extraction with `champs` fields (46 in a whole one).
 QString RangeeEssai(const QString& nom, const QString& prenom, const QString& classe, int n,
                     int champs = 46) {
@@ -311,13 +341,14 @@ TEST_F(FichesPdf, chaqueClasseSesElevesTriesEtLeursTelephones) {
     } pages[] = {
         // the long name, wrapped, is checked word by word further on
         {"Classe CP-A",
-         {"Clothilde",      "0611000008",     "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
-          "0611000007",     "NGUYỄN Thị Ánh", "NGUYỄN Văn Đức",     "0611000003",
-          "TRẦN Thị Hương", "0611000004",     "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
-          "0611000001",     "WÓJCIK Paweł",   "0611000002",         "YILDIRIM Şükrü",
-          "YILDIRIM İpek",  "0611000005",     "YILDIRIM Oğuz",      "0611000006"}},
-        {"Classe CE1", {"BERNARD Léo", "0611000010", "0611000011", "ÇELİK Ayşe", "0611000009"}},
-        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "0611000012"}},
+         {"Clothilde",      "06 11 00 00 08", "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
+          "06 11 00 00 07", "NGUYỄN Thị Ánh", "NGUYỄN Văn Đức",     "06 11 00 00 03",
+          "TRẦN Thị Hương", "06 11 00 00 04", "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
+          "06 11 00 00 01", "WÓJCIK Paweł",   "06 11 00 00 02",     "YILDIRIM Şükrü",
+          "YILDIRIM İpek",  "06 11 00 00 05", "YILDIRIM Oğuz",      "06 11 00 00 06"}},
+        {"Classe CE1",
+         {"BERNARD Léo", "06 11 00 00 10", "06 11 00 00 11", "ÇELİK Ayşe", "06 11 00 00 09"}},
+        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "06 11 00 00 12"}},
     };
     ASSERT_EQ(s_pdf.traits.size(), std::size(pages));
     for (size_t p = 0; p < std::size(pages); ++p) {
@@ -425,8 +456,8 @@ TEST(FichesGrandeClasse, laClasseSeSuitSurTroisPagesAvecSonEnTete) {
     for (int i = 1; i <= 40; ++i) {
         const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
         for (const QString& texte :
-             {QStringLiteral("KOWALSKA-%1 Zuzanna").arg(n), QStringLiteral("07220000") + n,
-              QStringLiteral("07330000") + n})
+             {QStringLiteral("KOWALSKA-%1 Zuzanna").arg(n), QStringLiteral("07 22 00 00 ") + n,
+              QStringLiteral("07 33 00 00 ") + n})
             EXPECT_EQ(tout.count(texte), 1) << texte.toStdString();
     }
 }
@@ -480,6 +511,28 @@ TEST(FichesOrdre, lesClassesDansLOrdreDeLEcole) {
         EXPECT_TRUE(trait.contains(QStringLiteral("Mél %1 Camille").arg(attendu[p].second)))
             << trait.toStdString();
     }
+}
+
+// Ten digits in pairs, on one line of their cell, however written; anything else as read.
+TEST(FichesAdresses, lesTelephonesEnPaires) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(AdressesEtTelephones, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const QStringList lignes = pdf.brut.split(QLatin1Char('\n'));
+    for (const char* paires : {"06 39 98 01 01", "06 39 98 01 03", "06 39 98 01 05"}) {
+        EXPECT_TRUE(std::any_of(lignes.begin(), lignes.end(), [&](const QString& ligne) {
+            return ligne.contains(QString::fromUtf8(paires));
+        })) << paires;
+    }
+    ASSERT_EQ(pdf.traits.size(), 1);
+    for (const char* telQuel : {"DUBOIS Sandrine 06 39 98 01 01 ", "+33 6 39 98 01 02",
+                                "CARON Inès 0639 ", "06 39 98 01 0 "})
+        EXPECT_TRUE(pdf.traits[0].contains(QString::fromUtf8(telQuel)))
+            << telQuel << "\n"
+            << pdf.traits[0].toStdString();
+    for (const char* absent : {"06.39", "06-39", "0639980105"})
+        EXPECT_FALSE(pdf.traits[0].contains(QString::fromUtf8(absent))) << absent;
 }
 
 // Nothing printed follows the user's locale: not the order, nor the date, the counts or
@@ -595,8 +648,14 @@ TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
         for (const EleveFiche& eleve : classe.eleves) {
             EXPECT_TRUE(tout.contains(eleve.nom + QLatin1Char(' ') + eleve.prénom))
                 << eleve.nom.toStdString();
-            for (const ResponsableFiche& r : eleve.responsables)
-                EXPECT_TRUE(tout.contains(r.téléphone)) << r.téléphone.toStdString();
+            for (const ResponsableFiche& r : eleve.responsables) {
+                // every phone of the example is of ten digits, printed in pairs
+                ASSERT_EQ(r.téléphone.size(), 10) << r.téléphone.toStdString();
+                QString paires = r.téléphone;
+                for (qsizetype i = 8; i > 0; i -= 2)
+                    paires.insert(i, QLatin1Char(' '));
+                EXPECT_TRUE(tout.contains(paires)) << paires.toStdString();
+            }
         }
     }
     EXPECT_EQ(titres, QStringList({"CP", "CE1", "CE1/CE2", "CE2", "CM1", "CM1-CM2 B", "CM2"}));
