@@ -20,9 +20,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: a static library's resources are
 // only linked in when something names them.
@@ -224,6 +227,52 @@ QString TelephoneEnPaires(const QString& téléphone) {
     return paires;
 }
 
+QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStringView)>& tient) {
+    if (tient(adresse))
+        return {adresse};
+    QStringList lignes;
+    QString ligne;
+    const auto suivie = [&](QStringView morceau) {
+        QString texte = ligne;
+        texte += morceau;
+        return texte;
+    };
+    const auto ajouter = [&](QStringView morceau) {
+        if (tient(suivie(morceau))) {
+            ligne += morceau;
+            return;
+        }
+        if (!ligne.isEmpty())
+            lignes << std::exchange(ligne, QString());
+        if (tient(morceau)) {
+            ligne = morceau.toString();
+            return;
+        }
+        // Wider than the column by itself: cut between its characters.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, morceau);
+        qsizetype debut = 0;
+        for (qsizetype fin = graphemes.toNextBoundary(); fin > 0;
+             fin = graphemes.toNextBoundary()) {
+            const QStringView lettre = morceau.mid(debut, fin - debut);
+            debut = fin;
+            if (!ligne.isEmpty() && !tient(suivie(lettre)))
+                lignes << std::exchange(ligne, QString());
+            ligne += lettre;
+        }
+    };
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < adresse.size(); ++i) {
+        const QChar c = adresse[i];
+        if (c == u'@' || c == u'.' || c.isSpace() || i + 1 == adresse.size()) {
+            ajouter(QStringView(adresse).mid(debut, i + 1 - debut));
+            debut = i + 1;
+        }
+    }
+    if (!ligne.isEmpty())
+        lignes << ligne;
+    return lignes;
+}
+
 namespace {
 
 // The family of the fonts carried in the program, loaded once: the sheet prints the same
@@ -261,6 +310,7 @@ QString TitreClasse(const QString& classe) {
 }
 
 constexpr int Colonnes = 4;
+constexpr int ColonneMel = 3;
 // Élève, Responsable, Téléphone, Mél: a phone number fits its column whole.
 constexpr std::array<qreal, Colonnes> PartsColonnes = {0.24, 0.24, 0.17, 0.35};
 
@@ -375,7 +425,8 @@ private:
         BlocEleve b;
         b.eleve = NomPrenom(eleve.nom, eleve.prénom);
         for (const ResponsableFiche& r : eleve.responsables)
-            b.lignes.push_back({NomPrenom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), r.mél});
+            b.lignes.push_back(
+                {NomPrenom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), adresse(r.mél)});
         if (b.lignes.empty())
             b.lignes.push_back({});
         for (const auto& ligne : b.lignes) {
@@ -391,6 +442,28 @@ private:
             b.hauteur = hEleve;
         }
         return b;
+    }
+
+    // Whether `texte` takes one line of the e-mail column, laid out as drawText lays it out.
+    bool tientDansLaColonneMel(QStringView texte) {
+        if (texte.isEmpty())
+            return true;
+        QTextLayout mise(texte.toString(), m_texte, m_peintre.device());
+        mise.setTextOption(m_option);
+        mise.beginLayout();
+        QTextLine ligne = mise.createLine();
+        ligne.setLineWidth(m_l[size_t(ColonneMel)] - 2 * m_marge);
+        const bool tient = ligne.textLength() >= texte.size();
+        mise.endLayout();
+        return tient;
+    }
+
+    // An address is one word to Qt, which would cut it anywhere: its lines made here end
+    // where a reader expects them.
+    QString adresse(const QString& mél) {
+        return LignesAdresse(mél,
+                             [this](QStringView texte) { return tientDansLaColonneMel(texte); })
+            .join(QLatin1Char('\n'));
     }
 
     // Draws wrapped text; the height it took.

@@ -256,6 +256,36 @@ TEST(TelephoneEnPaires, dixChiffresEnPairesLeResteTelQuel) {
         EXPECT_EQ(TelephoneEnPaires(c.lu), c.imprime) << c.lu.toStdString();
 }
 
+TEST(LignesAdresse, couperApresArobaseOuPointSeulement) {
+    const struct {
+        QString adresse;
+        qsizetype largeur; // in characters
+        QStringList lignes;
+    } cas[] = {
+        {"ewa@exemple.fr", 14, {"ewa@exemple.fr"}},
+        // the address cut after its "f", one letter short
+        {"sandrine.dubois59368@exemple.fr", 30, {"sandrine.dubois59368@exemple.", "fr"}},
+        {"sandrine.dubois59368@exemple.fr", 21, {"sandrine.dubois59368@", "exemple.fr"}},
+        {"sandrine.dubois59368@exemple.fr", 12, {"sandrine.", "dubois59368@", "exemple.fr"}},
+        // a hyphen is no place to cut
+        {"jean-noel.blanchard@exemple.fr", 16, {"jean-noel.", "blanchard@", "exemple.fr"}},
+        // a piece wider than the column is cut inside, and the next goes on after it
+        {"jean-christophe@ex.fr", 10, {"jean-chris", "tophe@ex.", "fr"}},
+        // ...between letters, never between a letter and its accent
+        {QStringLiteral("aaaaaaaaae\u0301@x.fr"),
+         10,
+         {"aaaaaaaaa", QStringLiteral("e\u0301@x.fr")}},
+        {"a@b.fr c@d.fr", 8, {"a@b.fr ", "c@d.fr"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        EXPECT_EQ(
+            LignesAdresse(c.adresse, [&](QStringView texte) { return texte.size() <= c.largeur; }),
+            c.lignes);
+    }
+}
+
 // A row of a distributed-pupils extraction with `champs` fields (46 in a whole one).
 QString RangeeEssai(const QString& nom, const QString& prenom, const QString& classe, int n,
                     int champs = 46) {
@@ -511,6 +541,55 @@ TEST(FichesOrdre, lesClassesDansLOrdreDeLEcole) {
         EXPECT_TRUE(trait.contains(QStringLiteral("Mél %1 Camille").arg(attendu[p].second)))
             << trait.toStdString();
     }
+}
+
+// Long addresses in the e-mail column. Each line of one ends after "@" or ".", save inside
+// a piece wider than the column by itself; the lines joined give the address back, with
+// nothing invisible between them for a copy to pick up.
+TEST(FichesAdresses, uneAdresseNeSeCoupeQuApresArobaseOuPoint) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(AdressesEtTelephones, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const struct {
+        QString adresse;
+        QString tropLarge; // the piece that may be cut inside
+    } cas[] = {
+        {"sandrine.dubois59368@exemple.fr", {}},
+        {"marie-christine.delacroix-beaumont@academie-de-versailles.fr", {}},
+        {"jean-baptiste.de-la-rochefoucauld@ecole-elementaire-des-tilleuls.fr", {}},
+        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@exemple.fr", {}},
+        {"anne-charlotte.de-la-rochefoucauld-montmorency-saint-evremond@exemple.fr",
+         "de-la-rochefoucauld-montmorency-saint-evremond@"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        // the address with a line end allowed between any two of its characters
+        QString motif;
+        for (const QChar lettre : c.adresse)
+            motif += (motif.isEmpty() ? QString() : QStringLiteral("\n?")) +
+                     QRegularExpression::escape(QString(lettre));
+        const QRegularExpressionMatch trouve = QRegularExpression(motif).match(pdf.brut);
+        ASSERT_TRUE(trouve.hasMatch()) << pdf.brut.toStdString();
+        const QString lu = trouve.captured();
+        EXPECT_TRUE(lu.contains(QLatin1Char('\n'))) << "l'adresse tient sur une ligne";
+        const qsizetype debut = c.tropLarge.isEmpty() ? -1 : c.adresse.indexOf(c.tropLarge);
+        const qsizetype fin = debut + c.tropLarge.size();
+        qsizetype avant = 0; // the characters of the address before the line end
+        for (const QChar lettre : lu) {
+            if (lettre != QLatin1Char('\n')) {
+                ++avant;
+                continue;
+            }
+            const QChar derniere = c.adresse[avant - 1];
+            EXPECT_TRUE(derniere == u'@' || derniere == u'.' || (debut < avant && avant < fin))
+                << c.adresse.left(avant).toStdString() << " / "
+                << c.adresse.mid(avant).toStdString();
+        }
+    }
+    for (const char16_t invisible :
+         {u'\u00AD', u'\u200B', u'\u200C', u'\u200D', u'\u2028', u'\u2029', u'\u2060', u'\uFEFF'})
+        EXPECT_FALSE(pdf.brut.contains(QChar(invisible))) << int(invisible);
 }
 
 // Ten digits in pairs, on one line of their cell, however written; anything else as read.
