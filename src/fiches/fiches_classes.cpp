@@ -3,7 +3,6 @@
 #include "extraction/colonnes.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
-#include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 #include "platform/lignes.h"
@@ -21,9 +20,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: a static library's resources are
 // only linked in when something names them.
@@ -35,11 +37,102 @@ namespace onde {
 
 namespace {
 
-QCollator CollateurClasses() {
-    // The class books' order (QuellesClasses).
-    QCollator collateur{QLocale()};
+// French whatever the user's locale: the sheets of a school read the same on every
+// computer.
+QCollator CollateurFrancais(bool numerique) {
+    QCollator collateur{QLocale(QLocale::French, QLocale::France)};
     collateur.setCaseSensitivity(Qt::CaseInsensitive);
+    collateur.setNumericMode(numerique);
     return collateur;
+}
+
+constexpr std::array<QStringView, 8> Niveaux = {u"PS",  u"MS",  u"GS",  u"CP",
+                                                u"CE1", u"CE2", u"CM1", u"CM2"};
+
+char32_t CaractereEn(QStringView texte, qsizetype i) {
+    const QChar c = texte[i];
+    if (c.isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, texte[i + 1]);
+    return c.unicode();
+}
+
+char32_t CaractereAvant(QStringView texte, qsizetype i) {
+    const QChar c = texte[i - 1];
+    if (c.isLowSurrogate() && i >= 2 && texte[i - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(texte[i - 2], c);
+    return c.unicode();
+}
+
+// The level whose code begins at `debut` of `classe`, -1 for none.
+int NiveauEn(QStringView classe, qsizetype debut) {
+    for (size_t n = 0; n < Niveaux.size(); ++n) {
+        const QStringView code = Niveaux[n];
+        if (!classe.mid(debut).startsWith(code, Qt::CaseInsensitive))
+            continue;
+        const qsizetype fin = debut + code.size();
+        if (fin == classe.size())
+            return int(n);
+        const char32_t suivant = CaractereEn(classe, fin);
+        if (code.back().isDigit() ? !QChar::isDigit(suivant) : !QChar::isLetterOrNumber(suivant))
+            return int(n);
+    }
+    return -1;
+}
+
+struct RangEcole {
+    int niveau = int(Niveaux.size()); // no known level: after them all
+    bool mixte = false;
+};
+
+RangEcole RangDansLEcole(QStringView classe) {
+    qsizetype debut = 0;
+    while (debut < classe.size() && classe[debut].isSpace())
+        ++debut;
+    RangEcole rang;
+    const int niveau = NiveauEn(classe, debut);
+    if (niveau < 0)
+        return rang;
+    rang.niveau = niveau;
+    // Another code further on, as a word of its own or right after the first ("CE1CE2").
+    const qsizetype apres = debut + Niveaux[size_t(niveau)].size();
+    for (qsizetype i = apres; i < classe.size() && !rang.mixte; ++i) {
+        rang.mixte = (i == apres || !QChar::isLetterOrNumber(CaractereAvant(classe, i))) &&
+                     NiveauEn(classe, i) >= 0;
+    }
+    return rang;
+}
+
+// The places of `noms` in the order of the school.
+std::vector<size_t> OrdreDeLEcole(const QStringList& noms) {
+    const QCollator collateur = CollateurFrancais(true);
+    struct Cle {
+        RangEcole rang;
+        QString nom;
+        size_t place;
+    };
+    std::vector<Cle> cles;
+    cles.reserve(size_t(noms.size()));
+    for (const QString& nom : noms)
+        cles.push_back({RangDansLEcole(nom), nom.trimmed(), cles.size()});
+    std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
+        if (a.rang.niveau != b.rang.niveau)
+            return a.rang.niveau < b.rang.niveau;
+        if (a.rang.mixte != b.rang.mixte)
+            return b.rang.mixte;
+        const int ordre = collateur.compare(a.nom, b.nom);
+        if (ordre != 0)
+            return ordre < 0;
+        // "CP 2" and "CP 02", equal to the collation, in an order of their own whatever
+        // the order met
+        const QString& nomA = noms[qsizetype(a.place)];
+        const QString& nomB = noms[qsizetype(b.place)];
+        return nomA != nomB ? nomA < nomB : a.place < b.place;
+    });
+    std::vector<size_t> places;
+    places.reserve(cles.size());
+    for (const Cle& cle : cles)
+        places.push_back(cle.place);
+    return places;
 }
 
 [[noreturn]] void LigneIncomplete(qsizetype ligne) {
@@ -64,7 +157,8 @@ void LireResponsable(const Rangee& champs, qsizetype debut, qsizetype ligne, Ele
 
 std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur) {
     using C = ColonnesRepartis;
-    const QCollator collateur = CollateurClasses();
+    // Numbers as they are written: "CP 02" and "CP 2" make two classes, as in the books.
+    const QCollator collateur = CollateurFrancais(false);
     std::vector<ClasseFiche> classes;
     QHash<QString, size_t> classeDe; // class value as read -> its place in `classes`
     PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs, qsizetype ligne) {
@@ -87,29 +181,96 @@ std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView sép
         classes[*trouve].eleves.push_back(std::move(eleve));
     });
 
-    const auto avant = [&](const QString& a, const QString& b) {
-        return collateur.compare(a, b) < 0;
-    };
-    // By the names of their books, as the class books are listed (LDIF, the default
-    // format): the collation passes over punctuation, so that "CE1/CE2", whose book is
-    // "CE1_CE2.ldif", comes before "CE1", whose book is "CE1.ldif".
-    std::vector<std::pair<QString, ClasseFiche>> parNom;
-    parNom.reserve(classes.size());
-    for (ClasseFiche& classe : classes)
-        parNom.emplace_back(NomDeFichierSur(classe.nom) + QStringLiteral(".ldif"),
-                            std::move(classe));
-    std::stable_sort(parNom.begin(), parNom.end(),
-                     [&](const auto& a, const auto& b) { return avant(a.first, b.first); });
-    for (size_t i = 0; i < classes.size(); ++i)
-        classes[i] = std::move(parNom[i].second);
-    for (ClasseFiche& classe : classes) {
+    QStringList noms;
+    noms.reserve(qsizetype(classes.size()));
+    for (const ClasseFiche& classe : classes)
+        noms << classe.nom;
+    std::vector<ClasseFiche> triees;
+    triees.reserve(classes.size());
+    for (size_t place : OrdreDeLEcole(noms))
+        triees.push_back(std::move(classes[place]));
+    for (ClasseFiche& classe : triees) {
         std::stable_sort(classe.eleves.begin(), classe.eleves.end(),
                          [&](const EleveFiche& a, const EleveFiche& b) {
                              const int nom = collateur.compare(a.nom, b.nom);
-                             return nom != 0 ? nom < 0 : avant(a.prénom, b.prénom);
+                             return nom != 0 ? nom < 0 : collateur.compare(a.prénom, b.prénom) < 0;
                          });
     }
-    return classes;
+    return triees;
+}
+
+QStringList ClassesDansLOrdreDeLEcole(QStringList classes) {
+    QStringList triees;
+    triees.reserve(classes.size());
+    for (size_t place : OrdreDeLEcole(classes))
+        triees << std::move(classes[qsizetype(place)]);
+    return triees;
+}
+
+QString TelephoneEnPaires(const QString& téléphone) {
+    QString chiffres;
+    for (const QChar c : téléphone) {
+        if (c.isSpace() || c == u'.' || c == u'-')
+            continue;
+        if (c < u'0' || c > u'9')
+            return téléphone;
+        chiffres += c;
+    }
+    if (chiffres.size() != 10 || chiffres[0] != u'0')
+        return téléphone;
+    QString paires;
+    for (qsizetype i = 0; i < chiffres.size(); i += 2) {
+        if (i > 0)
+            paires += QLatin1Char(' ');
+        paires += QStringView(chiffres).mid(i, 2);
+    }
+    return paires;
+}
+
+QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStringView)>& tient) {
+    if (tient(adresse))
+        return {adresse};
+    QStringList lignes;
+    QString ligne;
+    const auto suivie = [&](QStringView morceau) {
+        QString texte = ligne;
+        texte += morceau;
+        return texte;
+    };
+    const auto ajouter = [&](QStringView morceau) {
+        if (tient(suivie(morceau))) {
+            ligne += morceau;
+            return;
+        }
+        if (!ligne.isEmpty())
+            lignes << std::exchange(ligne, QString());
+        if (tient(morceau)) {
+            ligne = morceau.toString();
+            return;
+        }
+        // Wider than the column by itself: cut between its characters.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, morceau);
+        qsizetype debut = 0;
+        for (qsizetype fin = graphemes.toNextBoundary(); fin > 0;
+             fin = graphemes.toNextBoundary()) {
+            const QStringView lettre = morceau.mid(debut, fin - debut);
+            debut = fin;
+            if (!ligne.isEmpty() && !tient(suivie(lettre)))
+                lignes << std::exchange(ligne, QString());
+            ligne += lettre;
+        }
+    };
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < adresse.size(); ++i) {
+        const QChar c = adresse[i];
+        if (c == u'@' || c == u'.' || c.isSpace() || i + 1 == adresse.size()) {
+            ajouter(QStringView(adresse).mid(debut, i + 1 - debut));
+            debut = i + 1;
+        }
+    }
+    if (!ligne.isEmpty())
+        lignes << ligne;
+    return lignes;
 }
 
 namespace {
@@ -149,6 +310,7 @@ QString TitreClasse(const QString& classe) {
 }
 
 constexpr int Colonnes = 4;
+constexpr int ColonneMel = 3;
 // Élève, Responsable, Téléphone, Mél: a phone number fits its column whole.
 constexpr std::array<qreal, Colonnes> PartsColonnes = {0.24, 0.24, 0.17, 0.35};
 
@@ -263,7 +425,8 @@ private:
         BlocEleve b;
         b.eleve = NomPrenom(eleve.nom, eleve.prénom);
         for (const ResponsableFiche& r : eleve.responsables)
-            b.lignes.push_back({NomPrenom(r.nom, r.prénom), r.téléphone, r.mél});
+            b.lignes.push_back(
+                {NomPrenom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), adresse(r.mél)});
         if (b.lignes.empty())
             b.lignes.push_back({});
         for (const auto& ligne : b.lignes) {
@@ -279,6 +442,28 @@ private:
             b.hauteur = hEleve;
         }
         return b;
+    }
+
+    // Whether `texte` takes one line of the e-mail column, laid out as drawText lays it out.
+    bool tientDansLaColonneMel(QStringView texte) {
+        if (texte.isEmpty())
+            return true;
+        QTextLayout mise(texte.toString(), m_texte, m_peintre.device());
+        mise.setTextOption(m_option);
+        mise.beginLayout();
+        QTextLine ligne = mise.createLine();
+        ligne.setLineWidth(m_l[size_t(ColonneMel)] - 2 * m_marge);
+        const bool tient = ligne.textLength() >= texte.size();
+        mise.endLayout();
+        return tient;
+    }
+
+    // An address is one word to Qt, which would cut it anywhere: its lines made here end
+    // where a reader expects them.
+    QString adresse(const QString& mél) {
+        return LignesAdresse(mél,
+                             [this](QStringView texte) { return tientDansLaColonneMel(texte); })
+            .join(QLatin1Char('\n'));
     }
 
     // Draws wrapped text; the height it took.

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 namespace onde {
@@ -32,11 +34,28 @@ struct ClasseFiche {
 };
 
 // The classes of a distributed-pupils extraction (line 0 is the header), in the order of
-// the class books: the user's locale without regard to case, two classes equal without
-// regard to case making one. Pupils are sorted by name then first name the same way; a
-// responsable with neither name, phone nor e-mail is left out.
+// the school (ClassesDansLOrdreDeLEcole), two classes equal without regard to case making
+// one, as in the class books. Pupils are sorted by name then first name, in French without
+// regard to case; a responsable with neither name, phone nor e-mail is left out.
 // Raises Erreur naming the line when a row lacks the columns of its responsables.
 std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur);
+
+// Class names in the order of the school: PS, MS, GS, CP, CE1, CE2, CM1, CM2, each
+// level's own classes before those that name another level after its code ("CE1/CE2",
+// "GS-CP"), then the classes of no known level. A name is of a level when it begins, blanks and
+// case aside, with its code then the end or no letter or digit (after CE1, a letter may follow:
+// "CE1A"). Within each, names in French without regard to case, numbers by their value ("CP 2"
+// before "CP 10"), whatever the user's locale.
+QStringList ClassesDansLOrdreDeLEcole(QStringList classes);
+
+// A French ten-digit number in pairs, as it is written by hand: "06 39 98 01 01" from
+// "0639980101", "06.39.98.01.01" or "06-39-98-01-01". Anything else as it stands.
+QString TelephoneEnPaires(const QString& téléphone);
+
+// The lines of an e-mail address in a column where `tient` tells whether a text fits on
+// one line: cut only after "@", "." or a blank, so that no line ends inside a word, and
+// inside a piece only when the piece alone does not fit.
+QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStringView)>& tient);
 
 // The PDF of the sheets: A4 portrait, each class from a new page, fonts embedded.
 // Needs a QGuiApplication; raises Erreur without one.

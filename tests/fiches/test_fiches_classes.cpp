@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -24,14 +25,14 @@
 namespace onde {
 namespace {
 
-// Fonts need a QGuiApplication; the sort needs a known locale.
+// Fonts need a QGuiApplication. No default locale is set: the sheets must read the same
+// under any, which a run with LC_ALL=C shows.
 class AppliGraphique : public testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     }
     void TearDown() override { m_appli.reset(); }
 
@@ -47,6 +48,10 @@ private:
 const QDate Date(2026, 3, 17);
 const QString Fixture = essai::Donnee(QStringLiteral("fiches/classes.csv"));
 const QString Long = QStringLiteral("DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND");
+
+const QString OrdreDesClasses = essai::Donnee(QStringLiteral("fiches/ordre_des_classes.csv"));
+const QString AdressesEtTelephones =
+    essai::Donnee(QStringLiteral("fiches/adresses_et_telephones.csv"));
 
 // The standard output of a poppler tool; a failure when it does not run.
 QString Poppler(const QString& outil, const QStringList& arguments) {
@@ -65,6 +70,7 @@ QString Poppler(const QString& outil, const QStringList& arguments) {
 struct PdfLu {
     QStringList pages;  // pdftotext -layout
     QStringList traits; // pdftotext -raw, blanks made one space
+    QString brut;       // pdftotext -raw, every page, its lines as drawn
     QString info;
     QString polices;
 };
@@ -74,8 +80,8 @@ PdfLu LirePdf(const QString& chemin) {
     const QString raw = QStringLiteral("-raw");
     pdf.pages = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, "-"})
                     .split(QLatin1Char('\f'));
-    for (const QString& page :
-         Poppler(QStringLiteral("pdftotext"), {raw, chemin, "-"}).split(QLatin1Char('\f')))
+    pdf.brut = Poppler(QStringLiteral("pdftotext"), {raw, chemin, "-"});
+    for (const QString& page : pdf.brut.split(QLatin1Char('\f')))
         pdf.traits << page.simplified();
     // the text ends with a form feed
     if (!pdf.pages.isEmpty())
@@ -86,6 +92,18 @@ PdfLu LirePdf(const QString& chemin) {
     pdf.polices = Poppler(QStringLiteral("pdffonts"), {chemin});
     return pdf;
 }
+
+// The user's locale for a while, as a computer set to another language gives it.
+class LangueParDefaut {
+public:
+    explicit LangueParDefaut(const QLocale& langue) { QLocale::setDefault(langue); }
+    ~LangueParDefaut() { QLocale::setDefault(m_avant); }
+    LangueParDefaut(const LangueParDefaut&) = delete;
+    LangueParDefaut& operator=(const LangueParDefaut&) = delete;
+
+private:
+    QLocale m_avant;
+};
 
 QString Resume(const std::vector<ClasseFiche>& classes) {
     QStringList lignes;
@@ -101,18 +119,12 @@ QString Resume(const std::vector<ClasseFiche>& classes) {
     return lignes.join(QLatin1Char('\n'));
 }
 
-TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
+TEST(ClassesDesFiches, classesDansLOrdreDeLEcoleElevesParNomPuisPrenom) {
     const std::vector<ClasseFiche> classes =
         ClassesDesFiches(ChargerLignes(Fixture), QStringLiteral(";"));
-    // "ce1" joins "CE1", its first spelling; "cm2" sorts without regard to case; the
-    // empty second responsable is left out.
+    // "ce1" joins "CE1", its first spelling; "cm2" is of its level whatever its case; the
+    // empty second responsable is left out; phones as read.
     const QString attendu = QStringLiteral(
-        "[CE1]\n"
-        "BERNARD/Léo | BERNARD/Inès 0611000010 ines.bernard@exemple.fr"
-        " | BERNARD/Hugo 0611000011 hugo.bernard@exemple.fr\n"
-        "ÇELİK/Ayşe | ÇELİK/Hüseyin 0611000009 \n"
-        "[cm2]\n"
-        "PHẠM/Quỳnh | PHẠM/Minh Tuấn 0611000012 minh.pham@exemple.fr\n"
         "[CP-A]\n"
         "DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Marie-Ségolène-Éléonore-Clothilde"
         " | DE LA ROCHEFOUCAULD-MONTMORENCY-SAINT-ÉVREMOND/Anne-Charlotte 0611000008"
@@ -123,21 +135,154 @@ TEST(ClassesDesFiches, classesDansLOrdreDesCarnetsElevesParNomPuisPrenom) {
         "WÓJCIK/Zofia | WÓJCIK/Małgorzata 0611000001 m.wojcik@exemple.fr"
         " | WÓJCIK/Paweł 0611000002 \n"
         "YILDIRIM/Şükrü | YILDIRIM/İpek 0611000005 ipek.yildirim@exemple.fr"
-        " | YILDIRIM/Oğuz 0611000006 ");
+        " | YILDIRIM/Oğuz 0611000006 \n"
+        "[CE1]\n"
+        "BERNARD/Léo | BERNARD/Inès 0611000010 ines.bernard@exemple.fr"
+        " | BERNARD/Hugo 0611000011 hugo.bernard@exemple.fr\n"
+        "ÇELİK/Ayşe | ÇELİK/Hüseyin 0611000009 \n"
+        "[cm2]\n"
+        "PHẠM/Quỳnh | PHẠM/Minh Tuấn 0611000012 minh.pham@exemple.fr");
     EXPECT_EQ(Resume(classes), attendu);
 }
 
-// The same order as the class books, whose names differ from the classes': "CE1/CE2"
-// comes before "CE1" in the example, as "CE1_CE2.ldif" before "CE1.ldif".
-TEST(ClassesDesFiches, lOrdreDesCarnetsParClasse) {
-    for (const QString& source : {Fixture, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
+// One sheet per class book: the same classes, two spellings of one making one, whatever
+// the order of each.
+TEST(ClassesDesFiches, lesClassesDesCarnetsParClasse) {
+    for (const QString& source :
+         {Fixture, OrdreDesClasses, QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv")}) {
         SCOPED_TRACE(source.toStdString());
         const Lignes lignes = ChargerLignes(source);
         QStringList carnets;
         for (const ClasseFiche& classe : ClassesDesFiches(lignes, u";"))
             carnets << NomCarnetClasse(classe.nom, QStringLiteral(".ldif"), source);
-        EXPECT_EQ(carnets,
-                  QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";")));
+        QStringList livres =
+            QuellesClasses(lignes, source, QStringLiteral(".ldif"), QStringLiteral(";"));
+        carnets.sort();
+        livres.sort();
+        EXPECT_EQ(carnets, livres);
+    }
+}
+
+TEST(ClassesDansLOrdreDeLEcole, niveauxPuisClassesMixtesPuisLeReste) {
+    const struct {
+        const char* cas;
+        QStringList classes;
+        QStringList attendu;
+    } cas[] = {
+        {"une école entière",
+         {"ULIS", "CM2", "CE1/CE2", "cp 10", "CE1", "CM1-CM2 B", "CP 2", "GS-CP",
+          "Classe des grands", "", "ms", " CE2", "GS", "MS/GS", "PS", "CM1", "CE1A"},
+         {"PS", "ms", "MS/GS", "GS", "GS-CP", "CP 2", "cp 10", "CE1", "CE1A", "CE1/CE2", " CE2",
+          "CM1", "CM1-CM2 B", "CM2", "", "Classe des grands", "ULIS"}},
+        {"les nombres par leur valeur", {"CP 10", "CP 9", "CP 1"}, {"CP 1", "CP 9", "CP 10"}},
+        {"sans égard à la casse", {"cp b", "CP a", "Cp C"}, {"CP a", "cp b", "Cp C"}},
+        {"les lettres accentuées à leur place en français",
+         {"CE1 Eva", "CE1 Émile", "CE1 Zoé", "CE1 Örs"},
+         {"CE1 Émile", "CE1 Eva", "CE1 Örs", "CE1 Zoé"}},
+        // a code must stand alone: followed by a letter, a digit for CE1
+        {"un code suivi d'une lettre ou d'un chiffre",
+         {"CPA", "CE12", "CP", "CE1B", "PSY", "GSA"},
+         {"CP", "CE1B", "CE12", "CPA", "GSA", "PSY"}},
+        // a second code only as a word of its own
+        {"une classe mixte, un code dans un mot",
+         {"CP/CE1", "CP Mme PSAUME", "CP et CE1", "CE1CE2", "CE1 Gsell", "CE1"},
+         {"CP Mme PSAUME", "CP et CE1", "CP/CE1", "CE1", "CE1 Gsell", "CE1CE2"}},
+        {"des blancs devant le code", {"  cm2", "\tCM1", "CE2"}, {"CE2", "\tCM1", "  cm2"}},
+        // equal to the collation: the same order whatever the order met
+        {"égales pour le tri, dans un sens", {"CP 2", "CP 02"}, {"CP 02", "CP 2"}},
+        {"égales pour le tri, dans l'autre", {"CP 02", "CP 2"}, {"CP 02", "CP 2"}},
+        {"aucune", {}, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        EXPECT_EQ(ClassesDansLOrdreDeLEcole(c.classes), c.attendu);
+    }
+}
+
+// What the user's locale would change if the sheets asked it: Swedish puts Ö after Z,
+// Turkish holds "i" and "I" as two letters, English does not know the French collation.
+TEST(ClassesDesFiches, lOrdreNeDependPasDeLaLangueDeLUtilisateur) {
+    const QString entete = EntetesConnues()[int(TypeExtraction::ElevesRepartis)];
+    QStringList rangees;
+    for (const auto& [nom, classe] : {std::pair{"ZOLA", "ulis"},
+                                      {"ÖZTÜRK", "ULIS"},
+                                      {"ÉMERY", "CE1 Zoé"},
+                                      {"EVEN", "CE1 Örs"},
+                                      {"ÉTIENNE", "CE1 Örs"}}) {
+        QStringList f(46);
+        f[0] = QString::fromUtf8(nom);
+        f[5] = QString::fromUtf8(classe);
+        rangees << f.join(QLatin1Char(';'));
+    }
+    const Lignes extraction =
+        Lignes::DepuisTexte(entete + QStringLiteral("\r\n") + rangees.join(QStringLiteral("\r\n")));
+    const QString attendu = QStringLiteral("[CE1 Örs]\nÉTIENNE/\nEVEN/\n"
+                                           "[CE1 Zoé]\nÉMERY/\n"
+                                           "[ulis]\nÖZTÜRK/\nZOLA/");
+    for (const QLocale& langue :
+         {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Turkish, QLocale::Turkey),
+          QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(langue.name().toStdString());
+        const LangueParDefaut pour(langue);
+        EXPECT_EQ(Resume(ClassesDesFiches(extraction, u";")), attendu);
+    }
+}
+
+TEST(TelephoneEnPaires, dixChiffresEnPairesLeResteTelQuel) {
+    const struct {
+        QString lu;
+        QString imprime;
+    } cas[] = {
+        {"0639980101", "06 39 98 01 01"},
+        {"06 39 98 01 01", "06 39 98 01 01"},
+        {"06.39.98.01.01", "06 39 98 01 01"},
+        {"06-39-98-01-01", "06 39 98 01 01"},
+        {" 0639 98-01.01 ", "06 39 98 01 01"},
+        {QStringLiteral("06\u00A039\u202F98 01 01"), "06 39 98 01 01"}, // spaces that do not break
+        {"0100000000", "01 00 00 00 00"},
+        {"+33 6 39 98 01 01", "+33 6 39 98 01 01"},
+        {"0033639980101", "0033639980101"},
+        {"0639", "0639"},
+        {"06 39 98 01 0", "06 39 98 01 0"},
+        {"06399801011", "06399801011"},
+        {"6639980101", "6639980101"},
+        {"06/39/98/01/01", "06/39/98/01/01"},
+        {"06 39 98 01 0A", "06 39 98 01 0A"},
+        {QStringLiteral("０６３９９８０１０１"),
+         QStringLiteral("０６３９９８０１０１")}, // not ASCII digits
+        {"", ""},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(TelephoneEnPaires(c.lu), c.imprime) << c.lu.toStdString();
+}
+
+TEST(LignesAdresse, couperApresArobaseOuPointSeulement) {
+    const struct {
+        QString adresse;
+        qsizetype largeur; // in characters
+        QStringList lignes;
+    } cas[] = {
+        {"ewa@exemple.fr", 14, {"ewa@exemple.fr"}},
+        // the address cut after its "f", one letter short
+        {"sandrine.dubois59368@exemple.fr", 30, {"sandrine.dubois59368@exemple.", "fr"}},
+        {"sandrine.dubois59368@exemple.fr", 21, {"sandrine.dubois59368@", "exemple.fr"}},
+        {"sandrine.dubois59368@exemple.fr", 12, {"sandrine.", "dubois59368@", "exemple.fr"}},
+        // a hyphen is no place to cut
+        {"jean-noel.blanchard@exemple.fr", 16, {"jean-noel.", "blanchard@", "exemple.fr"}},
+        // a piece wider than the column is cut inside, and the next goes on after it
+        {"jean-christophe@ex.fr", 10, {"jean-chris", "tophe@ex.", "fr"}},
+        // ...between letters, never between a letter and its accent
+        {QStringLiteral("aaaaaaaaae\u0301@x.fr"),
+         10,
+         {"aaaaaaaaa", QStringLiteral("e\u0301@x.fr")}},
+        {"a@b.fr c@d.fr", 8, {"a@b.fr ", "c@d.fr"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        EXPECT_EQ(
+            LignesAdresse(c.adresse, [&](QStringView texte) { return texte.size() <= c.largeur; }),
+            c.lignes);
     }
 }
 
@@ -224,15 +369,16 @@ TEST_F(FichesPdf, chaqueClasseSesElevesTriesEtLeursTelephones) {
         QString titre;
         QStringList dans_l_ordre; // pupils then their responsables' phones, as drawn
     } pages[] = {
-        {"Classe CE1", {"BERNARD Léo", "0611000010", "0611000011", "ÇELİK Ayşe", "0611000009"}},
-        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "0611000012"}},
         // the long name, wrapped, is checked word by word further on
         {"Classe CP-A",
-         {"Clothilde",      "0611000008",     "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
-          "0611000007",     "NGUYỄN Thị Ánh", "NGUYỄN Văn Đức",     "0611000003",
-          "TRẦN Thị Hương", "0611000004",     "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
-          "0611000001",     "WÓJCIK Paweł",   "0611000002",         "YILDIRIM Şükrü",
-          "YILDIRIM İpek",  "0611000005",     "YILDIRIM Oğuz",      "0611000006"}},
+         {"Clothilde",      "06 11 00 00 08", "ŁUKASIEWICZ Michał", "ŁUKASIEWICZ Grażyna",
+          "06 11 00 00 07", "NGUYỄN Thị Ánh", "NGUYỄN Văn Đức",     "06 11 00 00 03",
+          "TRẦN Thị Hương", "06 11 00 00 04", "WÓJCIK Zofia",       "WÓJCIK Małgorzata",
+          "06 11 00 00 01", "WÓJCIK Paweł",   "06 11 00 00 02",     "YILDIRIM Şükrü",
+          "YILDIRIM İpek",  "06 11 00 00 05", "YILDIRIM Oğuz",      "06 11 00 00 06"}},
+        {"Classe CE1",
+         {"BERNARD Léo", "06 11 00 00 10", "06 11 00 00 11", "ÇELİK Ayşe", "06 11 00 00 09"}},
+        {"Classe cm2", {"PHẠM Quỳnh", "PHẠM Minh Tuấn", "06 11 00 00 12"}},
     };
     ASSERT_EQ(s_pdf.traits.size(), std::size(pages));
     for (size_t p = 0; p < std::size(pages); ++p) {
@@ -285,7 +431,7 @@ TEST_F(FichesPdf, unNomLongPasseALaLigneDansSaCellule) {
     std::optional<double> colonne2;
     QStringList morceaux;
     double bord = 0;
-    for (const Mot& m : Mots(s_chemin, 3)) {
+    for (const Mot& m : Mots(s_chemin, 1)) {
         if (m.texte == QStringLiteral("Responsable") && !colonne2)
             colonne2 = m.xMin;
         if (colonne2 && m.xMin < *colonne2 &&
@@ -340,8 +486,8 @@ TEST(FichesGrandeClasse, laClasseSeSuitSurTroisPagesAvecSonEnTete) {
     for (int i = 1; i <= 40; ++i) {
         const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
         for (const QString& texte :
-             {QStringLiteral("KOWALSKA-%1 Zuzanna").arg(n), QStringLiteral("07220000") + n,
-              QStringLiteral("07330000") + n})
+             {QStringLiteral("KOWALSKA-%1 Zuzanna").arg(n), QStringLiteral("07 22 00 00 ") + n,
+              QStringLiteral("07 33 00 00 ") + n})
             EXPECT_EQ(tout.count(texte), 1) << texte.toStdString();
     }
 }
@@ -356,17 +502,136 @@ TEST(FichesCasLimites, sansClasseNiResponsable) {
     rangees << seul.join(QLatin1Char(';'));
     const Lignes lignes = Extraction(rangees);
     EXPECT_EQ(Resume(ClassesDesFiches(lignes, u";")),
-              QStringLiteral("[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 ewa.1@exemple.fr"
-                             " | ÖZTÜRK/Tomasz 0733000001 \n[CP]\nŻAK/Ola"));
+              QStringLiteral("[CP]\nŻAK/Ola\n[]\nÖZTÜRK/Ilgın | ÖZTÜRK/Ewa 0722000001 "
+                             "ewa.1@exemple.fr | ÖZTÜRK/Tomasz 0733000001 "));
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
     EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, lignes, u";", Date, chemin);
     const PdfLu pdf = LirePdf(chemin);
+    // the class of no level after the others
     ASSERT_EQ(pdf.traits.size(), 2);
-    EXPECT_TRUE(pdf.traits[0].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
+    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
+    EXPECT_TRUE(pdf.traits[1].startsWith(QStringLiteral("Élèves sans classe Fiche de contacts du "
                                                         "17/03/2026 — 1 élève Élève")));
-    EXPECT_TRUE(pdf.traits[0].contains(QStringLiteral("ÖZTÜRK Ilgın")));
-    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("Mél ŻAK Ola Classe CP — page 1 / 1")));
+    EXPECT_TRUE(pdf.traits[1].contains(QStringLiteral("ÖZTÜRK Ilgın")));
+}
+
+// Classes met in no order, each on its pages in the order of the school.
+TEST(FichesOrdre, lesClassesDansLOrdreDeLEcole) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(OrdreDesClasses, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const std::pair<QString, QString> attendu[] = {
+        {"Classe PS", "NOËL"},           {"Classe ms", "JOLY"},
+        {"Classe GS", "MAILLARD"},       {"Classe GS-CP", "GILLET"},
+        {"Classe CP 2", "FAVRE"},        {"Classe cp 10", "DELMAS"},
+        {"Classe CP-A", "PAGÈS"},        {"Classe CE1", "ESTÈVE"},
+        {"Classe CE1A", "QUÉRÉ"},        {"Classe CE1/CE2", "CAMUS"},
+        {"Classe CE2", "LEBON"},         {"Classe CM1", "OLLIVIER"},
+        {"Classe CM1-CM2 B", "BARRE"},   {"Classe CM2", "IMBERT"},
+        {"Élèves sans classe", "KLEIN"}, {"Classe Classe des grands", "HUET"},
+        {"Classe ULIS", "ABADIE"},
+    };
+    ASSERT_EQ(pdf.traits.size(), std::size(attendu));
+    for (size_t p = 0; p < std::size(attendu); ++p) {
+        const QString& trait = pdf.traits[qsizetype(p)];
+        EXPECT_TRUE(trait.startsWith(attendu[p].first + QStringLiteral(" Fiche de contacts du")))
+            << trait.toStdString();
+        EXPECT_TRUE(trait.contains(QStringLiteral("Mél %1 Camille").arg(attendu[p].second)))
+            << trait.toStdString();
+    }
+}
+
+// Long addresses in the e-mail column. Each line of one ends after "@" or ".", save inside
+// a piece wider than the column by itself; the lines joined give the address back, with
+// nothing invisible between them for a copy to pick up.
+TEST(FichesAdresses, uneAdresseNeSeCoupeQuApresArobaseOuPoint) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(AdressesEtTelephones, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const struct {
+        QString adresse;
+        QString tropLarge; // the piece that may be cut inside
+    } cas[] = {
+        {"sandrine.dubois59368@exemple.fr", {}},
+        {"marie-christine.delacroix-beaumont@academie-de-versailles.fr", {}},
+        {"jean-baptiste.de-la-rochefoucauld@ecole-elementaire-des-tilleuls.fr", {}},
+        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@exemple.fr", {}},
+        {"anne-charlotte.de-la-rochefoucauld-montmorency-saint-evremond@exemple.fr",
+         "de-la-rochefoucauld-montmorency-saint-evremond@"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        // the address with a line end allowed between any two of its characters
+        QString motif;
+        for (const QChar lettre : c.adresse)
+            motif += (motif.isEmpty() ? QString() : QStringLiteral("\n?")) +
+                     QRegularExpression::escape(QString(lettre));
+        const QRegularExpressionMatch trouve = QRegularExpression(motif).match(pdf.brut);
+        ASSERT_TRUE(trouve.hasMatch()) << pdf.brut.toStdString();
+        const QString lu = trouve.captured();
+        EXPECT_TRUE(lu.contains(QLatin1Char('\n'))) << "l'adresse tient sur une ligne";
+        const qsizetype debut = c.tropLarge.isEmpty() ? -1 : c.adresse.indexOf(c.tropLarge);
+        const qsizetype fin = debut + c.tropLarge.size();
+        qsizetype avant = 0; // the characters of the address before the line end
+        for (const QChar lettre : lu) {
+            if (lettre != QLatin1Char('\n')) {
+                ++avant;
+                continue;
+            }
+            const QChar derniere = c.adresse[avant - 1];
+            EXPECT_TRUE(derniere == u'@' || derniere == u'.' || (debut < avant && avant < fin))
+                << c.adresse.left(avant).toStdString() << " / "
+                << c.adresse.mid(avant).toStdString();
+        }
+    }
+    for (const char16_t invisible :
+         {u'\u00AD', u'\u200B', u'\u200C', u'\u200D', u'\u2028', u'\u2029', u'\u2060', u'\uFEFF'})
+        EXPECT_FALSE(pdf.brut.contains(QChar(invisible))) << int(invisible);
+}
+
+// Ten digits in pairs, on one line of their cell, however written; anything else as read.
+TEST(FichesAdresses, lesTelephonesEnPaires) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(AdressesEtTelephones, Date, chemin);
+    const PdfLu pdf = LirePdf(chemin);
+    const QStringList lignes = pdf.brut.split(QLatin1Char('\n'));
+    for (const char* paires : {"06 39 98 01 01", "06 39 98 01 03", "06 39 98 01 05"}) {
+        EXPECT_TRUE(std::any_of(lignes.begin(), lignes.end(), [&](const QString& ligne) {
+            return ligne.contains(QString::fromUtf8(paires));
+        })) << paires;
+    }
+    ASSERT_EQ(pdf.traits.size(), 1);
+    for (const char* telQuel : {"DUBOIS Sandrine 06 39 98 01 01 ", "+33 6 39 98 01 02",
+                                "CARON Inès 0639 ", "06 39 98 01 0 "})
+        EXPECT_TRUE(pdf.traits[0].contains(QString::fromUtf8(telQuel)))
+            << telQuel << "\n"
+            << pdf.traits[0].toStdString();
+    for (const char* absent : {"06.39", "06-39", "0639980105"})
+        EXPECT_FALSE(pdf.traits[0].contains(QString::fromUtf8(absent))) << absent;
+}
+
+// Nothing printed follows the user's locale: not the order, nor the date, the counts or
+// the page numbers, which Arabic would write in its own digits.
+TEST(FichesLangue, lesFichesSeLisentPareilDansToutesLesLangues) {
+    QTemporaryDir dossier;
+    const auto texte = [&](const QLocale& langue) {
+        const LangueParDefaut pour(langue);
+        const QString chemin = dossier.filePath(langue.name() + QStringLiteral(".pdf"));
+        EnregistrerFichesClasses(OrdreDesClasses, Date, chemin);
+        return LirePdf(chemin).brut;
+    };
+    const QString francais = texte(QLocale(QLocale::French, QLocale::France));
+    EXPECT_TRUE(francais.contains(QStringLiteral("Fiche de contacts du 17/03/2026 — 1 élève")));
+    for (const QLocale& langue :
+         {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Swedish, QLocale::Sweden),
+          QLocale(QLocale::Turkish, QLocale::Turkey), QLocale::c()}) {
+        SCOPED_TRACE(langue.name().toStdString());
+        EXPECT_EQ(texte(langue), francais);
+    }
 }
 
 TEST(FichesRefus, uneAutreExtractionEstRefuseeSansRienEcrire) {
@@ -443,7 +708,8 @@ TEST(FichesRefus, unEchecDEcritureLaisseLAncienFichierEntier) {
 }
 
 // The example of the repository, whose first page is docs/fiche-classe.png: every pupil
-// and every phone in it, whatever the ANSI text it was read from.
+// and every phone in it, whatever the ANSI text it was read from, its classes in the order
+// of the school.
 TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
     const QString exemple = QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv");
     const QString chemin = QStringLiteral(ONDE_FICHE_EXEMPLE);
@@ -454,15 +720,24 @@ TEST(FichesExemple, chaqueEleveDeLExempleEtSesTelephones) {
     const PdfLu pdf = LirePdf(chemin);
     const QString tout = pdf.traits.join(QLatin1Char(' '));
     ASSERT_GE(pdf.traits.size(), qsizetype(classes.size()));
+    QStringList titres;
     for (const ClasseFiche& classe : classes) {
+        titres << classe.nom;
         EXPECT_TRUE(tout.contains(QStringLiteral("Classe %1 — page 1 /").arg(classe.nom)));
         for (const EleveFiche& eleve : classe.eleves) {
             EXPECT_TRUE(tout.contains(eleve.nom + QLatin1Char(' ') + eleve.prénom))
                 << eleve.nom.toStdString();
-            for (const ResponsableFiche& r : eleve.responsables)
-                EXPECT_TRUE(tout.contains(r.téléphone)) << r.téléphone.toStdString();
+            for (const ResponsableFiche& r : eleve.responsables) {
+                // every phone of the example is of ten digits, printed in pairs
+                ASSERT_EQ(r.téléphone.size(), 10) << r.téléphone.toStdString();
+                QString paires = r.téléphone;
+                for (qsizetype i = 8; i > 0; i -= 2)
+                    paires.insert(i, QLatin1Char(' '));
+                EXPECT_TRUE(tout.contains(paires)) << paires.toStdString();
+            }
         }
     }
+    EXPECT_EQ(titres, QStringList({"CP", "CE1", "CE1/CE2", "CE2", "CM1", "CM1-CM2 B", "CM2"}));
 }
 
 } // namespace
