@@ -24,14 +24,8 @@ rm -rf "$travail"
 mkdir -p "$travail/runs"
 
 export WINEPREFIX=$travail/wine-prefix
-export LC_ALL=C.UTF-8
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# shellcheck source=packaging/windows/wine-env.sh
+. "$(dirname "$0")/wine-env.sh"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w

@@ -74,17 +74,9 @@ rm -rf "$verif"
 mkdir -p "$verif"
 
 export WINEPREFIX=$sortie/wine-prefix
-# Wine takes the ANSI code page from the locale; this one gives Windows-1252, that of
-# a French Windows, which the Linux build uses too.
-export LC_ALL=C.UTF-8
-export WINEDEBUG=-all
-export WINEARCH=win64
-# No Mono or Gecko to offer to download: nothing here uses them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+WINEDEBUG=-all
+# shellcheck source=packaging/windows/wine-env.sh
+. "$ici/wine-env.sh"
 
 xvfb_pid=
 nettoyer() {
