@@ -186,7 +186,7 @@ void TConvertisseur::CreerControles() {
 
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
 
-    cbxStyles = Nommer(new QComboBox(this), "cbxStyles");
+    cbxStyles = Nommer(new ListeNommee(this), "cbxStyles");
     cbxStyles->setFocusPolicy(Qt::ClickFocus);
     Placer(cbxStyles, 386, 9, 157, 24);
 
@@ -240,7 +240,8 @@ void TConvertisseur::CreerControles() {
     Placer(Label1, 223, 369, 20, 32);
     AppliquerCouleurs();
 
-    // What a screen reader says of each box, and Alt+letter to reach it.
+    // What a screen reader says of each box (the style list too: ListeNommee), and
+    // Alt+letter to reach it.
     Label_source->setBuddy(FSource);
     Label_sortie->setBuddy(FSortie);
     lblStyles->setBuddy(cbxStyles);

@@ -280,8 +280,9 @@ class Fenetre:
         return objet.getRoleName()
 
     def nom_parle(self, objet):
-        # A box is spoken by the label that names it (Qt names a combo box by its value).
-        if self.role(objet) in ("combo box", "text"):
+        # A text box is spoken by the label that names it; the style list carries its
+        # label's words as its own name (Qt's own list would be named by its value).
+        if self.role(objet) == "text":
             etiquettes = [
                 relation.getTarget(i).name
                 for relation in objet.getRelationSet()

@@ -4,6 +4,8 @@
 #include "styles.h"
 #include "version.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +40,7 @@ private slots:
     void fermeture_neQuittePasParLeBouton();
     void clavier_uneLettreParControle();
     void clavier_f1OuvreLAide();
+    void lecteurDEcran_listeDesStylesNommeeParSonEtiquette();
 };
 
 void TestFenetre::premierDemarrage_etatsInitiaux() {
@@ -461,4 +464,33 @@ void TestFenetre::clavier_f1OuvreLAide() {
     const auto aides = t.boites(Dialogues::Genre::Information);
     QCOMPARE(aides.size(), 1);
     QVERIFY(aides[0].texte.startsWith(QStringLiteral("A partir d'extractions issues de ONDE")));
+}
+
+// A screen reader names the style list by its label, not by the style it shows, and can
+// still read its value and open it.
+void TestFenetre::lecteurDEcran_listeDesStylesNommeeParSonEtiquette() {
+    FenetreDeTest t;
+    auto* liste = t.controle<QComboBox>("cbxStyles");
+    QAccessibleInterface* acces = QAccessible::queryAccessibleInterface(liste);
+    QVERIFY(acces);
+    QCOMPARE(acces->role(), QAccessible::ComboBox);
+    QCOMPARE(acces->text(QAccessible::Name), QStringLiteral("Style"));
+    QCOMPARE(acces->text(QAccessible::Value), QStringLiteral("Glossy"));
+    const auto etiquettes = acces->relations(QAccessible::Label);
+    QCOMPARE(etiquettes.size(), 1);
+    QCOMPARE(etiquettes[0].first->object(), t.controle("lblStyles"));
+    liste->setCurrentIndex(liste->findText(QStringLiteral("Windows")));
+    QCOMPARE(acces->text(QAccessible::Name), QStringLiteral("Style"));
+    QCOMPARE(acces->text(QAccessible::Value), QStringLiteral("Windows"));
+
+    QCOMPARE(acces->childCount(), 1);
+    QCOMPARE(acces->child(0)->object(), liste->view());
+    QAccessibleActionInterface* actions = acces->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(liste->view()->isVisible());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(!liste->view()->isVisible());
+    // still reached by its label's letter only
+    QVERIFY(!(liste->focusPolicy() & Qt::TabFocus));
 }
