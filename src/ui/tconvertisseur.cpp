@@ -1,5 +1,6 @@
 #include "tconvertisseur.h"
 
+#include "aide.h"
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
@@ -51,32 +52,6 @@
 using namespace onde;
 
 namespace {
-
-const QString TexteAide = QStringLiteral(
-    "A partir d'extractions issues de ONDE, ce programme produit des carnets d'adresses aux "
-    "formats LDIF ou VCF pour Thunderbird et Convergence (Webmail).\nDes cartes de visite "
-    "individuelles (vCard) sont produites pour Outlook lorsque l'option VCF est choisie.\n\n"
-    "Le format LDIF propose en option la création de listes de contacts reconnues dans "
-    "Thunderbird.\n\nL'extraction à traiter est à choisir parmi :\n -- une liste des "
-    "RESPONSABLES de l'année en cours ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour "
-    "l'année N ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour l'année N+1 ;\n -- une "
-    "liste DÉTAILLÉE des élèves NON répartis pour l'ANNÉE N+1 ;\nDans ONDE, appliquez les "
-    "filtres correspondant à vos besoins : niveau, cycle, classe, regroupement, dispositif "
-    "de l'élève...\nEn l'absence de filtre, vous extrairez l'ensemble des données de "
-    "l'école.\n\nSauvegardez votre fichier SANS MODIFIER L'ENTETE en quoi que ce soit puis "
-    "utilisez ce programme pour le convertir en carnet :\n- l'option \"Carnet complet\" "
-    "permet de récupérer l'état civil d'un responsable, son courriel, son adresse postale, "
-    "ses numéros de téléphone personnels et professionnels, les noms des enfants avec leur "
-    "classe ;\n- l'option \"Carnet minimal\" ne récupère que le nom d'un responsable et de "
-    "ses enfants, son courriel.\n\nL'import dans Thunderbird génère un carnet de même nom "
-    "que le fichier d'adresses :\n- le nom d'un parent s'affiche dans \"Nom à afficher\" "
-    "sous la forme \"NOM Prénom (civilité)\" pour permettre le tri par nom ;\n- les noms des "
-    "enfants d'une fratrie s'affichent à la fois dans la rubrique \"Informations "
-    "complémentaires\" et dans le champ \"Surnom\".\nAinsi, vous pourrez retrouver "
-    "l'adresse des parents en tapant simplement le nom d'un enfant.\nUne option permet "
-    "toutefois d'afficher le nom de l'enfant à la place de celui du parent.\n\nAvant "
-    "d'importer les adresses dans Convergence, il faut choisir un carnet existant ou en "
-    "créer un au préalable.");
 
 const QString TexteInconnue = QStringLiteral(
     "Le fichier indiqué n'est pas une extraction utilisable dans ce programme !\n\nVérifiez "
@@ -400,7 +375,7 @@ void TConvertisseur::cbxStylesChange() {
 }
 
 void TConvertisseur::imgAideClick() {
-    Dialogues::Boite(this, Dialogues::Genre::Information, TexteAide);
+    Dialogues::Aide(this, TexteAide());
 }
 
 void TConvertisseur::Btn_QuitterClick() {
