@@ -816,34 +816,42 @@ void TConvertisseur::Bilan(const QString& texte, const std::vector<TParent>& san
 
 void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {
     int filtre = 1;
-    const QString chemin = Dialogues::EnregistrerFichier(
-        this, QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
-        QString::fromUtf16(NomListeSansMél),
-        QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
-                       "fichiers (*.*)|*.*"),
-        filtre, QStringLiteral("xlsx"));
-    if (chemin.isEmpty())
+    QString dossier = DossierDesCarnets(m_dernierRun);
+    QString nom = QString::fromUtf16(NomListeSansMél);
+    // A name refused opens the dialog again on that name, until the list is saved or the
+    // dialog cancelled: the summary, once closed, is not shown again.
+    for (;;) {
+        const QString chemin = Dialogues::EnregistrerFichier(
+            this, QStringLiteral("Liste des contacts sans mél"), dossier, nom,
+            QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                           "fichiers (*.*)|*.*"),
+            filtre, QStringLiteral("xlsx"));
+        if (chemin.isEmpty())
+            return;
+        dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
+        nom = QFileInfo(chemin).fileName();
+        // neither the extraction nor a book may be lost to it
+        if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                             QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
+                                            "l'extraction, ni le carnet : choisissez un autre "
+                                            "nom."));
+            continue;
+        }
+        if (!ExtensionListeSansMélAcceptee(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
+            continue;
+        }
+        if (!RemplacementAccepte(chemin))
+            continue;
+        try {
+            onde::EnregistrerListeSansMél(chemin, sansMél);
+            AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
+                                QDir::toNativeSeparators(chemin));
+        } catch (const Erreur& erreur) {
+            MontrerErreur(erreur);
+        }
         return;
-    // neither the extraction nor a book may be lost to it
-    if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur,
-                         QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
-                                        "l'extraction, ni le carnet : choisissez un autre "
-                                        "nom."));
-        return;
-    }
-    if (!ExtensionListeSansMélAcceptee(chemin)) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
-        return;
-    }
-    if (!RemplacementAccepte(chemin))
-        return;
-    try {
-        onde::EnregistrerListeSansMél(chemin, sansMél);
-        AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
-                            QDir::toNativeSeparators(chemin));
-    } catch (const Erreur& erreur) {
-        MontrerErreur(erreur);
     }
 }
 

@@ -65,6 +65,8 @@ private slots:
     void fichesDeClasse_pdfACoteDesCarnets();
     void listeSansMel_formatSelonLExtension_data();
     void listeSansMel_formatSelonLExtension();
+    void listeSansMelRefusee_leDialogueRevient_data();
+    void listeSansMelRefusee_leDialogueRevient();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -482,6 +484,7 @@ void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
     t.oublierBoites();
     Dialogues::ProchaineReponse(true);
     Dialogues::ProchainChemin(carnetCP);
+    Dialogues::ProchainChemin(QString()); // the dialog, back, is cancelled
 
     t.lancer();
 
@@ -495,6 +498,7 @@ void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
     QCOMPARE(erreurs[0].texte,
              QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni "
                             "le carnet : choisissez un autre nom."));
+    QCOMPARE(t.boites(Genre::Enregistrer).size(), 2);
     QCOMPARE(Contenu(carnetCP), livreCP);
 }
 
@@ -516,12 +520,14 @@ void TestLancement::listeSansMel_formatSelonLExtension() {
     t.oublierBoites();
     Dialogues::ProchaineReponse(true);
     Dialogues::ProchainChemin(t.chemin(nom));
+    if (debut.isEmpty())
+        Dialogues::ProchainChemin(QString()); // the dialog, back, is cancelled
 
     t.lancer();
 
     // the workbook first, the CSV next, as the dialog offers them
     const auto enregistrer = t.boites(Genre::Enregistrer);
-    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer.size(), debut.isEmpty() ? 2 : 1);
     QCOMPARE(enregistrer[0].texte,
              QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
                             "fichiers (*.*)|*.*"));
@@ -540,6 +546,93 @@ void TestLancement::listeSansMel_formatSelonLExtension() {
         QVERIFY(erreurs.isEmpty());
         QVERIFY(Contenu(t.chemin(nom)).startsWith(debut));
     }
+}
+
+// A name refused for the list (the extraction, the book, another extension, a file the user
+// will not replace) brings the dialog back on that name, until a good name or Cancel.
+void TestLancement::listeSansMelRefusee_leDialogueRevient_data() {
+    QTest::addColumn<QString>("refuse");
+    QTest::addColumn<QString>("ensuite"); // the second answer; empty: Cancel
+    QTest::addColumn<QString>("refus");   // what the user is told of the first; empty: asked
+    const QString carnet = QStringLiteral(
+        "La liste des contacts sans mél ne peut remplacer ni l'extraction, ni le carnet : "
+        "choisissez un autre nom.");
+    const QString extension = QStringLiteral(
+        "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : « %1 ».");
+    QTest::newRow("le carnet, puis un bon nom") << "responsables.ldif"
+                                                << "sans_mel.xlsx" << carnet;
+    QTest::newRow("le carnet, puis Annuler") << "responsables.ldif"
+                                             << "" << carnet;
+    QTest::newRow("l'extraction, puis un bon nom") << "responsables.csv"
+                                                   << "liste.csv" << carnet;
+    QTest::newRow("l'extraction, puis Annuler") << "responsables.csv"
+                                                << "" << carnet;
+    QTest::newRow("une autre extension, puis un bon nom") << "liste.ods"
+                                                          << "liste.xlsx" << extension;
+    QTest::newRow("une autre extension, puis Annuler") << "liste.ods"
+                                                       << "" << extension;
+    QTest::newRow("remplacement refusé, puis un bon nom") << "ancienne.xlsx"
+                                                          << "sans_mel.xlsx"
+                                                          << "";
+    QTest::newRow("remplacement refusé, puis Annuler") << "ancienne.xlsx"
+                                                       << ""
+                                                       << "";
+}
+
+void TestLancement::listeSansMelRefusee_leDialogueRevient() {
+    QFETCH(QString, refuse);
+    QFETCH(QString, ensuite);
+    QFETCH(QString, refus);
+    FenetreDeTest t;
+    const QString extraction = t.copie("responsables.csv");
+    t.choisirExtraction(extraction);
+    if (refus.isEmpty()) {
+        QFile ancienne(t.chemin(refuse));
+        QVERIFY(ancienne.open(QIODevice::WriteOnly));
+        ancienne.write("une liste d'avant\r\n");
+    }
+    QDir dossier(t.dossier().path());
+    QStringList attendus = dossier.entryList(QDir::Files | QDir::Hidden);
+    attendus << QStringLiteral("responsables.ldif");
+    if (!ensuite.isEmpty())
+        attendus << ensuite;
+    attendus.sort();
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true); // the summary: save the list
+    Dialogues::ProchainChemin(t.chemin(refuse));
+    if (refus.isEmpty())
+        Dialogues::ProchaineReponse(false); // not replaced
+    Dialogues::ProchainChemin(ensuite.isEmpty() ? QString() : t.chemin(ensuite));
+
+    t.lancer();
+
+    QList<Genre> genres;
+    for (const auto& trace : Dialogues::Journal())
+        genres << trace.genre;
+    QCOMPARE(genres,
+             (QList<Genre>{Genre::Bilan, Genre::Enregistrer,
+                           refus.isEmpty() ? Genre::Question : Genre::Erreur, Genre::Enregistrer}));
+    if (!refus.isEmpty())
+        QCOMPARE(Dialogues::Journal()[2].texte,
+                 refus.contains(u"%1") ? refus.arg(t.chemin(refuse)) : refus);
+    // back where the name was typed, on that name, the list's kind kept
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer[1].dossier, QDir::toNativeSeparators(t.dossier().path()));
+    QCOMPARE(enregistrer[1].nom, refuse);
+    QCOMPARE(enregistrer[1].texte, enregistrer[0].texte);
+    QCOMPARE(enregistrer[1].extensionParDefaut, QStringLiteral("xlsx"));
+
+    dossier.refresh();
+    QCOMPARE(dossier.entryList(QDir::Files | QDir::Hidden), attendus);
+    QCOMPARE(Contenu(extraction), Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")));
+    QVERIFY(Contenu(t.chemin(QStringLiteral("responsables.ldif"))).startsWith("dn: cn="));
+    if (refus.isEmpty())
+        QCOMPARE(Contenu(t.chemin(refuse)), QByteArray("une liste d'avant\r\n"));
+    if (!ensuite.isEmpty())
+        QVERIFY(Contenu(t.chemin(ensuite))
+                    .startsWith(ensuite.endsWith(QStringLiteral(".csv"))
+                                    ? QByteArray("\xEF\xBB\xBFNom;")
+                                    : QByteArray("PK\x03\x04")));
 }
 
 // The class sheets of distributed pupils, proposed beside the books; other extractions
