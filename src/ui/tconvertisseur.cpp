@@ -734,7 +734,7 @@ void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
         // the button stays off until the messages are read
         for (qsizetype i = 0; i < resultat.messages.size(); ++i) {
             if (i == resultat.bilan)
-                Bilan(resultat.messages[i], resultat.sansMél);
+                Bilan(resultat.messages[i], resultat);
             else
                 Message(resultat.messages[i]);
         }
@@ -805,13 +805,21 @@ void TConvertisseur::Message(const QString& texte) {
     Dialogues::Boite(this, Dialogues::Genre::Simple, texte);
 }
 
-void TConvertisseur::Bilan(const QString& texte, const std::vector<TParent>& sansMél) {
-    if (sansMél.empty()) {
-        Message(texte);
+void TConvertisseur::Bilan(const QString& texte, const ResultatRun& resultat) {
+    QStringList details;
+    if (!resultat.sansMél.empty())
+        details << TexteListeSansMél(resultat.sansMél);
+    // records that made no contact at all: said below the list, never in the summary itself
+    if (resultat.fichesVides > 0)
+        details << QString::number(resultat.fichesVides) +
+                       QStringLiteral(" fiche(s) sans nom, sans prénom et sans mél ignorée(s).");
+    if (resultat.sansMél.empty()) {
+        Dialogues::Boite(this, Dialogues::Genre::Simple, texte,
+                         details.join(QStringLiteral("\n\n")));
         return;
     }
-    if (Dialogues::BilanAvecListe(this, texte, TexteListeSansMél(sansMél)))
-        EnregistrerListeSansMél(sansMél);
+    if (Dialogues::BilanAvecListe(this, texte, details.join(QStringLiteral("\n\n"))))
+        EnregistrerListeSansMél(resultat.sansMél);
 }
 
 void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {

@@ -67,6 +67,8 @@ private slots:
     void listeSansMel_formatSelonLExtension();
     void listeSansMelRefusee_leDialogueRevient_data();
     void listeSansMelRefusee_leDialogueRevient();
+    void bilan_fichesVidesDansLesDetails_data();
+    void bilan_fichesVidesDansLesDetails();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -430,7 +432,12 @@ void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
              QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél "
                             "importées dans le carnet d'adresses.\n4 fiche(s) sans mél non pas été "
                             "conservée(s).\n2 contact(s) regroupé(s) avec celui du même parent."));
-    QCOMPARE(bilans[0].details.split(u'\n').size(), 2);
+    // two contacts without e-mail, then the records of pupils with one responsable only
+    const QStringList details = bilans[0].details.split(QStringLiteral("\n\n"));
+    QCOMPARE(details.size(), 2);
+    QCOMPARE(details[0].split(u'\n').size(), 2);
+    QCOMPARE(details[1],
+             QStringLiteral("5 fiche(s) sans nom, sans prénom et sans mél ignorée(s)."));
     QVERIFY(bilans[0].details.startsWith(
         QStringLiteral("FAURE Nadia — enfant(s) : FAURE Lina (CP A) * FAURE Noé (CP A) — classe : "
                        "CP A — tél. 0623456789\n")));
@@ -633,6 +640,61 @@ void TestLancement::listeSansMelRefusee_leDialogueRevient() {
                     .startsWith(ensuite.endsWith(QStringLiteral(".csv"))
                                     ? QByteArray("\xEF\xBB\xBFNom;")
                                     : QByteArray("PK\x03\x04")));
+}
+
+// Records with no name, no first name and no e-mail are no contacts: the summary's details
+// say how many were left out, when there are some; the summary itself stays as it was.
+void TestLancement::bilan_fichesVidesDansLesDetails_data() {
+    QTest::addColumn<QString>("extraction");
+    QTest::addColumn<bool>("garderSansMél");
+    QTest::addColumn<QString>("bilan");
+    QTest::addColumn<int>("sansMél");   // lines of the list of contacts without e-mail
+    QTest::addColumn<QString>("vides"); // the details' last part; empty: none
+    QTest::newRow("l'exemple, 5 fiches vides")
+        << QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv") << true
+        << "Traitement terminé.\n\n55 contacts trouvés : \n48 fiche(s) avec mél importées dans le "
+           "carnet d'adresses.\n7 fiche(s) sans mél ont également été ajoutée(s) !"
+        << 7 << "5 fiche(s) sans nom, sans prénom et sans mél ignorée(s).";
+    QTest::newRow("tous avec un mél, 2 fiches vides")
+        << QStringLiteral(ONDE_TEST_DATA "/ui/repartis_blancs.csv") << false
+        << "Traitement terminé.\n\n4 contacts trouvés : tous les contacts ont une adresse "
+           "électronique."
+        << 0 << "2 fiche(s) sans nom, sans prénom et sans mél ignorée(s).";
+    QTest::newRow("aucune fiche vide")
+        << QStringLiteral(ONDE_TEST_DATA "/ui/repartis.csv") << false
+        << "Traitement terminé.\n\n2 contacts trouvés : tous les contacts ont une adresse "
+           "électronique."
+        << 0 << "";
+}
+
+void TestLancement::bilan_fichesVidesDansLesDetails() {
+    QFETCH(QString, extraction);
+    QFETCH(bool, garderSansMél);
+    QFETCH(QString, bilan);
+    QFETCH(int, sansMél);
+    QFETCH(QString, vides);
+    FenetreDeTest t;
+    const QString copie = t.chemin(QFileInfo(extraction).fileName());
+    QVERIFY(QFile::copy(extraction, copie));
+    t.choisirExtraction(copie);
+    if (garderSansMél)
+        QTest::mouseClick(t.controle("contact_sans_mél"), Qt::LeftButton);
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(false); // the list, if any, is read, not saved
+
+    t.lancer();
+
+    // the summary with a list to save when there is one, a plain box otherwise
+    const auto bilans = t.boites(sansMél > 0 ? Genre::Bilan : Genre::Simple);
+    QCOMPARE(bilans.size(), 1);
+    QCOMPARE(bilans[0].texte, bilan);
+    // the list of contacts without e-mail, then the blank records left out
+    const QStringList parties = bilans[0].details.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    QCOMPARE(parties.size(), int(sansMél > 0) + int(!vides.isEmpty()));
+    if (sansMél > 0)
+        QCOMPARE(parties.first().split(u'\n').size(), sansMél);
+    if (!vides.isEmpty())
+        QCOMPARE(parties.last(), vides);
 }
 
 // The class sheets of distributed pupils, proposed beside the books; other extractions
