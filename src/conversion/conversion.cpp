@@ -41,20 +41,23 @@ constexpr qsizetype LignesParLot = 4096;
 // the extraction already takes twice its size in memory.
 constexpr qsizetype LignesParLotEcrit = 1024;
 
-// The run's two counters: every contact is found, those without e-mail are counted apart.
-// 32-bit, and they wrap as the run's always have.
+// The run's counters: every contact is found, those without e-mail are counted apart, and
+// so are the blank records left out. 32-bit, and they wrap as the run's always have.
 struct Comptes {
     qint32 trouvés = 0;
     qint32 sansMél = 0;
+    qint32 vides = 0;
 
     void compter(const TParent& contact) {
         trouvés = qint32(quint32(trouvés) + 1u);
         if (contact.mél.isEmpty())
             sansMél = qint32(quint32(sansMél) + 1u);
     }
+    void compterVides(qint32 n) { vides = qint32(quint32(vides) + quint32(n)); }
     void ajouter(const Comptes& autre) {
         trouvés = qint32(quint32(trouvés) + quint32(autre.trouvés));
         sansMél = qint32(quint32(sansMél) + quint32(autre.sansMél));
+        compterVides(autre.vides);
     }
 };
 
@@ -89,10 +92,13 @@ template <typename F> class PuitsVers : public PuitsContacts {
 public:
     explicit PuitsVers(F& f) : m_f(f) {}
     qsizetype livre = 0;
+    qint32 vides = 0; // records left out as blank
     void EnregistrerContact(const TParent& contact) override {
         // a responsable left blank in the extraction is nobody: no contact at all
-        if (contact.nom.isEmpty() && contact.prénom.isEmpty() && contact.mél.isEmpty())
+        if (contact.nom.isEmpty() && contact.prénom.isEmpty() && contact.mél.isEmpty()) {
+            vides = qint32(quint32(vides) + 1u);
             return;
+        }
         m_f(contact, livre);
     }
 
@@ -110,11 +116,12 @@ struct Lecture {
 
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
 // of its row, in file order. Rows of no book are skipped. `avancer`, when given, is told
-// the line reached now and then.
+// the line reached now and then. Returns how many blank records it left out.
 template <typename F>
-void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
-                       qsizetype fin = -1, const std::function<void(qsizetype)>& avancer = nullptr,
-                       Lecture lecture = {}) {
+qint32 PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype debut = 1,
+                         qsizetype fin = -1,
+                         const std::function<void(qsizetype)>& avancer = nullptr,
+                         Lecture lecture = {}) {
     PuitsVers<std::remove_reference_t<F>> puits(f);
     puits.identitéSeule(lecture.identitéSeule);
     puits.vues(lecture.pendantAppel);
@@ -128,6 +135,7 @@ void PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetype 
                 TraiterLigne(source.type, champs, puits);
         },
         debut, fin);
+    return puits.vides;
 }
 
 // The lines [debut, fin) of each lot of rows, in file order. A lot starts on a line that
@@ -291,6 +299,7 @@ ResultatRun Run::executer() {
     m_r.contactsTrouvés = m_comptes.trouvés;
     m_r.contactsSansMél = m_comptes.sansMél;
     m_r.contactsRegroupés = m_regroupés;
+    m_r.fichesVides = m_comptes.vides;
     if (m_comptes.trouvés == 0) {
         m_r.issue = IssueRun::AucunContact;
         m_r.messages << MessageAucunContact();
@@ -377,7 +386,7 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
     if (m_format.format == FormatCarnet::VCard)
         inventorierCartes(routage);
     try {
-        PourChaqueContact(
+        const qint32 vides = PourChaqueContact(
             m_source, routage,
             [&](const TParent& contact, qsizetype livre) {
                 m_comptes.compter(contact);
@@ -387,6 +396,7 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
             1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
+        m_comptes.compterVides(vides);
     } catch (...) {
         // a card that failed before this row is the run's first failure
         finirCartes();
@@ -424,20 +434,21 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         if (lot.feuillets.empty())
             lot.feuillets.resize(carnets.size());
         try {
-            PourChaqueContact(m_source, routeurs[fil],
-                              [&](const TParent& contact, qsizetype livre) {
-                                  lot.comptes.compter(contact);
-                                  if (m_p.listeSansMél && contact.mél.isEmpty())
-                                      lot.contactsSansMél.push_back(CopiePropre(contact));
-                                  if (!Garde(contact, m_p.garderSansMél))
-                                      return;
-                                  auto& feuillet = lot.feuillets[size_t(livre)];
-                                  if (!feuillet)
-                                      feuillet = std::make_unique<Feuillet>(encodage);
-                                  lot.ecrit = true;
-                                  EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
-                              },
-                              lot.debut, lot.fin, nullptr, {.pendantAppel = true});
+            lot.comptes.vides =
+                PourChaqueContact(m_source, routeurs[fil],
+                                  [&](const TParent& contact, qsizetype livre) {
+                                      lot.comptes.compter(contact);
+                                      if (m_p.listeSansMél && contact.mél.isEmpty())
+                                          lot.contactsSansMél.push_back(CopiePropre(contact));
+                                      if (!Garde(contact, m_p.garderSansMél))
+                                          return;
+                                      auto& feuillet = lot.feuillets[size_t(livre)];
+                                      if (!feuillet)
+                                          feuillet = std::make_unique<Feuillet>(encodage);
+                                      lot.ecrit = true;
+                                      EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
+                                  },
+                                  lot.debut, lot.fin, nullptr, {.pendantAppel = true});
         } catch (...) {
             lot.erreur = std::current_exception();
         }
@@ -521,7 +532,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     if (m_format.format == FormatCarnet::VCard && carnets.size() > 1)
         tous.emplace();
     std::vector<std::pair<qsizetype, qsizetype>> ordreSansMél;
-    PourChaqueContact(
+    const qint32 vides = PourChaqueContact(
         m_source, routage,
         [&](const TParent& contact, qsizetype livre) {
             m_comptes.compter(contact);
@@ -537,6 +548,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
             }
         },
         1, -1, [this](qsizetype ligne) { avancer(ligne); });
+    m_comptes.compterVides(vides);
 
     for (const auto& [livre, indice] : ordreSansMél)
         m_r.sansMél.push_back(groupes[size_t(livre)].contacts()[size_t(indice)]);

@@ -70,6 +70,8 @@ struct ResultatRun {
     qint32 contactsSansMél = 0;
     // Contacts written into the contact of the same parent (one contact per parent).
     qint32 contactsRegroupés = 0;
+    // Records left out, their name, first name and e-mail all empty: no contact at all.
+    qint32 fichesVides = 0;
     // The information messages to show, in order; `bilan` is the place of the summary
     // among them, -1 when there is none.
     QStringList messages;

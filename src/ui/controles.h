@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QString>
@@ -43,6 +44,14 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* evenement) override;
+};
+
+// A drop-down list that a screen reader names by the label that has it as its buddy, as
+// it names a text box: Qt's own names a list by its value on Linux. Not editable.
+class ListeNommee : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ListeNommee(QWidget* parent = nullptr);
 };
 
 // The extraction dialog: set up before each use, then Execute.

@@ -3,17 +3,23 @@
 #include "identite.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIdentityProxyModel>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QtDebug>
 
 namespace onde {
@@ -36,6 +42,17 @@ void Affiche(QDialog* dialogue) {
 const QString TexteCreerDossier =
     QStringLiteral("Le répertoire spécifié n'existe pas. Voulez-vous le créer ?");
 
+// Centres a top-level box on the screen, its top kept on it.
+void Centrer(QWidget* boite) {
+    QScreen* ecran = QGuiApplication::primaryScreen();
+    if (!ecran)
+        return;
+    const QRect zone = ecran->availableGeometry();
+    QRect cadre = boite->frameGeometry();
+    cadre.moveCenter(zone.center());
+    boite->move(cadre.left(), qMax(zone.top(), cadre.top()));
+}
+
 // A message box lays itself out only when shown: it is centred on the screen then.
 class BoiteCentree : public QMessageBox {
 public:
@@ -44,13 +61,69 @@ public:
 protected:
     void showEvent(QShowEvent* evenement) override {
         QMessageBox::showEvent(evenement);
-        QScreen* ecran = QGuiApplication::primaryScreen();
-        if (!ecran)
-            return;
-        const QRect zone = ecran->availableGeometry();
-        QRect cadre = frameGeometry();
-        cadre.moveCenter(zone.center());
-        move(cadre.left(), qMax(zone.top(), cadre.top()));
+        Centrer(this);
+        Affiche(this);
+    }
+};
+
+// The help: an information box whose text scrolls when it is taller than the screen holds,
+// as it is on a small screen or with a large font.
+class BoiteAide : public QDialog {
+public:
+    BoiteAide(QWidget* parent, const QString& texte) : QDialog(parent) {
+        setObjectName(Dialogues::NomAide);
+        setWindowTitle(Dialogues::Titre(Dialogues::Genre::Information));
+        setWindowModality(Qt::ApplicationModal);
+
+        auto* icone = new QLabel(this);
+        const int cote = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icone->setPixmap(style()
+                             ->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this)
+                             .pixmap(QSize(cote, cote), devicePixelRatio()));
+        icone->setAlignment(Qt::AlignTop);
+
+        auto* lignes = new QLabel(texte);
+        lignes->setObjectName(Dialogues::NomAide + QStringLiteral("_texte"));
+        lignes->setTextFormat(Qt::PlainText);
+        lignes->setWordWrap(true);
+        lignes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lignes->setTextInteractionFlags(Qt::TextInteractionFlags(
+            style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags, nullptr, this)));
+        auto* defilement = new QScrollArea(this);
+        defilement->setFrameShape(QFrame::NoFrame);
+        defilement->setWidgetResizable(true);
+        defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        defilement->setWidget(lignes);
+
+        auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+        auto* haut = new QHBoxLayout;
+        haut->addWidget(icone, 0, Qt::AlignTop);
+        haut->addWidget(defilement, 1);
+        auto* colonne = new QVBoxLayout(this);
+        colonne->addLayout(haut, 1);
+        colonne->addWidget(boutons);
+
+        // As wide as a message box's text; as tall as the text, within the screen, room
+        // left for the title bar.
+        const QScreen* ecran = QGuiApplication::primaryScreen();
+        const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int largeur = qMin(fontMetrics().averageCharWidth() * 80, zone.width() * 2 / 3);
+        const int barre = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        defilement->setMinimumWidth(largeur + barre);
+        const QMargins marges = colonne->contentsMargins();
+        const int reste =
+            marges.top() + marges.bottom() + colonne->spacing() + boutons->sizeHint().height();
+        defilement->setMinimumHeight(
+            qMax(0, qMin(lignes->heightForWidth(largeur), zone.height() * 85 / 100 - reste)));
+        boutons->button(QDialogButtonBox::Ok)->setFocus();
+    }
+
+protected:
+    void showEvent(QShowEvent* evenement) override {
+        QDialog::showEvent(evenement);
+        Centrer(this);
         Affiche(this);
     }
 };
@@ -168,6 +241,8 @@ QString Dialogues::Titre(Genre genre) {
     }
 }
 
+const QString Dialogues::NomAide = QStringLiteral("Aide");
+
 void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte) {
     Boite(parent, genre, texte, QString());
 }
@@ -201,6 +276,15 @@ void Dialogues::Boite(QWidget* parent, Genre genre, const QString& texte, const 
     boite.setStandardButtons(genre == Genre::ErreurStyle ? QMessageBox::Close : QMessageBox::Ok);
     boite.setWindowModality(Qt::ApplicationModal);
     boite.exec();
+}
+
+void Dialogues::Aide(QWidget* parent, const QString& texte) {
+    if (g_test) {
+        Tracer(Genre::Information, Titre(Genre::Information), texte);
+        return;
+    }
+    BoiteAide aide(parent, texte);
+    aide.exec();
 }
 
 bool Dialogues::Question(QWidget* parent, const QString& texte) {

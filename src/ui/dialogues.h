@@ -46,6 +46,10 @@ public:
     // The same with `details` in the box's details part: what lies under a failure.
     static void Boite(QWidget* parent, Genre genre, const QString& texte, const QString& details);
     static bool Question(QWidget* parent, const QString& texte);
+    // The help: an information box whose objectName is NomAide. A test reads it as an
+    // Information box.
+    static void Aide(QWidget* parent, const QString& texte);
+    static const QString NomAide;
     // The summary `texte`, `details` in its details part, and « Enregistrer la liste… »
     // beside OK: true when the user chose to save the list. A test answers it with
     // ProchaineReponse.

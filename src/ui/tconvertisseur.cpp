@@ -1,5 +1,6 @@
 #include "tconvertisseur.h"
 
+#include "aide.h"
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
@@ -51,32 +52,6 @@
 using namespace onde;
 
 namespace {
-
-const QString TexteAide = QStringLiteral(
-    "A partir d'extractions issues de ONDE, ce programme produit des carnets d'adresses aux "
-    "formats LDIF ou VCF pour Thunderbird et Convergence (Webmail).\nDes cartes de visite "
-    "individuelles (vCard) sont produites pour Outlook lorsque l'option VCF est choisie.\n\n"
-    "Le format LDIF propose en option la création de listes de contacts reconnues dans "
-    "Thunderbird.\n\nL'extraction à traiter est à choisir parmi :\n -- une liste des "
-    "RESPONSABLES de l'année en cours ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour "
-    "l'année N ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour l'année N+1 ;\n -- une "
-    "liste DÉTAILLÉE des élèves NON répartis pour l'ANNÉE N+1 ;\nDans ONDE, appliquez les "
-    "filtres correspondant à vos besoins : niveau, cycle, classe, regroupement, dispositif "
-    "de l'élève...\nEn l'absence de filtre, vous extrairez l'ensemble des données de "
-    "l'école.\n\nSauvegardez votre fichier SANS MODIFIER L'ENTETE en quoi que ce soit puis "
-    "utilisez ce programme pour le convertir en carnet :\n- l'option \"Carnet complet\" "
-    "permet de récupérer l'état civil d'un responsable, son courriel, son adresse postale, "
-    "ses numéros de téléphone personnels et professionnels, les noms des enfants avec leur "
-    "classe ;\n- l'option \"Carnet minimal\" ne récupère que le nom d'un responsable et de "
-    "ses enfants, son courriel.\n\nL'import dans Thunderbird génère un carnet de même nom "
-    "que le fichier d'adresses :\n- le nom d'un parent s'affiche dans \"Nom à afficher\" "
-    "sous la forme \"NOM Prénom (civilité)\" pour permettre le tri par nom ;\n- les noms des "
-    "enfants d'une fratrie s'affichent à la fois dans la rubrique \"Informations "
-    "complémentaires\" et dans le champ \"Surnom\".\nAinsi, vous pourrez retrouver "
-    "l'adresse des parents en tapant simplement le nom d'un enfant.\nUne option permet "
-    "toutefois d'afficher le nom de l'enfant à la place de celui du parent.\n\nAvant "
-    "d'importer les adresses dans Convergence, il faut choisir un carnet existant ou en "
-    "créer un au préalable.");
 
 const QString TexteInconnue = QStringLiteral(
     "Le fichier indiqué n'est pas une extraction utilisable dans ce programme !\n\nVérifiez "
@@ -186,7 +161,7 @@ void TConvertisseur::CreerControles() {
 
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
 
-    cbxStyles = Nommer(new QComboBox(this), "cbxStyles");
+    cbxStyles = Nommer(new ListeNommee(this), "cbxStyles");
     cbxStyles->setFocusPolicy(Qt::ClickFocus);
     Placer(cbxStyles, 386, 9, 157, 24);
 
@@ -240,7 +215,8 @@ void TConvertisseur::CreerControles() {
     Placer(Label1, 223, 369, 20, 32);
     AppliquerCouleurs();
 
-    // What a screen reader says of each box, and Alt+letter to reach it.
+    // What a screen reader says of each box (the style list too: ListeNommee), and
+    // Alt+letter to reach it.
     Label_source->setBuddy(FSource);
     Label_sortie->setBuddy(FSortie);
     lblStyles->setBuddy(cbxStyles);
@@ -399,7 +375,7 @@ void TConvertisseur::cbxStylesChange() {
 }
 
 void TConvertisseur::imgAideClick() {
-    Dialogues::Boite(this, Dialogues::Genre::Information, TexteAide);
+    Dialogues::Aide(this, TexteAide());
 }
 
 void TConvertisseur::Btn_QuitterClick() {
@@ -758,7 +734,7 @@ void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
         // the button stays off until the messages are read
         for (qsizetype i = 0; i < resultat.messages.size(); ++i) {
             if (i == resultat.bilan)
-                Bilan(resultat.messages[i], resultat.sansMél);
+                Bilan(resultat.messages[i], resultat);
             else
                 Message(resultat.messages[i]);
         }
@@ -829,45 +805,61 @@ void TConvertisseur::Message(const QString& texte) {
     Dialogues::Boite(this, Dialogues::Genre::Simple, texte);
 }
 
-void TConvertisseur::Bilan(const QString& texte, const std::vector<TParent>& sansMél) {
-    if (sansMél.empty()) {
-        Message(texte);
+void TConvertisseur::Bilan(const QString& texte, const ResultatRun& resultat) {
+    QStringList details;
+    if (!resultat.sansMél.empty())
+        details << TexteListeSansMél(resultat.sansMél);
+    // records that made no contact at all: said below the list, never in the summary itself
+    if (resultat.fichesVides > 0)
+        details << QString::number(resultat.fichesVides) +
+                       QStringLiteral(" fiche(s) sans nom, sans prénom et sans mél ignorée(s).");
+    if (resultat.sansMél.empty()) {
+        Dialogues::Boite(this, Dialogues::Genre::Simple, texte,
+                         details.join(QStringLiteral("\n\n")));
         return;
     }
-    if (Dialogues::BilanAvecListe(this, texte, TexteListeSansMél(sansMél)))
-        EnregistrerListeSansMél(sansMél);
+    if (Dialogues::BilanAvecListe(this, texte, details.join(QStringLiteral("\n\n"))))
+        EnregistrerListeSansMél(resultat.sansMél);
 }
 
 void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {
     int filtre = 1;
-    const QString chemin = Dialogues::EnregistrerFichier(
-        this, QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
-        QString::fromUtf16(NomListeSansMél),
-        QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
-                       "fichiers (*.*)|*.*"),
-        filtre, QStringLiteral("xlsx"));
-    if (chemin.isEmpty())
+    QString dossier = DossierDesCarnets(m_dernierRun);
+    QString nom = QString::fromUtf16(NomListeSansMél);
+    // A name refused opens the dialog again on that name, until the list is saved or the
+    // dialog cancelled: the summary, once closed, is not shown again.
+    for (;;) {
+        const QString chemin = Dialogues::EnregistrerFichier(
+            this, QStringLiteral("Liste des contacts sans mél"), dossier, nom,
+            QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                           "fichiers (*.*)|*.*"),
+            filtre, QStringLiteral("xlsx"));
+        if (chemin.isEmpty())
+            return;
+        dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
+        nom = QFileInfo(chemin).fileName();
+        // neither the extraction nor a book may be lost to it
+        if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                             QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
+                                            "l'extraction, ni le carnet : choisissez un autre "
+                                            "nom."));
+            continue;
+        }
+        if (!ExtensionListeSansMélAcceptee(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
+            continue;
+        }
+        if (!RemplacementAccepte(chemin))
+            continue;
+        try {
+            onde::EnregistrerListeSansMél(chemin, sansMél);
+            AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
+                                QDir::toNativeSeparators(chemin));
+        } catch (const Erreur& erreur) {
+            MontrerErreur(erreur);
+        }
         return;
-    // neither the extraction nor a book may be lost to it
-    if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur,
-                         QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
-                                        "l'extraction, ni le carnet : choisissez un autre "
-                                        "nom."));
-        return;
-    }
-    if (!ExtensionListeSansMélAcceptee(chemin)) {
-        Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
-        return;
-    }
-    if (!RemplacementAccepte(chemin))
-        return;
-    try {
-        onde::EnregistrerListeSansMél(chemin, sansMél);
-        AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
-                            QDir::toNativeSeparators(chemin));
-    } catch (const Erreur& erreur) {
-        MontrerErreur(erreur);
     }
 }
 

@@ -120,8 +120,9 @@ private:
     onde::ParametresRun ParametresDuRun() const;
     // The run's end, back on the window's thread.
     void FinDuTraitement(const onde::ResultatRun& resultat);
-    // The summary offers the list of contacts without e-mail, to read and to save.
-    void Bilan(const QString& texte, const std::vector<onde::TParent>& sansMél);
+    // The summary offers the list of contacts without e-mail, to read and to save; its
+    // details also tell the blank records left out.
+    void Bilan(const QString& texte, const onde::ResultatRun& resultat);
     // The controls a run reads or changes: off while it works, then as they were.
     void SaisieActive(bool active);
     void MontrerAvancement(qsizetype lignes, qsizetype total);

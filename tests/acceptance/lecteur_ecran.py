@@ -29,6 +29,7 @@ IGNORE = 77
 DANS_LA_SESSION = "--dans-la-session"
 TITRE = "Convertisseur ONDE – des extractions ONDE aux carnets d'adresses"
 DEBUT_AIDE = "A partir d'extractions issues de ONDE"
+FIN_AIDE = "Ce document contient des données personnelles"
 
 # Every control of the window: (objectName, role, name spoken, Alt+letter announced).
 # Letter None: none expected; "?": one of its own letters, still to be chosen.
@@ -280,8 +281,9 @@ class Fenetre:
         return objet.getRoleName()
 
     def nom_parle(self, objet):
-        # A box is spoken by the label that names it (Qt names a combo box by its value).
-        if self.role(objet) in ("combo box", "text"):
+        # A text box is spoken by the label that names it; the style list carries its
+        # label's words as its own name (Qt's own list would be named by its value).
+        if self.role(objet) == "text":
             etiquettes = [
                 relation.getTarget(i).name
                 for relation in objet.getRelationSet()
@@ -454,6 +456,8 @@ class LecteurDEcran(unittest.TestCase):
         textes = [o.name for o in self.f.a.findAllDescendants(aide, lambda o: True)
                   if self.f.role(o) == "label"]
         self.assertTrue(any(t.startswith(DEBUT_AIDE) for t in textes), textes)
+        # the whole help is read, also the end the box shows only once scrolled
+        self.assertTrue(any(FIN_AIDE in t for t in textes), textes)
         boutons = self.f.a.findAllDescendants(aide, lambda o: self.f.role(o) == "push button")
         self.assertTrue(boutons)
         for bouton in boutons:

@@ -83,6 +83,88 @@ TEST(ResponsablesBlancs, SeulementDesBlancs_AucunContact) {
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("VCards"))));
 }
 
+// --- Blank records are counted, once each ----------------------------------------------
+
+struct CasVides {
+    const char* nom;
+    bool exemple;            // the example, or a made-up extraction long enough for lots
+    const char* destination; // empty: one book per class
+    bool regrouper;
+    bool garderSansMél;
+    int fils;
+};
+
+class FichesVides : public ::testing::TestWithParam<CasVides> {};
+
+// Pupils distributed in five classes, two responsables each, some of them left blank; the
+// number of records and of blank ones.
+struct Extraction {
+    QByteArray octets;
+    qint32 fiches = 0;
+    qint32 vides = 0;
+};
+
+Extraction RepartisAvecDesBlancs(int eleves) {
+    Extraction e;
+    e.octets = EnteteAnsi(TypeExtraction::ElevesRepartis);
+    const auto responsable = [&e](bool blanc, const QByteArray& prénom, const QByteArray& k) {
+        ++e.fiches;
+        if (blanc)
+            ++e.vides;
+        return (blanc ? QByteArray(";") : "PETIT;" + prénom + k) +
+               ";2 rue Neuve;69002 LYON;0601020304;" +
+               (blanc ? QByteArray() : prénom.toLower() + k + "@exemple.fr");
+    };
+    for (int i = 0; i < eleves; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        e.octets += "PETIT;Lina" + k + ";CP;C2;;CLASSE" + QByteArray::number(i % 5) +
+                    ";01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;;;;;;;;;Admis;" +
+                    responsable(i % 11 == 0, "Anne", k) + ";" + responsable(i % 7 == 0, "Marc", k) +
+                    ";;;;;;;;;;\r\n";
+    }
+    return e;
+}
+
+TEST_P(FichesVides, CompteesUneFoisChacune) {
+    const CasVides& c = GetParam();
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    QString chemin = QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv");
+    // the example: 60 records, 5 of them blank (the second responsable of 5 pupils)
+    Extraction attendu{{}, 60, 5};
+    if (!c.exemple) {
+        attendu = RepartisAvecDesBlancs(9000);
+        chemin = source.filePath(QStringLiteral("repartis.csv"));
+        ASSERT_TRUE(EcrireOctets(chemin, attendu.octets));
+    }
+    ParametresRun p;
+    p.garderSansMél = c.garderSansMél;
+    p.regrouper = c.regrouper;
+    p.fils = c.fils;
+    // the lists' own walk over the rows counts nothing
+    p.listeDiffusion = !QByteArray(c.destination).endsWith(".vcf");
+    RunEnDossier run;
+    ASSERT_NO_FATAL_FAILURE(run.lancer(chemin, c.destination, p));
+    EXPECT_EQ(run.bilan.issue, IssueRun::Terminee);
+    EXPECT_EQ(run.bilan.fichesVides, attendu.vides);
+    // every record is a contact found or a blank one left out
+    EXPECT_EQ(run.bilan.contactsTrouvés + run.bilan.fichesVides, attendu.fiches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, FichesVides,
+    ::testing::Values(CasVides{"exemple_ldif", true, "carnet.ldif", false, true, 0},
+                      CasVides{"exemple_vcard", true, "carnet.vcf", false, true, 0},
+                      CasVides{"exemple_par_classe", true, "", false, true, 0},
+                      CasVides{"exemple_regroupes", true, "carnet.ldif", true, true, 0},
+                      CasVides{"exemple_par_classe_regroupes", true, "", true, true, 0},
+                      CasVides{"exemple_sans_mel_laisses", true, "carnet.ldif", false, false, 0},
+                      CasVides{"lots_ldif_un_fil", false, "carnet.ldif", false, true, 1},
+                      CasVides{"lots_ldif_quatre_fils", false, "carnet.ldif", false, true, 4},
+                      CasVides{"lots_par_classe_quatre_fils", false, "", false, true, 4},
+                      CasVides{"lots_regroupes", false, "carnet.ldif", true, true, 4}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // --- A namesake keeps a card of their own ----------------------------------------------
 
 // A responsables line: name, first name, address, e-mail, child.

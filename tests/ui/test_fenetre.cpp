@@ -4,6 +4,8 @@
 #include "styles.h"
 #include "version.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,12 +34,14 @@ private slots:
     void version_duBloc_data();
     void version_duBloc();
     void aide_montreLeTexteEntier();
+    void aide_unePartieParAjout();
     void entree_horsBouton_quitte_data();
     void entree_horsBouton_quitte();
     void entree_surUnBouton_estPourLui();
     void fermeture_neQuittePasParLeBouton();
     void clavier_uneLettreParControle();
     void clavier_f1OuvreLAide();
+    void lecteurDEcran_listeDesStylesNommeeParSonEtiquette();
 };
 
 void TestFenetre::premierDemarrage_etatsInitiaux() {
@@ -358,18 +362,65 @@ void TestFenetre::aide_montreLeTexteEntier() {
     QCOMPARE(infos.size(), 1);
     QCOMPARE(infos[0].titre, QStringLiteral("Informations"));
     const QString& texte = infos[0].texte;
-    QVERIFY(
-        texte.startsWith(QStringLiteral("A partir d'extractions issues de ONDE, ce programme")));
-    QVERIFY(texte.endsWith(QStringLiteral("il faut choisir un carnet existant ou en créer un au "
-                                          "préalable.")));
-    QCOMPARE(texte.count(QStringLiteral("\n\n")), 5);
     QVERIFY(!texte.contains(QLatin1Char('\r')));
+    // the first help, whole, comes first
+    const QString finOrigine =
+        QStringLiteral("il faut choisir un carnet existant ou en créer un au préalable.");
+    QVERIFY(texte.contains(finOrigine));
+    const QString origine = texte.left(texte.indexOf(finOrigine) + finOrigine.size());
+    QVERIFY(
+        origine.startsWith(QStringLiteral("A partir d'extractions issues de ONDE, ce programme")));
+    QCOMPARE(origine.count(QStringLiteral("\n\n")), 5);
     for (const char* cite :
          {"\"Carnet complet\"", "\"Carnet minimal\"", "\"Nom à afficher\"",
           "\"NOM Prénom (civilité)\"", "\"Informations complémentaires\"", "\"Surnom\""})
-        QVERIFY2(texte.contains(QString::fromUtf8(cite)), cite);
-    QVERIFY(texte.contains(QStringLiteral("\n -- une liste DÉTAILLÉE des élèves NON répartis pour "
-                                          "l'ANNÉE N+1 ;\nDans ONDE")));
+        QVERIFY2(origine.contains(QString::fromUtf8(cite)), cite);
+    QVERIFY(
+        origine.contains(QStringLiteral("\n -- une liste DÉTAILLÉE des élèves NON répartis pour "
+                                        "l'ANNÉE N+1 ;\nDans ONDE")));
+}
+
+// The help shown for real, found by its name: after the first help, a part for each thing
+// added since, each naming its control as the window or the summary shows it.
+void TestFenetre::aide_unePartieParAjout() {
+    FenetreDeTest t;
+    Dialogues::ModeTest(false);
+    QString nom, titre, texte;
+    bool tientALEcran = false;
+    Dialogues::QuandAffiche([&](QDialog* dialogue) {
+        nom = dialogue->objectName();
+        titre = dialogue->windowTitle();
+        if (auto* lignes =
+                dialogue->findChild<QLabel*>(Dialogues::NomAide + QStringLiteral("_texte")))
+            texte = lignes->text();
+        // the whole box on the screen; a long text scrolls inside it
+        tientALEcran = dialogue->screen()->availableGeometry().contains(dialogue->frameGeometry());
+        QMetaObject::invokeMethod(dialogue, &QDialog::reject, Qt::QueuedConnection);
+    });
+    QTest::keyClick(&t.fenetre(), Qt::Key_F1);
+    Dialogues::QuandAffiche(nullptr);
+
+    QCOMPARE(nom, Dialogues::NomAide);
+    QCOMPARE(titre, QStringLiteral("Informations"));
+    QVERIFY(tientALEcran);
+    const QString finOrigine = QStringLiteral("en créer un au préalable.\n\n");
+    QVERIFY(texte.contains(finOrigine));
+    const QStringList parties =
+        texte.mid(texte.indexOf(finOrigine) + finOrigine.size()).split(QStringLiteral("\n\n"));
+    QCOMPARE(parties.size(), 3);
+    const auto legende = [&t](const char* controle) {
+        return QLatin1Char('"') + t.controle<QAbstractButton>(controle)->text().remove(u'&') +
+               QLatin1Char('"');
+    };
+    const QStringList attendus[] = {
+        {QStringLiteral("\"Enregistrer la liste…\""), QStringLiteral("sans_mel.xlsx"),
+         QStringLiteral(".csv")},
+        {legende("chkRegrouper")},
+        {legende("BtnFiches"), QStringLiteral("fiches_classes.pdf")},
+    };
+    for (qsizetype i = 0; i < parties.size(); ++i)
+        for (const QString& attendu : attendus[i])
+            QVERIFY2(parties[i].contains(attendu), qPrintable(attendu + " : " + parties[i]));
 }
 
 void TestFenetre::entree_horsBouton_quitte_data() {
@@ -461,4 +512,33 @@ void TestFenetre::clavier_f1OuvreLAide() {
     const auto aides = t.boites(Dialogues::Genre::Information);
     QCOMPARE(aides.size(), 1);
     QVERIFY(aides[0].texte.startsWith(QStringLiteral("A partir d'extractions issues de ONDE")));
+}
+
+// A screen reader names the style list by its label, not by the style it shows, and can
+// still read its value and open it.
+void TestFenetre::lecteurDEcran_listeDesStylesNommeeParSonEtiquette() {
+    FenetreDeTest t;
+    auto* liste = t.controle<QComboBox>("cbxStyles");
+    QAccessibleInterface* acces = QAccessible::queryAccessibleInterface(liste);
+    QVERIFY(acces);
+    QCOMPARE(acces->role(), QAccessible::ComboBox);
+    QCOMPARE(acces->text(QAccessible::Name), QStringLiteral("Style"));
+    QCOMPARE(acces->text(QAccessible::Value), QStringLiteral("Glossy"));
+    const auto etiquettes = acces->relations(QAccessible::Label);
+    QCOMPARE(etiquettes.size(), 1);
+    QCOMPARE(etiquettes[0].first->object(), t.controle("lblStyles"));
+    liste->setCurrentIndex(liste->findText(QStringLiteral("Windows")));
+    QCOMPARE(acces->text(QAccessible::Name), QStringLiteral("Style"));
+    QCOMPARE(acces->text(QAccessible::Value), QStringLiteral("Windows"));
+
+    QCOMPARE(acces->childCount(), 1);
+    QCOMPARE(acces->child(0)->object(), liste->view());
+    QAccessibleActionInterface* actions = acces->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(liste->view()->isVisible());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(!liste->view()->isVisible());
+    // still reached by its label's letter only
+    QVERIFY(!(liste->focusPolicy() & Qt::TabFocus));
 }

@@ -65,6 +65,10 @@ private slots:
     void fichesDeClasse_pdfACoteDesCarnets();
     void listeSansMel_formatSelonLExtension_data();
     void listeSansMel_formatSelonLExtension();
+    void listeSansMelRefusee_leDialogueRevient_data();
+    void listeSansMelRefusee_leDialogueRevient();
+    void bilan_fichesVidesDansLesDetails_data();
+    void bilan_fichesVidesDansLesDetails();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -428,7 +432,12 @@ void TestLancement::unContactParParent_listeSansMelEnregistreeACoteDuCarnet() {
              QStringLiteral("Traitement terminé.\n\n9 contacts trouvés : \n5 fiche(s) avec mél "
                             "importées dans le carnet d'adresses.\n4 fiche(s) sans mél non pas été "
                             "conservée(s).\n2 contact(s) regroupé(s) avec celui du même parent."));
-    QCOMPARE(bilans[0].details.split(u'\n').size(), 2);
+    // two contacts without e-mail, then the records of pupils with one responsable only
+    const QStringList details = bilans[0].details.split(QStringLiteral("\n\n"));
+    QCOMPARE(details.size(), 2);
+    QCOMPARE(details[0].split(u'\n').size(), 2);
+    QCOMPARE(details[1],
+             QStringLiteral("5 fiche(s) sans nom, sans prénom et sans mél ignorée(s)."));
     QVERIFY(bilans[0].details.startsWith(
         QStringLiteral("FAURE Nadia — enfant(s) : FAURE Lina (CP A) * FAURE Noé (CP A) — classe : "
                        "CP A — tél. 0623456789\n")));
@@ -482,6 +491,7 @@ void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
     t.oublierBoites();
     Dialogues::ProchaineReponse(true);
     Dialogues::ProchainChemin(carnetCP);
+    Dialogues::ProchainChemin(QString()); // the dialog, back, is cancelled
 
     t.lancer();
 
@@ -495,6 +505,7 @@ void TestLancement::parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet() {
     QCOMPARE(erreurs[0].texte,
              QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni "
                             "le carnet : choisissez un autre nom."));
+    QCOMPARE(t.boites(Genre::Enregistrer).size(), 2);
     QCOMPARE(Contenu(carnetCP), livreCP);
 }
 
@@ -516,12 +527,14 @@ void TestLancement::listeSansMel_formatSelonLExtension() {
     t.oublierBoites();
     Dialogues::ProchaineReponse(true);
     Dialogues::ProchainChemin(t.chemin(nom));
+    if (debut.isEmpty())
+        Dialogues::ProchainChemin(QString()); // the dialog, back, is cancelled
 
     t.lancer();
 
     // the workbook first, the CSV next, as the dialog offers them
     const auto enregistrer = t.boites(Genre::Enregistrer);
-    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer.size(), debut.isEmpty() ? 2 : 1);
     QCOMPARE(enregistrer[0].texte,
              QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
                             "fichiers (*.*)|*.*"));
@@ -540,6 +553,148 @@ void TestLancement::listeSansMel_formatSelonLExtension() {
         QVERIFY(erreurs.isEmpty());
         QVERIFY(Contenu(t.chemin(nom)).startsWith(debut));
     }
+}
+
+// A name refused for the list (the extraction, the book, another extension, a file the user
+// will not replace) brings the dialog back on that name, until a good name or Cancel.
+void TestLancement::listeSansMelRefusee_leDialogueRevient_data() {
+    QTest::addColumn<QString>("refuse");
+    QTest::addColumn<QString>("ensuite"); // the second answer; empty: Cancel
+    QTest::addColumn<QString>("refus");   // what the user is told of the first; empty: asked
+    const QString carnet = QStringLiteral(
+        "La liste des contacts sans mél ne peut remplacer ni l'extraction, ni le carnet : "
+        "choisissez un autre nom.");
+    const QString extension = QStringLiteral(
+        "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : « %1 ».");
+    QTest::newRow("le carnet, puis un bon nom") << "responsables.ldif"
+                                                << "sans_mel.xlsx" << carnet;
+    QTest::newRow("le carnet, puis Annuler") << "responsables.ldif"
+                                             << "" << carnet;
+    QTest::newRow("l'extraction, puis un bon nom") << "responsables.csv"
+                                                   << "liste.csv" << carnet;
+    QTest::newRow("l'extraction, puis Annuler") << "responsables.csv"
+                                                << "" << carnet;
+    QTest::newRow("une autre extension, puis un bon nom") << "liste.ods"
+                                                          << "liste.xlsx" << extension;
+    QTest::newRow("une autre extension, puis Annuler") << "liste.ods"
+                                                       << "" << extension;
+    QTest::newRow("remplacement refusé, puis un bon nom") << "ancienne.xlsx"
+                                                          << "sans_mel.xlsx"
+                                                          << "";
+    QTest::newRow("remplacement refusé, puis Annuler") << "ancienne.xlsx"
+                                                       << ""
+                                                       << "";
+}
+
+void TestLancement::listeSansMelRefusee_leDialogueRevient() {
+    QFETCH(QString, refuse);
+    QFETCH(QString, ensuite);
+    QFETCH(QString, refus);
+    FenetreDeTest t;
+    const QString extraction = t.copie("responsables.csv");
+    t.choisirExtraction(extraction);
+    if (refus.isEmpty()) {
+        QFile ancienne(t.chemin(refuse));
+        QVERIFY(ancienne.open(QIODevice::WriteOnly));
+        ancienne.write("une liste d'avant\r\n");
+    }
+    QDir dossier(t.dossier().path());
+    QStringList attendus = dossier.entryList(QDir::Files | QDir::Hidden);
+    attendus << QStringLiteral("responsables.ldif");
+    if (!ensuite.isEmpty())
+        attendus << ensuite;
+    attendus.sort();
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(true); // the summary: save the list
+    Dialogues::ProchainChemin(t.chemin(refuse));
+    if (refus.isEmpty())
+        Dialogues::ProchaineReponse(false); // not replaced
+    Dialogues::ProchainChemin(ensuite.isEmpty() ? QString() : t.chemin(ensuite));
+
+    t.lancer();
+
+    QList<Genre> genres;
+    for (const auto& trace : Dialogues::Journal())
+        genres << trace.genre;
+    QCOMPARE(genres,
+             (QList<Genre>{Genre::Bilan, Genre::Enregistrer,
+                           refus.isEmpty() ? Genre::Question : Genre::Erreur, Genre::Enregistrer}));
+    if (!refus.isEmpty())
+        QCOMPARE(Dialogues::Journal()[2].texte,
+                 refus.contains(u"%1") ? refus.arg(t.chemin(refuse)) : refus);
+    // back where the name was typed, on that name, the list's kind kept
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer[1].dossier, QDir::toNativeSeparators(t.dossier().path()));
+    QCOMPARE(enregistrer[1].nom, refuse);
+    QCOMPARE(enregistrer[1].texte, enregistrer[0].texte);
+    QCOMPARE(enregistrer[1].extensionParDefaut, QStringLiteral("xlsx"));
+
+    dossier.refresh();
+    QCOMPARE(dossier.entryList(QDir::Files | QDir::Hidden), attendus);
+    QCOMPARE(Contenu(extraction), Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")));
+    QVERIFY(Contenu(t.chemin(QStringLiteral("responsables.ldif"))).startsWith("dn: cn="));
+    if (refus.isEmpty())
+        QCOMPARE(Contenu(t.chemin(refuse)), QByteArray("une liste d'avant\r\n"));
+    if (!ensuite.isEmpty())
+        QVERIFY(Contenu(t.chemin(ensuite))
+                    .startsWith(ensuite.endsWith(QStringLiteral(".csv"))
+                                    ? QByteArray("\xEF\xBB\xBFNom;")
+                                    : QByteArray("PK\x03\x04")));
+}
+
+// Records with no name, no first name and no e-mail are no contacts: the summary's details
+// say how many were left out, when there are some; the summary itself stays as it was.
+void TestLancement::bilan_fichesVidesDansLesDetails_data() {
+    QTest::addColumn<QString>("extraction");
+    QTest::addColumn<bool>("garderSansMél");
+    QTest::addColumn<QString>("bilan");
+    QTest::addColumn<int>("sansMél");   // lines of the list of contacts without e-mail
+    QTest::addColumn<QString>("vides"); // the details' last part; empty: none
+    QTest::newRow("l'exemple, 5 fiches vides")
+        << QStringLiteral(ONDE_EXAMPLES "/eleves_repartis.csv") << true
+        << "Traitement terminé.\n\n55 contacts trouvés : \n48 fiche(s) avec mél importées dans le "
+           "carnet d'adresses.\n7 fiche(s) sans mél ont également été ajoutée(s) !"
+        << 7 << "5 fiche(s) sans nom, sans prénom et sans mél ignorée(s).";
+    QTest::newRow("tous avec un mél, 2 fiches vides")
+        << QStringLiteral(ONDE_TEST_DATA "/ui/repartis_blancs.csv") << false
+        << "Traitement terminé.\n\n4 contacts trouvés : tous les contacts ont une adresse "
+           "électronique."
+        << 0 << "2 fiche(s) sans nom, sans prénom et sans mél ignorée(s).";
+    QTest::newRow("aucune fiche vide")
+        << QStringLiteral(ONDE_TEST_DATA "/ui/repartis.csv") << false
+        << "Traitement terminé.\n\n2 contacts trouvés : tous les contacts ont une adresse "
+           "électronique."
+        << 0 << "";
+}
+
+void TestLancement::bilan_fichesVidesDansLesDetails() {
+    QFETCH(QString, extraction);
+    QFETCH(bool, garderSansMél);
+    QFETCH(QString, bilan);
+    QFETCH(int, sansMél);
+    QFETCH(QString, vides);
+    FenetreDeTest t;
+    const QString copie = t.chemin(QFileInfo(extraction).fileName());
+    QVERIFY(QFile::copy(extraction, copie));
+    t.choisirExtraction(copie);
+    if (garderSansMél)
+        QTest::mouseClick(t.controle("contact_sans_mél"), Qt::LeftButton);
+    t.oublierBoites();
+    Dialogues::ProchaineReponse(false); // the list, if any, is read, not saved
+
+    t.lancer();
+
+    // the summary with a list to save when there is one, a plain box otherwise
+    const auto bilans = t.boites(sansMél > 0 ? Genre::Bilan : Genre::Simple);
+    QCOMPARE(bilans.size(), 1);
+    QCOMPARE(bilans[0].texte, bilan);
+    // the list of contacts without e-mail, then the blank records left out
+    const QStringList parties = bilans[0].details.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    QCOMPARE(parties.size(), int(sansMél > 0) + int(!vides.isEmpty()));
+    if (sansMél > 0)
+        QCOMPARE(parties.first().split(u'\n').size(), sansMél);
+    if (!vides.isEmpty())
+        QCOMPARE(parties.last(), vides);
 }
 
 // The class sheets of distributed pupils, proposed beside the books; other extractions
