@@ -8,8 +8,8 @@ namespace onde {
 namespace {
 
 QString BaseDeCarte(const TParent& contact) {
-    // a name can no longer leave the folder or fail the run on a character the file
-    // system refuses
+    // a name never leaves the folder nor fails the run on a character the file system
+    // refuses
     return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom);
 }
 

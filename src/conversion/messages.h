@@ -17,9 +17,6 @@ QString MessageEchecRun(const QString& source);
 // What the user is told when the book would replace the extraction.
 QString MessageCarnetEgalExtraction();
 
-// The caption the run button shows while a run is under way.
-inline constexpr char16_t LegendeTraitementEnCours[] = u"Traitement en cours...";
-
 // How far a run is, in words: "Traitement en cours : 12 000 lignes sur 50 000".
 QString TexteAvancement(qsizetype lignes, qsizetype total);
 

@@ -660,7 +660,7 @@ void TConvertisseur::Btn_lancerClick() {
     if (m_fil)
         return;
     // The controls keep the choices within the rules: the run tells what is wrong with
-    // the extraction itself, as it always has.
+    // the extraction itself.
     const ParametresRun p = ParametresDuRun();
     m_dernierRun = p;
     m_carnetsDuRun.clear();
@@ -669,7 +669,7 @@ void TConvertisseur::Btn_lancerClick() {
     // user does meanwhile reaches it, and it asks nothing of the window.
     SaisieActive(false);
     m_legendeLancer = Btn_lancer->text();
-    Btn_lancer->setText(QString::fromUtf16(LegendeTraitementEnCours));
+    Btn_lancer->setText(QStringLiteral("Traitement en cours..."));
     Btn_lancer->setEnabled(false);
     Btn_lancer->setCursor(Qt::WaitCursor);
     m_debutTraitement = QDateTime::currentMSecsSinceEpoch();

@@ -30,7 +30,8 @@ struct Reglages;
 class TConvertisseur : public QWidget {
     Q_OBJECT
 public:
-    // The state the window shares with the run and the settings.
+    // The window's own state: what the controls were last set from, and what the
+    // settings keep.
     struct Etat {
         onde::Encodage encodage = onde::Encodage::NonDefini;
         QString extension;
