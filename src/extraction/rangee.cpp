@@ -1,13 +1,10 @@
 #include "extraction/rangee.h"
 
+#include "platform/balayage.h"
 #include "platform/erreur.h"
 
 #include <algorithm>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace onde {
 
@@ -224,18 +221,12 @@ void DecouperLigne(const Lignes& lignes, qsizetype i, QStringView séparateur, R
         debuts.push_back(0);
         bool guillemet = false;
         qsizetype k = 0;
-#if defined(__SSE2__)
-        const __m128i vs = _mm_set1_epi16(qint16(s));
-        const __m128i vg = _mm_set1_epi16(qint16(u'"'));
-        for (; k + 8 <= n; k += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-            guillemet |= _mm_movemask_epi8(_mm_cmpeq_epi16(v, vg)) != 0;
-            // one bit a unit: the even bits of the two-byte mask
-            quint32 masque = quint32(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vs))) & 0x5555u;
+        for (; k + balayage::UnitesParBloc <= n; k += balayage::UnitesParBloc) {
+            guillemet |= balayage::PositionsUtf16(d + k, u'"') != 0;
+            quint32 masque = balayage::PositionsUtf16(d + k, s) & balayage::UnBitParUnite;
             for (; masque != 0; masque &= masque - 1)
-                debuts.push_back(qint32(k + qCountTrailingZeroBits(masque) / 2 + 1));
+                debuts.push_back(qint32(k + balayage::PremiereUnite(masque) + 1));
         }
-#endif
         for (; k < n; ++k) {
             const char16_t c = d[k];
             if (c == s)

@@ -134,6 +134,12 @@ bool EcrireTout(QFileDevice& fichier, QByteArrayView octets);
 
 // For tests: while it lives, the disk "fills up" after `octetsPermis` more bytes, and every
 // write fails from there on, as on a full disk. Needs no root.
+// It is the program's one test switch: a count of bytes for the whole process, all threads
+// alike, that every write of a file takes from, through EcrireTout (FichierRemplace,
+// EnregistrerFichier: the books, the lists, the sheets, the settings), the cards'
+// (EcrireFichier) and the kernel's copy behind a book's head. Nothing else in src/ changes
+// what it does for a test, but for the window's seam that answers its boxes and dialogs
+// (Dialogues, ui/dialogues.h), which the core never sees.
 class PanneEcriture {
 public:
     explicit PanneEcriture(qint64 octetsPermis);

@@ -1,5 +1,6 @@
 #include "platform/lignes.h"
 
+#include "platform/balayage.h"
 #include "platform/encodage.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
@@ -8,10 +9,6 @@
 #include <QStringDecoder>
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -70,17 +67,11 @@ qsizetype FinDeLigne(QStringView texte, qsizetype depuis) {
     const char16_t* d = texte.utf16();
     const qsizetype n = texte.size();
     qsizetype i = depuis;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const int masque =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+    for (; i + balayage::UnitesParBloc <= n; i += balayage::UnitesParBloc) {
+        const quint32 masque = balayage::PositionsUtf16(d + i, u'\r', u'\n');
         if (masque != 0)
-            return i + qCountTrailingZeroBits(quint32(masque)) / 2;
+            return i + balayage::PremiereUnite(masque);
     }
-#endif
     // Four units at a time: the test is true exactly when one of them is below 0x0E,
     // which both line ends are; only then are the four looked at one by one.
     constexpr quint64 Un = 0x0001000100010001ULL;
@@ -142,17 +133,11 @@ void DebutsDeLignes::ajouter(QByteArrayView piece) {
         }
     };
     qsizetype k = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; k + 16 <= n; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + k));
-        quint32 masque =
-            quint32(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    for (; k + balayage::OctetsParBloc <= n; k += balayage::OctetsParBloc) {
+        quint32 masque = balayage::PositionsOctets(o + k, '\r', '\n');
         for (; masque != 0; masque &= masque - 1)
             fin(k + qCountTrailingZeroBits(masque));
     }
-#endif
     for (; k < n; ++k)
         if (o[k] == '\r' || o[k] == '\n')
             fin(k);

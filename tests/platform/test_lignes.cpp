@@ -1,5 +1,6 @@
 #include "fichiers.h"
 
+#include "platform/balayage.h"
 #include "platform/erreur.h"
 #include "platform/lignes.h"
 
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <array>
 #include <string>
+#include <tuple>
 
 namespace onde {
 namespace {
@@ -132,6 +135,131 @@ TEST(Lignes, AtHorsLimitesLeveErreurIndex) {
     EXPECT_THROW(Lignes().at(0), ErreurIndex);
     EXPECT_THROW(lignes.at(-1), ErreurIndex);
 }
+
+// ---- a few values looked for in a block at once
+
+// The two ways of the block scanners: the one this build uses (the vector unit's where
+// there is one) and the plain loop, which must give the same masks.
+struct Voie {
+    const char* nom;
+    quint32 (*utf16)(const char16_t*, char16_t, char16_t);
+    quint32 (*utf16Seul)(const char16_t*, char16_t);
+    quint32 (*octets)(const unsigned char*, char, char);
+};
+
+void PrintTo(const Voie& voie, std::ostream* os) {
+    *os << voie.nom;
+}
+
+const Voie VoieDuProgramme{
+    "programme",
+    [](const char16_t* d, char16_t a, char16_t b) { return balayage::PositionsUtf16(d, a, b); },
+    [](const char16_t* d, char16_t a) { return balayage::PositionsUtf16(d, a); },
+    [](const unsigned char* o, char a, char b) { return balayage::PositionsOctets(o, a, b); }};
+
+const Voie VoieScalaire{
+    "scalaire",
+    [](const char16_t* d, char16_t a, char16_t b) {
+        return balayage::PositionsUtf16Scalaire(d, a, b);
+    },
+    [](const char16_t* d, char16_t a) { return balayage::PositionsUtf16Scalaire(d, a); },
+    [](const unsigned char* o, char a, char b) {
+        return balayage::PositionsOctetsScalaire(o, a, b);
+    }};
+
+// Units that are none of the values looked for, though they hold their bytes or are next
+// to them: a scanner that compared bytes, or ignored a sign, would find them.
+constexpr std::array<char16_t, 7> AutresUnites = {u'a',      u'\x0C',   u'\x0E',  u'\u0D0A',
+                                                  u'\u0A0D', u'\u8D0D', u'\uFFFF'};
+constexpr std::array<unsigned char, 6> AutresOctets = {'a', 0x0C, 0x0E, 0x8D, 0x8A, 0xFF};
+
+std::string Nom(const ::testing::TestParamInfo<std::tuple<Voie, int>>& info) {
+    return std::string(std::get<0>(info.param).nom) + "_" + std::to_string(std::get<1>(info.param));
+}
+
+class BlocUtf16 : public ::testing::TestWithParam<std::tuple<Voie, int>> {};
+
+// A line end at place k of the block amid other units: bits 2k and 2k + 1, nothing else,
+// and k the first place; a later one adds its own bits. The block starts off the vector
+// unit's alignment, as a line does.
+TEST_P(BlocUtf16, UneValeurAChaquePlace) {
+    const auto& [voie, k] = GetParam();
+    for (const char16_t autre : AutresUnites) {
+        for (const char16_t valeur : {u'\r', u'\n'}) {
+            std::array<char16_t, 1 + balayage::UnitesParBloc> tampon;
+            tampon.fill(autre);
+            char16_t* bloc = tampon.data() + 1;
+            bloc[k] = valeur;
+            const quint32 masque = voie.utf16(bloc, u'\r', u'\n');
+            EXPECT_EQ(masque, 3u << (2 * k)) << int(autre);
+            EXPECT_EQ(balayage::PremiereUnite(masque), k) << int(autre);
+            EXPECT_EQ(masque & balayage::UnBitParUnite, 1u << (2 * k)) << int(autre);
+            bloc[balayage::UnitesParBloc - 1] = u'\n';
+            EXPECT_EQ(voie.utf16(bloc, u'\r', u'\n'), (3u << (2 * k)) | (3u << 14)) << int(autre);
+            EXPECT_EQ(balayage::PremiereUnite(voie.utf16(bloc, u'\r', u'\n')), k) << int(autre);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BlocUtf16,
+                         ::testing::Combine(::testing::Values(VoieDuProgramme, VoieScalaire),
+                                            ::testing::Range(0, int(balayage::UnitesParBloc))),
+                         Nom);
+
+class BlocOctets : public ::testing::TestWithParam<std::tuple<Voie, int>> {};
+
+TEST_P(BlocOctets, UneValeurAChaquePlace) {
+    const auto& [voie, k] = GetParam();
+    for (const unsigned char autre : AutresOctets) {
+        for (const char valeur : {'\r', '\n'}) {
+            std::array<unsigned char, 1 + balayage::OctetsParBloc> tampon;
+            tampon.fill(autre);
+            unsigned char* bloc = tampon.data() + 1;
+            bloc[k] = valeur;
+            EXPECT_EQ(voie.octets(bloc, '\r', '\n'), 1u << k) << int(autre);
+            bloc[balayage::OctetsParBloc - 1] = '\r';
+            EXPECT_EQ(voie.octets(bloc, '\r', '\n'), (1u << k) | (1u << 15)) << int(autre);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BlocOctets,
+                         ::testing::Combine(::testing::Values(VoieDuProgramme, VoieScalaire),
+                                            ::testing::Range(0, int(balayage::OctetsParBloc))),
+                         Nom);
+
+class Bloc : public ::testing::TestWithParam<Voie> {};
+
+// Nothing found gives no bit; values past 0x7FFF (a separator such as U+FF1B, a byte of
+// the ANSI page) are found as any other; every place holding one sets its bits.
+TEST_P(Bloc, RienOuPartoutEtValeursHautes) {
+    const Voie& voie = GetParam();
+    for (const char16_t autre : AutresUnites) {
+        std::array<char16_t, balayage::UnitesParBloc> bloc;
+        bloc.fill(autre);
+        EXPECT_EQ(voie.utf16(bloc.data(), u'\r', u'\n'), 0u) << int(autre);
+        EXPECT_EQ(voie.utf16Seul(bloc.data(), u'"'), 0u) << int(autre);
+        EXPECT_EQ(voie.utf16Seul(bloc.data(), autre), 0xFFFFu) << int(autre);
+    }
+    std::array<char16_t, balayage::UnitesParBloc> bloc = {u';', u'\uFF1B', u'a',      u'\uFF1B',
+                                                          u'"', u'\uFF1B', u'\uFF1B', u'\u1BFF'};
+    EXPECT_EQ(voie.utf16Seul(bloc.data(), u'\uFF1B'), 0x3CCCu);
+    EXPECT_EQ(voie.utf16Seul(bloc.data(), u'"'), 0x0300u);
+    EXPECT_EQ(voie.utf16(bloc.data(), u';', u'"'), 0x0303u);
+    for (const unsigned char autre : AutresOctets) {
+        std::array<unsigned char, balayage::OctetsParBloc> octets;
+        octets.fill(autre);
+        EXPECT_EQ(voie.octets(octets.data(), '\r', '\n'), 0u) << int(autre);
+        EXPECT_EQ(voie.octets(octets.data(), char(autre), '\n'), 0xFFFFu) << int(autre);
+    }
+    std::array<unsigned char, balayage::OctetsParBloc> octets;
+    octets.fill('x');
+    octets[2] = octets[9] = 0xE9;
+    EXPECT_EQ(voie.octets(octets.data(), '\xE9', '\r'), (1u << 2) | (1u << 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Voies, Bloc, ::testing::Values(VoieDuProgramme, VoieScalaire),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // ---- decoding
 
