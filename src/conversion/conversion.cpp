@@ -203,8 +203,10 @@ void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, cons
 
 class Run {
 public:
-    Run(const ParametresRun& p, const Avancement& avancement, const Horloge& horloge)
-        : m_p(p), m_avancement(avancement), m_horloge(horloge) {}
+    Run(const ParametresRun& p, ExtractionLue extraction, const Avancement& avancement,
+        const Horloge& horloge)
+        : m_p(p), m_extraction(std::move(extraction)), m_avancement(avancement),
+          m_horloge(horloge) {}
 
     ResultatRun executer();
 
@@ -232,6 +234,7 @@ private:
     }
 
     const ParametresRun& m_p;
+    ExtractionLue m_extraction; // its lines go to m_source once recognised
     const Avancement& m_avancement;
     const Horloge& m_horloge;
     ResultatRun m_r;
@@ -255,14 +258,16 @@ ResultatRun Run::executer() {
     m_r.outDir = m_p.outDir;
     m_r.extension = m_p.extension;
     // Recognition is not guarded: its own failure is told as it is.
-    Reconnaissance reconnaissance;
-    try {
-        reconnaissance = TypeFichier(m_p.source);
-    } catch (const Erreur& erreur) {
-        m_r.issue = IssueRun::EchecReconnaissance;
-        m_r.erreur = erreur.message();
-        return std::move(m_r);
+    if (m_extraction.echecReconnaissance) {
+        try {
+            std::rethrow_exception(m_extraction.echecReconnaissance);
+        } catch (const Erreur& erreur) {
+            m_r.issue = IssueRun::EchecReconnaissance;
+            m_r.erreur = erreur.message();
+            return std::move(m_r);
+        }
     }
+    const Reconnaissance& reconnaissance = m_extraction.reconnaissance;
     if (!reconnaissance.reconnue()) {
         m_r.issue = IssueRun::NonReconnue;
         m_r.messages << MessageExtractionNonReconnue();
@@ -288,7 +293,9 @@ ResultatRun Run::executer() {
         return std::move(m_r);
     };
     try {
-        m_source.lignes = ChargerLignes(m_p.source);
+        if (m_extraction.echecLecture)
+            std::rethrow_exception(m_extraction.echecLecture);
+        m_source.lignes = std::move(m_extraction.lignes);
         ecrire();
     } catch (const Erreur& erreur) {
         return echec(erreur.cause());
@@ -665,7 +672,12 @@ void Run::finirCartes() {
 
 ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement,
                              const Horloge& horloge) {
-    return Run(parametres, avancement, horloge).executer();
+    return Run(parametres, LireExtraction(parametres.source), avancement, horloge).executer();
+}
+
+ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extraction,
+                             const Avancement& avancement, const Horloge& horloge) {
+    return Run(parametres, std::move(extraction), avancement, horloge).executer();
 }
 
 } // namespace onde
