@@ -3,6 +3,7 @@
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
+#include "conversion/par_classe.h"
 #include "conversion/parametres.h"
 #include "conversion/verification.h"
 #include "fiches/fiches_classes.h"
@@ -390,9 +391,15 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
     if (!demande.fiches.isEmpty()) {
         try {
             const ExtractionLue& extraction = demande.extraction;
-            EnregistrerFichesClasses(extraction.type(), extraction.lignes,
-                                     extraction.reconnaissance.séparateur, QDate::currentDate(),
-                                     demande.fiches);
+            const QString& séparateur = extraction.reconnaissance.séparateur;
+            // one sheet per class book
+            const CarnetDeLaClasse carnet =
+                extraction.type() == TypeExtraction::ElevesRepartis
+                    ? CarnetsDesClasses(extraction.lignes, p.source, FormatDuRun(p).extension,
+                                        séparateur)
+                    : CarnetDeLaClasse();
+            EnregistrerFichesClasses(extraction.type(), extraction.lignes, séparateur,
+                                     QDate::currentDate(), demande.fiches, carnet);
         } catch (const Erreur& e) {
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;

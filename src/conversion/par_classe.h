@@ -105,6 +105,8 @@ public:
     // The place of the row's book in noms(); -1 for a row without a class or whose class
     // has no book.
     qsizetype livre(const Rangee& champs);
+    // The same for a class value.
+    qsizetype livreDe(QStringView classe);
 
 private:
     QString m_source;
@@ -118,6 +120,14 @@ private:
 std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDesCarnets,
                                                      const QString& source, const QString& outDir,
                                                      Encodage encodage, bool liste);
+
+// The one rule of the class books, for the run and the class sheets alike: which book each
+// class value of the extraction goes to, as its place among the books' names
+// (QuellesClasses), the same for two values that make one class. Raises the message of
+// QuellesClasses.
+std::function<qsizetype(QStringView)> CarnetsDesClasses(const Lignes& lignes, const QString& source,
+                                                        const QString& extension,
+                                                        const QString& séparateur);
 
 // The per-class books' folder: `outDir` as given, or the folder of bare names when it is
 // empty.
