@@ -7,7 +7,7 @@
 #include "conversion/cartes.h"
 #include "conversion/fils.h"
 #include "conversion/messages.h"
-#include "conversion/par_classe.h"
+#include "conversion/par_classe_interne.h"
 #include "conversion/regroupement.h"
 #include "conversion/sauvegarde.h"
 #include "extraction/entetes.h"

@@ -1,5 +1,7 @@
 #include "conversion/par_classe.h"
 
+#include "conversion/par_classe_interne.h"
+
 #include "conversion/parametres.h"
 #include "extraction/colonnes.h"
 #include "extraction/contact.h"
