@@ -218,6 +218,10 @@ private:
     void ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage);
     void poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
     int fils() const;
+    // Counts a contact met, keeps it for the list of contacts without e-mail when asked;
+    // whether it goes into its book. From any thread: it reads only the parameters.
+    bool compterEtGarder(const TParent& contact, Comptes& comptes,
+                         std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
     void ecrireCarte(const TParent& contact);
@@ -373,6 +377,14 @@ int Run::fils() const {
     return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
 }
 
+bool Run::compterEtGarder(const TParent& contact, Comptes& comptes,
+                          std::vector<TParent>& sansMél) const {
+    comptes.compter(contact);
+    if (m_p.listeSansMél && contact.mél.isEmpty())
+        sansMél.push_back(CopiePropre(contact));
+    return Garde(contact, m_p.garderSansMél);
+}
+
 void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage) {
     if (m_p.regrouper) {
         ecrireRegroupes(carnets, routage);
@@ -396,10 +408,7 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
         const qint32 vides = PourChaqueContact(
             m_source, routage,
             [&](const TParent& contact, qsizetype livre) {
-                m_comptes.compter(contact);
-                if (m_p.listeSansMél && contact.mél.isEmpty())
-                    m_r.sansMél.push_back(CopiePropre(contact));
-                if (Garde(contact, m_p.garderSansMél))
+                if (compterEtGarder(contact, m_comptes, m_r.sansMél))
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
             1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
@@ -441,21 +450,18 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         if (lot.feuillets.empty())
             lot.feuillets.resize(carnets.size());
         try {
-            lot.comptes.vides =
-                PourChaqueContact(m_source, routeurs[fil],
-                                  [&](const TParent& contact, qsizetype livre) {
-                                      lot.comptes.compter(contact);
-                                      if (m_p.listeSansMél && contact.mél.isEmpty())
-                                          lot.contactsSansMél.push_back(CopiePropre(contact));
-                                      if (!Garde(contact, m_p.garderSansMél))
-                                          return;
-                                      auto& feuillet = lot.feuillets[size_t(livre)];
-                                      if (!feuillet)
-                                          feuillet = std::make_unique<Feuillet>(encodage);
-                                      lot.ecrit = true;
-                                      EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
-                                  },
-                                  lot.debut, lot.fin, nullptr, {.pendantAppel = true});
+            lot.comptes.vides = PourChaqueContact(
+                m_source, routeurs[fil],
+                [&](const TParent& contact, qsizetype livre) {
+                    if (!compterEtGarder(contact, lot.comptes, lot.contactsSansMél))
+                        return;
+                    auto& feuillet = lot.feuillets[size_t(livre)];
+                    if (!feuillet)
+                        feuillet = std::make_unique<Feuillet>(encodage);
+                    lot.ecrit = true;
+                    EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
+                },
+                lot.debut, lot.fin, nullptr, {.pendantAppel = true});
         } catch (...) {
             lot.erreur = std::current_exception();
         }
