@@ -5,6 +5,7 @@
 #include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "conversion/cartes.h"
+#include "conversion/ecriture_cartes.h"
 #include "conversion/fils.h"
 #include "conversion/messages.h"
 #include "conversion/par_classe_interne.h"
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -153,13 +153,6 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     return bornes;
 }
 
-// A card to write: `existe`, a file of that name was in the folder before the run.
-struct CarteAEcrire {
-    QString chemin;
-    QByteArray octets;
-    bool existe;
-};
-
 // Member lines of a list, emptied once written, keeping their memory.
 class Membres : public EcrivainLignes {
 public:
@@ -224,12 +217,8 @@ private:
                          std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
-    void ecrireCarte(const TParent& contact);
+    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_r.outDir); }
     void inventorierCartes(Routage routage);
-    // Waits for the cards given so far; raises the failure of one of them.
-    void finirCartes();
-    // On the cards' own thread.
-    void ecrireFichierCarte(const CarteAEcrire& carte);
     // Looked at once, before the first written contact of the run, LDIF runs included.
     void preparerOutDir();
     void avancer(qsizetype ligne) {
@@ -246,15 +235,10 @@ private:
     Source m_source;
     Comptes m_comptes;
     qint32 m_regroupés = 0;
-    std::optional<Cartes> m_cartes;
     bool m_outDirPret = false;
-    bool m_vcardsPret = false;
-    QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
-    // Last, and in this order: every card is written, then every old content of a replaced
-    // card removed, before the rest of the run is undone. The removals, which cost on ext4
-    // as much as a write, go beside the writing, started by the writing thread.
-    std::unique_ptr<FilDeFond<QByteArray>> m_effaceur;
-    std::unique_ptr<FilDeFond<CarteAEcrire>> m_ecrivainCartes;
+    // Last: every card is written, then every old content of a replaced card removed,
+    // before the rest of the run is undone.
+    EcritureCartes m_ecritureCartes{m_p.fiche};
 };
 
 ResultatRun Run::executer() {
@@ -294,6 +278,7 @@ ResultatRun Run::executer() {
         m_r.erreur = MessageEchecRun(m_p.source);
         m_r.cause = std::move(cause);
         m_r.sansMél.clear();
+        m_r.dossierCartes = m_ecritureCartes.dossier();
         return std::move(m_r);
     };
     try {
@@ -306,6 +291,7 @@ ResultatRun Run::executer() {
     } catch (const std::exception& erreur) {
         return echec(QString::fromLocal8Bit(erreur.what()));
     }
+    m_r.dossierCartes = m_ecritureCartes.dossier();
 
     m_r.contactsTrouvés = m_comptes.trouvés;
     m_r.contactsSansMél = m_comptes.sansMél;
@@ -415,10 +401,10 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
         m_comptes.compterVides(vides);
     } catch (...) {
         // a card that failed before this row is the run's first failure
-        finirCartes();
+        m_ecritureCartes.finir();
         throw;
     }
-    finirCartes();
+    m_ecritureCartes.finir();
 }
 
 void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
@@ -584,25 +570,25 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
         return;
     // each card once, with the parent's whole merged contact
     const std::vector<TParent>& cartes = tous ? tous->contacts() : groupes.front().contacts();
-    m_cartes.emplace(qsizetype(cartes.size()));
+    Cartes& inventaire = m_ecritureCartes.inventorier(qsizetype(cartes.size()));
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
-            m_cartes->inscrire(contact);
+            inventaire.inscrire(contact);
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             ecrireCarte(contact);
-    finirCartes();
+    m_ecritureCartes.finir();
 }
 
 void Run::inventorierCartes(Routage routage) {
     // Each card is written once, when its person is met for the last time: how often each
     // will be met is known first.
-    m_cartes.emplace(m_source.lignes.size());
+    Cartes& inventaire = m_ecritureCartes.inventorier(m_source.lignes.size());
     try {
         PourChaqueContact(m_source, routage,
-                          [this](const TParent& contact, qsizetype) {
+                          [this, &inventaire](const TParent& contact, qsizetype) {
                               if (Garde(contact, m_p.garderSansMél))
-                                  m_cartes->inscrire(contact);
+                                  inventaire.inscrire(contact);
                           },
                           1, -1, nullptr, {.identitéSeule = true, .pendantAppel = true});
     } catch (...) {
@@ -628,50 +614,6 @@ void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
     // merged contacts get their cards once the merging is done
     if (!m_p.regrouper)
         ecrireCarte(contact);
-}
-
-void Run::ecrireCarte(const TParent& contact) {
-    if (!m_vcardsPret) {
-        const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
-        if (QFileInfo(dossier).isDir())
-            m_cartesExistantes = InventorierDossier(dossier);
-        else if (!QDir().mkdir(dossier))
-            throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
-                                QDir::toNativeSeparators(dossier));
-        m_vcardsPret = true;
-        m_r.dossierCartes = dossier;
-    }
-    const std::optional<QString> nom = m_cartes->aEcrire();
-    if (!nom)
-        return;
-    EcrivainLignes carte(Encodage::Ansi);
-    EcrireFicheVCF(carte, contact, m_p.fiche);
-    if (!m_ecrivainCartes)
-        m_ecrivainCartes = std::make_unique<FilDeFond<CarteAEcrire>>(
-            [this](CarteAEcrire& carte) { ecrireFichierCarte(carte); }, 32, 4096);
-    m_ecrivainCartes->confier({JoindreChemin(m_r.dossierCartes, *nom), carte.prendre(),
-                               m_cartesExistantes.contains(*nom)});
-}
-
-void Run::ecrireFichierCarte(const CarteAEcrire& carte) {
-    if (!carte.existe) {
-        EcrireFichier(carte.chemin, carte.octets);
-        return;
-    }
-    QByteArray ancienne;
-    EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
-    if (ancienne.isEmpty())
-        return;
-    if (!m_effaceur)
-        m_effaceur = std::make_unique<FilDeFond<QByteArray>>(
-            [](const QByteArray& chemin) { SupprimerAncien(chemin); }, 128,
-            std::numeric_limits<size_t>::max());
-    m_effaceur->confier(std::move(ancienne));
-}
-
-void Run::finirCartes() {
-    if (m_ecrivainCartes)
-        m_ecrivainCartes->finir();
 }
 
 } // namespace
