@@ -1,5 +1,6 @@
 #include "books/ldif.h"
 
+#include "books/ldif_interne.h"
 #include "books/liste_diffusion.h"
 #include "platform/fichier_texte.h"
 #include "platform/texte.h"

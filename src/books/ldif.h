@@ -12,9 +12,6 @@ namespace onde {
 class EcrivainLignes;
 struct TextesMembre;
 
-// Writes the text and CR LF; a failed write raises ErreurFichier.
-void EcrireLigne(EcrivainLignes& carnet, QStringView texte);
-
 // Local date and time as days (with fraction) since 30 December 1899 00:00.
 double JoursDepuis1899(const QDateTime& momentLocal);
 

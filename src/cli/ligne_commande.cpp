@@ -3,6 +3,7 @@
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
+#include "conversion/par_classe.h"
 #include "conversion/parametres.h"
 #include "conversion/verification.h"
 #include "fiches/fiches_classes.h"
@@ -165,6 +166,8 @@ struct Demande {
     QString extractionSaisie; // the extraction as typed, for the failure's message
     QString listeSansMél;     // the list's file, or empty
     QString fiches;           // the class sheets' file, or empty
+    // Read once for the checks, the run and the sheets, once the parameters are sound.
+    ExtractionLue extraction;
 };
 
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
@@ -283,7 +286,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
 }
 
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
-int Verifier(const Demande& demande, QTextStream& erreurs) {
+int Verifier(Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
     // before the check of --liste, which would blame the list for the destination's format
     if (demande.formatNomme)
@@ -291,10 +294,11 @@ int Verifier(const Demande& demande, QTextStream& erreurs) {
             return ErreurUsage(erreurs, *erreur);
     if (std::optional<QString> erreur = VerifierParametres(p))
         return ErreurUsage(erreurs, *erreur);
-    // the books the run will write, read from the extraction only when a file goes beside them
+    demande.extraction = LireExtraction(p.source);
+    // the books the run will write, asked only when a file goes beside them
     const QStringList carnets = demande.listeSansMél.isEmpty() && demande.fiches.isEmpty()
                                     ? QStringList()
-                                    : CarnetsPrevus(p);
+                                    : CarnetsPrevus(p, demande.extraction);
     // the list must replace neither the extraction nor a book
     if (!demande.listeSansMél.isEmpty() && AnnexeInterdite(demande.listeSansMél, p, carnets))
         return ErreurUsage(erreurs,
@@ -304,7 +308,7 @@ int Verifier(const Demande& demande, QTextStream& erreurs) {
     if (!demande.listeSansMél.isEmpty() && !ExtensionListeSansMélAcceptee(demande.listeSansMél))
         return ErreurUsage(erreurs, MessageExtensionListeSansMél(Natif(demande.listeSansMél)));
     if (!demande.fiches.isEmpty()) {
-        if (std::optional<QString> erreur = VerifierFiches(p))
+        if (std::optional<QString> erreur = VerifierFiches(p, demande.extraction))
             return ErreurUsage(erreurs, *erreur);
         // the sheets may replace neither the extraction, nor a book, nor the list
         QStringList autres = carnets;
@@ -327,8 +331,7 @@ void EcrireEchec(QTextStream& erreurs, const QString& message, const QString& ca
         Ecrire(erreurs, TexteBoiteErreur(cause));
 }
 
-int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
-           Progression progression) {
+int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progression progression) {
     const ParametresRun& p = demande.parametres;
     if (p.parClasse && !QFileInfo::exists(p.destination) && !QDir().mkpath(p.destination)) {
         Ecrire(
@@ -341,9 +344,14 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
     ResultatRun resultat;
     {
         LigneAvancement avancement(erreurs, progression);
-        resultat = LancerConversion(p, [&avancement](qsizetype lignes, qsizetype total) {
-            avancement.Montrer(lignes, total);
-        });
+        // the sheets read the lines after the run: a copy shares their text; else the run
+        // lets them go before it publishes the books
+        ExtractionLue extraction =
+            demande.fiches.isEmpty() ? std::move(demande.extraction) : demande.extraction;
+        resultat = LancerConversion(p, std::move(extraction),
+                                    [&avancement](qsizetype lignes, qsizetype total) {
+                                        avancement.Montrer(lignes, total);
+                                    });
     }
 
     switch (resultat.issue) {
@@ -382,7 +390,16 @@ int Lancer(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
     }
     if (!demande.fiches.isEmpty()) {
         try {
-            EnregistrerFichesClasses(p.source, QDate::currentDate(), demande.fiches);
+            const ExtractionLue& extraction = demande.extraction;
+            const QString& séparateur = extraction.reconnaissance.séparateur;
+            // one sheet per class book
+            const CarnetDeLaClasse carnet =
+                extraction.type() == TypeExtraction::ElevesRepartis
+                    ? CarnetsDesClasses(extraction.lignes, p.source, FormatDuRun(p).extension,
+                                        séparateur)
+                    : CarnetDeLaClasse();
+            EnregistrerFichesClasses(extraction.type(), extraction.lignes, séparateur,
+                                     QDate::currentDate(), demande.fiches, carnet);
         } catch (const Erreur& e) {
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;

@@ -5,9 +5,10 @@
 #include "books/liste_diffusion.h"
 #include "books/vcard.h"
 #include "conversion/cartes.h"
+#include "conversion/ecriture_cartes.h"
 #include "conversion/fils.h"
 #include "conversion/messages.h"
-#include "conversion/par_classe.h"
+#include "conversion/par_classe_interne.h"
 #include "conversion/regroupement.h"
 #include "conversion/sauvegarde.h"
 #include "extraction/entetes.h"
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -153,13 +153,6 @@ std::vector<std::pair<qsizetype, qsizetype>> Lots(const Source& source) {
     return bornes;
 }
 
-// A card to write: `existe`, a file of that name was in the folder before the run.
-struct CarteAEcrire {
-    QString chemin;
-    QByteArray octets;
-    bool existe;
-};
-
 // Member lines of a list, emptied once written, keeping their memory.
 class Membres : public EcrivainLignes {
 public:
@@ -203,8 +196,10 @@ void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, cons
 
 class Run {
 public:
-    Run(const ParametresRun& p, const Avancement& avancement, const Horloge& horloge)
-        : m_p(p), m_avancement(avancement), m_horloge(horloge) {}
+    Run(const ParametresRun& p, ExtractionLue extraction, const Avancement& avancement,
+        const Horloge& horloge)
+        : m_p(p), m_extraction(std::move(extraction)), m_avancement(avancement),
+          m_horloge(horloge) {}
 
     ResultatRun executer();
 
@@ -216,14 +211,14 @@ private:
     void ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage);
     void poserListes(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
     int fils() const;
+    // Counts a contact met, keeps it for the list of contacts without e-mail when asked;
+    // whether it goes into its book. From any thread: it reads only the parameters.
+    bool compterEtGarder(const TParent& contact, Comptes& comptes,
+                         std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
-    void ecrireCarte(const TParent& contact);
+    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_r.outDir); }
     void inventorierCartes(Routage routage);
-    // Waits for the cards given so far; raises the failure of one of them.
-    void finirCartes();
-    // On the cards' own thread.
-    void ecrireFichierCarte(const CarteAEcrire& carte);
     // Looked at once, before the first written contact of the run, LDIF runs included.
     void preparerOutDir();
     void avancer(qsizetype ligne) {
@@ -232,6 +227,7 @@ private:
     }
 
     const ParametresRun& m_p;
+    ExtractionLue m_extraction; // its lines go to m_source once recognised
     const Avancement& m_avancement;
     const Horloge& m_horloge;
     ResultatRun m_r;
@@ -239,15 +235,10 @@ private:
     Source m_source;
     Comptes m_comptes;
     qint32 m_regroupés = 0;
-    std::optional<Cartes> m_cartes;
     bool m_outDirPret = false;
-    bool m_vcardsPret = false;
-    QSet<QString> m_cartesExistantes; // the names in the cards' folder before the run
-    // Last, and in this order: every card is written, then every old content of a replaced
-    // card removed, before the rest of the run is undone. The removals, which cost on ext4
-    // as much as a write, go beside the writing, started by the writing thread.
-    std::unique_ptr<FilDeFond<QByteArray>> m_effaceur;
-    std::unique_ptr<FilDeFond<CarteAEcrire>> m_ecrivainCartes;
+    // Last: every card is written, then every old content of a replaced card removed,
+    // before the rest of the run is undone.
+    EcritureCartes m_ecritureCartes{m_p.fiche};
 };
 
 ResultatRun Run::executer() {
@@ -255,14 +246,16 @@ ResultatRun Run::executer() {
     m_r.outDir = m_p.outDir;
     m_r.extension = m_p.extension;
     // Recognition is not guarded: its own failure is told as it is.
-    Reconnaissance reconnaissance;
-    try {
-        reconnaissance = TypeFichier(m_p.source);
-    } catch (const Erreur& erreur) {
-        m_r.issue = IssueRun::EchecReconnaissance;
-        m_r.erreur = erreur.message();
-        return std::move(m_r);
+    if (m_extraction.echecReconnaissance) {
+        try {
+            std::rethrow_exception(m_extraction.echecReconnaissance);
+        } catch (const Erreur& erreur) {
+            m_r.issue = IssueRun::EchecReconnaissance;
+            m_r.erreur = erreur.message();
+            return std::move(m_r);
+        }
     }
+    const Reconnaissance& reconnaissance = m_extraction.reconnaissance;
     if (!reconnaissance.reconnue()) {
         m_r.issue = IssueRun::NonReconnue;
         m_r.messages << MessageExtractionNonReconnue();
@@ -285,16 +278,20 @@ ResultatRun Run::executer() {
         m_r.erreur = MessageEchecRun(m_p.source);
         m_r.cause = std::move(cause);
         m_r.sansMél.clear();
+        m_r.dossierCartes = m_ecritureCartes.dossier();
         return std::move(m_r);
     };
     try {
-        m_source.lignes = ChargerLignes(m_p.source);
+        if (m_extraction.echecLecture)
+            std::rethrow_exception(m_extraction.echecLecture);
+        m_source.lignes = std::move(m_extraction.lignes);
         ecrire();
     } catch (const Erreur& erreur) {
         return echec(erreur.cause());
     } catch (const std::exception& erreur) {
         return echec(QString::fromLocal8Bit(erreur.what()));
     }
+    m_r.dossierCartes = m_ecritureCartes.dossier();
 
     m_r.contactsTrouvés = m_comptes.trouvés;
     m_r.contactsSansMél = m_comptes.sansMél;
@@ -366,6 +363,14 @@ int Run::fils() const {
     return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
 }
 
+bool Run::compterEtGarder(const TParent& contact, Comptes& comptes,
+                          std::vector<TParent>& sansMél) const {
+    comptes.compter(contact);
+    if (m_p.listeSansMél && contact.mél.isEmpty())
+        sansMél.push_back(CopiePropre(contact));
+    return Garde(contact, m_p.garderSansMél);
+}
+
 void Run::ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage) {
     if (m_p.regrouper) {
         ecrireRegroupes(carnets, routage);
@@ -389,20 +394,17 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
         const qint32 vides = PourChaqueContact(
             m_source, routage,
             [&](const TParent& contact, qsizetype livre) {
-                m_comptes.compter(contact);
-                if (m_p.listeSansMél && contact.mél.isEmpty())
-                    m_r.sansMél.push_back(CopiePropre(contact));
-                if (Garde(contact, m_p.garderSansMél))
+                if (compterEtGarder(contact, m_comptes, m_r.sansMél))
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
             1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
         m_comptes.compterVides(vides);
     } catch (...) {
         // a card that failed before this row is the run's first failure
-        finirCartes();
+        m_ecritureCartes.finir();
         throw;
     }
-    finirCartes();
+    m_ecritureCartes.finir();
 }
 
 void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils) {
@@ -434,21 +436,18 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         if (lot.feuillets.empty())
             lot.feuillets.resize(carnets.size());
         try {
-            lot.comptes.vides =
-                PourChaqueContact(m_source, routeurs[fil],
-                                  [&](const TParent& contact, qsizetype livre) {
-                                      lot.comptes.compter(contact);
-                                      if (m_p.listeSansMél && contact.mél.isEmpty())
-                                          lot.contactsSansMél.push_back(CopiePropre(contact));
-                                      if (!Garde(contact, m_p.garderSansMél))
-                                          return;
-                                      auto& feuillet = lot.feuillets[size_t(livre)];
-                                      if (!feuillet)
-                                          feuillet = std::make_unique<Feuillet>(encodage);
-                                      lot.ecrit = true;
-                                      EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
-                                  },
-                                  lot.debut, lot.fin, nullptr, {.pendantAppel = true});
+            lot.comptes.vides = PourChaqueContact(
+                m_source, routeurs[fil],
+                [&](const TParent& contact, qsizetype livre) {
+                    if (!compterEtGarder(contact, lot.comptes, lot.contactsSansMél))
+                        return;
+                    auto& feuillet = lot.feuillets[size_t(livre)];
+                    if (!feuillet)
+                        feuillet = std::make_unique<Feuillet>(encodage);
+                    lot.ecrit = true;
+                    EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
+                },
+                lot.debut, lot.fin, nullptr, {.pendantAppel = true});
         } catch (...) {
             lot.erreur = std::current_exception();
         }
@@ -571,25 +570,25 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
         return;
     // each card once, with the parent's whole merged contact
     const std::vector<TParent>& cartes = tous ? tous->contacts() : groupes.front().contacts();
-    m_cartes.emplace(qsizetype(cartes.size()));
+    Cartes& inventaire = m_ecritureCartes.inventorier(qsizetype(cartes.size()));
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
-            m_cartes->inscrire(contact);
+            inventaire.inscrire(contact);
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             ecrireCarte(contact);
-    finirCartes();
+    m_ecritureCartes.finir();
 }
 
 void Run::inventorierCartes(Routage routage) {
     // Each card is written once, when its person is met for the last time: how often each
     // will be met is known first.
-    m_cartes.emplace(m_source.lignes.size());
+    Cartes& inventaire = m_ecritureCartes.inventorier(m_source.lignes.size());
     try {
         PourChaqueContact(m_source, routage,
-                          [this](const TParent& contact, qsizetype) {
+                          [this, &inventaire](const TParent& contact, qsizetype) {
                               if (Garde(contact, m_p.garderSansMél))
-                                  m_cartes->inscrire(contact);
+                                  inventaire.inscrire(contact);
                           },
                           1, -1, nullptr, {.identitéSeule = true, .pendantAppel = true});
     } catch (...) {
@@ -617,55 +616,16 @@ void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
         ecrireCarte(contact);
 }
 
-void Run::ecrireCarte(const TParent& contact) {
-    if (!m_vcardsPret) {
-        const QString dossier = JoindreChemin(m_r.outDir, QStringLiteral("VCards"));
-        if (QFileInfo(dossier).isDir())
-            m_cartesExistantes = InventorierDossier(dossier);
-        else if (!QDir().mkdir(dossier))
-            throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") +
-                                QDir::toNativeSeparators(dossier));
-        m_vcardsPret = true;
-        m_r.dossierCartes = dossier;
-    }
-    const std::optional<QString> nom = m_cartes->aEcrire();
-    if (!nom)
-        return;
-    EcrivainLignes carte(Encodage::Ansi);
-    EcrireFicheVCF(carte, contact, m_p.fiche);
-    if (!m_ecrivainCartes)
-        m_ecrivainCartes = std::make_unique<FilDeFond<CarteAEcrire>>(
-            [this](CarteAEcrire& carte) { ecrireFichierCarte(carte); }, 32, 4096);
-    m_ecrivainCartes->confier({JoindreChemin(m_r.dossierCartes, *nom), carte.prendre(),
-                               m_cartesExistantes.contains(*nom)});
-}
-
-void Run::ecrireFichierCarte(const CarteAEcrire& carte) {
-    if (!carte.existe) {
-        EcrireFichier(carte.chemin, carte.octets);
-        return;
-    }
-    QByteArray ancienne;
-    EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
-    if (ancienne.isEmpty())
-        return;
-    if (!m_effaceur)
-        m_effaceur = std::make_unique<FilDeFond<QByteArray>>(
-            [](const QByteArray& chemin) { SupprimerAncien(chemin); }, 128,
-            std::numeric_limits<size_t>::max());
-    m_effaceur->confier(std::move(ancienne));
-}
-
-void Run::finirCartes() {
-    if (m_ecrivainCartes)
-        m_ecrivainCartes->finir();
-}
-
 } // namespace
 
 ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement,
                              const Horloge& horloge) {
-    return Run(parametres, avancement, horloge).executer();
+    return Run(parametres, LireExtraction(parametres.source), avancement, horloge).executer();
+}
+
+ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extraction,
+                             const Avancement& avancement, const Horloge& horloge) {
+    return Run(parametres, std::move(extraction), avancement, horloge).executer();
 }
 
 } // namespace onde

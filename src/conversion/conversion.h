@@ -1,6 +1,7 @@
 #pragma once
 
 #include "books/options.h"
+#include "conversion/extraction_lue.h"
 #include "conversion/parametres.h"
 
 namespace onde {
@@ -10,6 +11,12 @@ namespace onde {
 // to show included, is in the result. `avancement`, when given, is told how far the run
 // is, from the thread the run works on.
 ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement = {},
+                             const Horloge& horloge = HeureLocale);
+
+// The same on an extraction already read (LireExtraction), which the run takes: its lines
+// are let go before the books are published, unless the caller keeps a copy.
+ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extraction,
+                             const Avancement& avancement = {},
                              const Horloge& horloge = HeureLocale);
 
 } // namespace onde

@@ -1,5 +1,7 @@
 #include "conversion/par_classe.h"
 
+#include "conversion/par_classe_interne.h"
+
 #include "conversion/parametres.h"
 #include "extraction/colonnes.h"
 #include "extraction/contact.h"
@@ -19,6 +21,13 @@ namespace onde {
 
 namespace {
 constexpr qsizetype IndexClasse = ColonnesRepartis::Classe;
+
+// A book never takes the extraction's own name: "Carnet_" goes in front.
+QString HorsDeLaSource(QString nom, const QString& source) {
+    if (FichiersIdentiques(nom, source))
+        nom.prepend(QStringLiteral("Carnet_"));
+    return nom;
+}
 } // namespace
 
 // The book names, kept in the program's locale order without regard to case.
@@ -79,10 +88,7 @@ TNewObject::TNewObject(const QString& AName, const QString& outDir, Encodage enc
 
 QString NomCarnetClasse(QStringView classe, const QString& extension, const QString& source) {
     // A class such as "CE1/CE2" must not point into another folder.
-    QString nom = NomDeFichierSur(classe) + extension;
-    if (FichiersIdentiques(nom, source))
-        nom.prepend(QStringLiteral("Carnet_"));
-    return nom;
+    return HorsDeLaSource(NomDeFichierSur(classe) + extension, source);
 }
 
 QString NomListeClasse(QStringView NomSimple) {
@@ -180,7 +186,10 @@ const QStringList& Aiguillage::noms() const {
 qsizetype Aiguillage::livre(const Rangee& champs) {
     if (champs.size() <= IndexClasse)
         return -1;
-    const QStringView classe = champs[IndexClasse];
+    return livreDe(champs[IndexClasse]);
+}
+
+qsizetype Aiguillage::livreDe(QStringView classe) {
     if (const qsizetype* livre = m_livres.trouver(classe))
         return *livre;
     const qsizetype livre = m_liste->indexDe(NomCarnetClasse(classe, m_extension, m_source));
@@ -193,12 +202,17 @@ std::vector<std::unique_ptr<TNewObject>> GestCarnets(const QStringList& listeDes
                                                      Encodage encodage, bool liste) {
     std::vector<std::unique_ptr<TNewObject>> carnets;
     carnets.reserve(size_t(listeDesCarnets.size()));
-    for (QString nom : listeDesCarnets) {
-        if (FichiersIdentiques(nom, source))
-            nom.prepend(QStringLiteral("Carnet_"));
-        carnets.push_back(std::make_unique<TNewObject>(nom, outDir, encodage, liste));
-    }
+    for (const QString& nom : listeDesCarnets)
+        carnets.push_back(
+            std::make_unique<TNewObject>(HorsDeLaSource(nom, source), outDir, encodage, liste));
     return carnets;
+}
+
+std::function<qsizetype(QStringView)> CarnetsDesClasses(const Lignes& lignes, const QString& source,
+                                                        const QString& extension,
+                                                        const QString& séparateur) {
+    auto aiguillage = std::make_shared<Aiguillage>(lignes, source, extension, séparateur);
+    return [aiguillage](QStringView classe) { return aiguillage->livreDe(classe); };
 }
 
 QString DossierDesClasses(const ParametresRun& p) {
@@ -208,11 +222,9 @@ QString DossierDesClasses(const ParametresRun& p) {
 QStringList CheminsDesCarnets(const QStringList& listeDesCarnets, const QString& outDir,
                               const QString& source) {
     QStringList chemins;
-    for (QString nom : listeDesCarnets) {
-        if (!source.isEmpty() && FichiersIdentiques(nom, source))
-            nom.prepend(QStringLiteral("Carnet_"));
-        chemins << TNewObject::NomDuFichier(nom, outDir);
-    }
+    for (const QString& nom : listeDesCarnets)
+        chemins << TNewObject::NomDuFichier(source.isEmpty() ? nom : HorsDeLaSource(nom, source),
+                                            outDir);
     return chemins;
 }
 

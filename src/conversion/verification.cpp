@@ -2,9 +2,7 @@
 
 #include "conversion/messages.h"
 #include "conversion/par_classe.h"
-#include "extraction/entetes.h"
 #include "platform/chemins.h"
-#include "platform/lignes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,18 +68,31 @@ bool OptionsIncompatibles(const ParametresRun& p) {
     return p.regrouper && p.fiche.nomEnfant;
 }
 
+namespace {
+
+std::optional<QString> FichesImpossibles(const ParametresRun& p, TypeExtraction type) {
+    if (type == TypeExtraction::ElevesRepartis)
+        return std::nullopt;
+    return QStringLiteral("Les fiches de classe se font à partir d'une liste détaillée des élèves "
+                          "répartis dans les classes : « %1 » n'en est pas une.")
+        .arg(Natif(p.source));
+}
+
+} // namespace
+
 std::optional<QString> VerifierFiches(const ParametresRun& p) {
+    // only the first line: the window asks before the run reads the whole file
     TypeExtraction type = TypeExtraction::ExtractionInconnue;
     try {
         type = TypeFichier(p.source).type;
     } catch (...) {
         // an extraction that cannot be read is not one of distributed pupils either
     }
-    if (type == TypeExtraction::ElevesRepartis)
-        return std::nullopt;
-    return QStringLiteral("Les fiches de classe se font à partir d'une liste détaillée des élèves "
-                          "répartis dans les classes : « %1 » n'en est pas une.")
-        .arg(Natif(p.source));
+    return FichesImpossibles(p, type);
+}
+
+std::optional<QString> VerifierFiches(const ParametresRun& p, const ExtractionLue& extraction) {
+    return FichesImpossibles(p, extraction.type());
 }
 
 QString DossierDesCarnets(const ParametresRun& p) {
@@ -92,13 +103,18 @@ QString DossierDesCarnets(const ParametresRun& p) {
 QStringList CarnetsPrevus(const ParametresRun& p) {
     if (!p.parClasse)
         return {p.destination};
+    return CarnetsPrevus(p, LireExtraction(p.source));
+}
+
+QStringList CarnetsPrevus(const ParametresRun& p, const ExtractionLue& extraction) {
+    if (!p.parClasse)
+        return {p.destination};
+    if (extraction.type() != TypeExtraction::ElevesRepartis || extraction.echecLecture)
+        return {};
     try {
-        const Reconnaissance reconnaissance = TypeFichier(p.source);
-        if (reconnaissance.type != TypeExtraction::ElevesRepartis)
-            return {};
-        const Lignes lignes = ChargerLignes(p.source);
         const QStringList noms =
-            QuellesClasses(lignes, p.source, FormatDuRun(p).extension, reconnaissance.séparateur);
+            QuellesClasses(extraction.lignes, p.source, FormatDuRun(p).extension,
+                           extraction.reconnaissance.séparateur);
         return CheminsDesCarnets(noms, DossierDesClasses(p), p.source);
     } catch (...) {
         // the run itself will say what is wrong with the extraction

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/extraction_lue.h"
 #include "conversion/parametres.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ bool OptionsIncompatibles(const ParametresRun& p);
 // The class sheets are made from distributed pupils only: what the user is told otherwise,
 // or nothing when the extraction is one.
 std::optional<QString> VerifierFiches(const ParametresRun& p);
+// The same on the extraction already read.
+std::optional<QString> VerifierFiches(const ParametresRun& p, const ExtractionLue& extraction);
 
 // The folder the books go to: the single book's folder, or the per-class books' folder.
 QString DossierDesCarnets(const ParametresRun& p);
@@ -31,6 +34,8 @@ QString DossierDesCarnets(const ParametresRun& p);
 // The books the run will write, as paths: the single book, or one per class of the
 // extraction. Empty when the extraction cannot be read or recognised.
 QStringList CarnetsPrevus(const ParametresRun& p);
+// The same on the extraction already read.
+QStringList CarnetsPrevus(const ParametresRun& p, const ExtractionLue& extraction);
 
 // Would a file written beside the books (the list of contacts without e-mail, the class
 // sheets) at `chemin` replace the extraction or one of `carnets`, or is it a folder?

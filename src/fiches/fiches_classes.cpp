@@ -155,12 +155,14 @@ void LireResponsable(const Rangee& champs, qsizetype debut, qsizetype ligne, Ele
 
 } // namespace
 
-std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur) {
+std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur,
+                                          const CarnetDeLaClasse& carnet) {
     using C = ColonnesRepartis;
     // Numbers as they are written: "CP 02" and "CP 2" make two classes, as in the books.
     const QCollator collateur = CollateurFrancais(false);
     std::vector<ClasseFiche> classes;
-    QHash<QString, size_t> classeDe; // class value as read -> its place in `classes`
+    QHash<QString, size_t> classeDe;        // class value as read -> its place in `classes`
+    QHash<qsizetype, size_t> classeDuLivre; // a class book -> its place in `classes`
     PourChaqueRangee(lignes, séparateur, false, [&](const Rangee& champs, qsizetype ligne) {
         if (champs.size() <= C::Classe)
             LigneIncomplete(ligne);
@@ -168,8 +170,14 @@ std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView sép
         auto trouve = classeDe.constFind(valeur);
         if (trouve == classeDe.cend()) {
             size_t place = 0;
-            while (place < classes.size() && collateur.compare(classes[place].nom, valeur) != 0)
-                ++place;
+            const qsizetype livre = carnet ? carnet(valeur) : -1;
+            if (livre >= 0) {
+                place = classeDuLivre.value(livre, classes.size());
+                classeDuLivre.insert(livre, place);
+            } else {
+                while (place < classes.size() && collateur.compare(classes[place].nom, valeur) != 0)
+                    ++place;
+            }
             if (place == classes.size())
                 classes.push_back(ClasseFiche{valeur, {}});
             trouve = classeDe.insert(valeur, place);
@@ -552,12 +560,13 @@ QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date)
 }
 
 void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
-                              QDate date, const QString& destination) {
+                              QDate date, const QString& destination,
+                              const CarnetDeLaClasse& carnet) {
     if (type != TypeExtraction::ElevesRepartis)
         throw Erreur(QStringLiteral("Les fiches de classe se font à partir d'une extraction des "
                                     "élèves répartis dans les classes : cette extraction n'en "
                                     "est pas une."));
-    const std::vector<ClasseFiche> classes = ClassesDesFiches(lignes, séparateur);
+    const std::vector<ClasseFiche> classes = ClassesDesFiches(lignes, séparateur, carnet);
     if (classes.empty())
         throw Erreur(QStringLiteral("L'extraction ne contient aucun élève : il n'y a pas de "
                                     "fiche de classe à faire."));

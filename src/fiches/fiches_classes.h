@@ -33,12 +33,19 @@ struct ClasseFiche {
     std::vector<EleveFiche> eleves;
 };
 
+// Which class book a class value goes to, the same for two values of one class: the class
+// books' own rule (conversion/par_classe.h: CarnetsDesClasses), which the front end gives
+// since the sheets do not link the run. Left empty, two values equal in French without
+// regard to case make one class.
+using CarnetDeLaClasse = std::function<qsizetype(QStringView classe)>;
+
 // The classes of a distributed-pupils extraction (line 0 is the header), in the order of
-// the school (ClassesDansLOrdreDeLEcole), two classes equal without regard to case making
-// one, as in the class books. Pupils are sorted by name then first name, in French without
+// the school (ClassesDansLOrdreDeLEcole), two values of one class book (`carnet`) making
+// one class, named as first met. Pupils are sorted by name then first name, in French without
 // regard to case; a responsable with neither name, phone nor e-mail is left out.
 // Raises Erreur naming the line when a row lacks the columns of its responsables.
-std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur);
+std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView séparateur,
+                                          const CarnetDeLaClasse& carnet = {});
 
 // Class names in the order of the school: PS, MS, GS, CP, CE1, CE2, CM1, CM2, each
 // level's own classes before those that name another level after its code ("CE1/CE2",
@@ -65,7 +72,8 @@ QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date)
 // (EnregistrerFichier). Raises Erreur when the extraction is not one of distributed pupils
 // or holds no pupil, ErreurFichier when the file cannot be written.
 void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
-                              QDate date, const QString& destination);
+                              QDate date, const QString& destination,
+                              const CarnetDeLaClasse& carnet = {});
 
 // The same from the extraction's file, recognised by TypeFichier.
 void EnregistrerFichesClasses(const QString& extraction, QDate date, const QString& destination);

@@ -1,4 +1,5 @@
 #include "books/ldif.h"
+#include "books/ldif_interne.h"
 
 #include "contacts_essai.h"
 #include "platform/erreur.h"

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -853,6 +854,66 @@ TEST_F(LigneCommande, Executable_ListeSansMelRelative_SonCheminEnEntier) {
                           QLatin1Char('\n')));
     EXPECT_EQ(r.erreurs, QString());
     EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("sans_mel.csv"))));
+}
+
+// The extraction is opened once for a whole action: the checks of the files beside the
+// books, the run and the class sheets all take what was read. Seen from outside, as the
+// system sees the program open files.
+TEST_F(LigneCommande, Executable_LExtractionOuverteUneSeuleFois) {
+#ifdef Q_OS_LINUX
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace introuvable (paquet Debian strace) : ouvertures non comptées";
+    const QString racine = QFileInfo(dossier.path()).canonicalFilePath();
+    const QString eleves = racine + QStringLiteral("/eleves.csv");
+    Copier(QStringLiteral("conversion/eleves_repartis.csv"), eleves);
+    ASSERT_TRUE(QDir(racine).mkdir(QStringLiteral("classes")));
+    const struct {
+        const char* cas;
+        QString extraction;
+        QStringList options;
+    } cas[] = {
+        {"un carnet", racine + QStringLiteral("/responsables.csv"), {}},
+        {"la liste des contacts sans mél",
+         racine + QStringLiteral("/responsables.csv"),
+         {QStringLiteral("--sans-mel=%DOS%/sans_mel.csv")}},
+        {"par classe, la liste et les fiches",
+         eleves,
+         {QStringLiteral("--par-classe"), QStringLiteral("--sans-mel=%DOS%/sans_mel.csv"),
+          QStringLiteral("--fiches=%DOS%/fiches.pdf")}},
+        {"par classe en vcf et les fiches",
+         eleves,
+         {QStringLiteral("--par-classe"), QStringLiteral("--format=vcf"),
+          QStringLiteral("--fiches=%DOS%/fiches.pdf")}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        const QString journal = racine + QStringLiteral("/openat.txt");
+        QStringList arguments{QStringLiteral("-f"),
+                              QStringLiteral("-e"),
+                              QStringLiteral("trace=openat"),
+                              QStringLiteral("-o"),
+                              journal,
+                              QStringLiteral(ONDE2CARNET)};
+        for (const QString& option : c.options)
+            arguments << Remplir(option);
+        const bool parClasse = c.options.contains(QStringLiteral("--par-classe"));
+        arguments << c.extraction
+                  << (parClasse ? racine + QStringLiteral("/classes")
+                                : racine + QStringLiteral("/carnet.ldif"));
+        QProcess processus;
+        processus.start(strace, arguments);
+        ASSERT_TRUE(processus.waitForFinished(120000));
+        ASSERT_EQ(processus.exitCode(), 0) << processus.readAllStandardError().toStdString();
+        const QString ouvertures = QString::fromUtf8(LireOctets(journal));
+        if (!ouvertures.contains(QStringLiteral("openat(")))
+            GTEST_SKIP() << "strace n'a rien suivi (ptrace refusé ?)";
+        EXPECT_EQ(ouvertures.count(QLatin1Char('"') + c.extraction + QLatin1Char('"')), 1)
+            << ouvertures.toStdString();
+    }
+#else
+    GTEST_SKIP() << "strace réservé à Linux";
+#endif
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "books/liste_sans_mel.h"
 #include "books/options.h"
 #include "conversion/conversion.h"
+#include "conversion/extraction_lue.h"
 #include "conversion/messages.h"
 #include "conversion/parametres.h"
+#include "conversion/verification.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 
@@ -286,6 +288,61 @@ TEST_F(Run, EchecDeLaReconnaissance_RemonteTelQuel) {
     }
     EXPECT_TRUE(hote.messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(p.destination));
+}
+
+// One reading for the checks and the run: the books announced are those written.
+TEST_F(Run, ExtractionLueUneFois_VerificationsEtRun) {
+    Source(QStringLiteral("eleves_repartis.csv"));
+    p.destination = dossier.path();
+    p.outDir = dossier.path();
+    p.dossierCourant = dossier.path();
+    p.parClasse = true;
+    const qsizetype avant = LecturesDExtraction();
+    ExtractionLue extraction = LireExtraction(p.source);
+    ASSERT_TRUE(extraction.reconnue());
+    EXPECT_EQ(VerifierFiches(p, extraction), std::nullopt);
+    const QStringList prevus = CarnetsPrevus(p, extraction);
+    const ResultatRun r = onde::LancerConversion(p, std::move(extraction), {}, Moment);
+    EXPECT_EQ(LecturesDExtraction() - avant, 1);
+    EXPECT_EQ(r.issue, IssueRun::Terminee);
+    EXPECT_FALSE(prevus.isEmpty());
+    EXPECT_EQ(r.carnets, prevus);
+}
+
+// What cannot be read is kept and told where the run would have told it.
+TEST_F(Run, ExtractionLue_CeQuiNePeutEtreLu) {
+    Source(QStringLiteral("vide.csv"));
+    const struct {
+        const char* cas;
+        QString chemin;
+        bool lue;
+        const char* echec; // the failure of recognition, or nothing
+    } cas[] = {
+        {"absente", Chemin(QStringLiteral("absente.csv")), false, nullptr},
+        {"un dossier", dossier.path(), false, nullptr},
+        {"vide", p.source, true, "Index de liste hors limites (0)"},
+        {"inconnue", DonneeConversion(QStringLiteral("inconnue.csv")), true, nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        const qsizetype avant = LecturesDExtraction();
+        const ExtractionLue extraction = LireExtraction(c.chemin);
+        EXPECT_EQ(LecturesDExtraction() - avant, c.lue ? 1 : 0);
+        EXPECT_FALSE(extraction.reconnue());
+        EXPECT_EQ(extraction.type(), TypeExtraction::ExtractionInconnue);
+        EXPECT_TRUE(extraction.lignes.empty());
+        EXPECT_FALSE(extraction.echecLecture);
+        if (!c.echec) {
+            EXPECT_FALSE(extraction.echecReconnaissance);
+            continue;
+        }
+        ASSERT_TRUE(extraction.echecReconnaissance);
+        try {
+            std::rethrow_exception(extraction.echecReconnaissance);
+        } catch (const Erreur& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.echec));
+        }
+    }
 }
 
 TEST_F(Run, ResponsablesParClasse_RienEcritEtCarnetIntact) {

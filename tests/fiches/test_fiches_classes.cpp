@@ -458,6 +458,46 @@ TEST_F(FichesPdf, aucunTexteSousDixPoints) {
     }
 }
 
+// The class books' rule makes the sheets: values that share a book (the same file name, the
+// same text without regard to case) make one sheet, named as first met.
+TEST(ClassesDesFiches, uneFicheParCarnetSelonLaRegleDesCarnets) {
+    const struct {
+        const char* nom;
+        const char* classe;
+    } rangees[] = {{"NOWAK", "CE1/CE2"}, {"KAYA", "cp"},    {"ŻAK", "CE1_CE2"},
+                   {"ÖZTÜRK", "CP"},     {"DIALLO", "CE1"}, {"BERNARD", "ce1/ce2"}};
+    QStringList lignes;
+    int n = 0;
+    for (const auto& r : rangees)
+        lignes << RangeeEssai(QString::fromUtf8(r.nom), QStringLiteral("Lou"),
+                              QString::fromUtf8(r.classe), ++n);
+    const Lignes extraction = Extraction(lignes);
+    const QString source = QStringLiteral("/e/eleves.csv");
+    for (const char* extension : {".ldif", ".vcf"}) {
+        SCOPED_TRACE(extension);
+        const QString ext = QString::fromUtf8(extension);
+        const std::vector<ClasseFiche> classes = ClassesDesFiches(
+            extraction, u";", CarnetsDesClasses(extraction, source, ext, QStringLiteral(";")));
+        QStringList noms;
+        for (const ClasseFiche& classe : classes) {
+            QStringList eleves;
+            for (const EleveFiche& eleve : classe.eleves)
+                eleves << eleve.nom;
+            noms << classe.nom + QStringLiteral(": ") + eleves.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(noms,
+                  QStringList({QStringLiteral("cp: KAYA ÖZTÜRK"), QStringLiteral("CE1: DIALLO"),
+                               QStringLiteral("CE1/CE2: BERNARD NOWAK ŻAK")}));
+        QStringList carnets;
+        for (const ClasseFiche& classe : classes)
+            carnets << NomCarnetClasse(classe.nom, ext, source);
+        QStringList livres = QuellesClasses(extraction, source, ext, QStringLiteral(";"));
+        carnets.sort();
+        livres.sort();
+        EXPECT_EQ(carnets, livres);
+    }
+}
+
 // A class of 40 pupils over three pages: each page its header row and its footer, every
 // pupil once.
 TEST(FichesGrandeClasse, laClasseSeSuitSurTroisPagesAvecSonEnTete) {
