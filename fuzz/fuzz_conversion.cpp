@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const auto horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); };
     // a failed run reports its one message; that is a valid outcome
     const onde::ResultatRun resultat = onde::LancerConversion(p, {}, horloge);
-    if (resultat.reussi()) {
+    if (resultat.issue == onde::IssueRun::Terminee ||
+        resultat.issue == onde::IssueRun::AucunContact) {
         try {
             onde::EnregistrerListeSansMél(dossier.filePath(QStringLiteral("sans_mel.csv")),
                                           resultat.sansMél);

@@ -10,7 +10,7 @@ paquets=(
   libxlsxwriter-dev
   xauth xvfb
   fonts-dejavu-core poppler-utils
-  locales
+  locales strace
 )
 # Extra packages asked for by the caller (for example: scripts/setup.sh clang-14 libclang-rt-14-dev)
 paquets+=("$@")

@@ -391,15 +391,10 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
     if (!demande.fiches.isEmpty()) {
         try {
             const ExtractionLue& extraction = demande.extraction;
-            const QString& séparateur = extraction.reconnaissance.séparateur;
             // one sheet per class book
-            const CarnetDeLaClasse carnet =
-                extraction.type() == TypeExtraction::ElevesRepartis
-                    ? CarnetsDesClasses(extraction.lignes, p.source, FormatDuRun(p).extension,
-                                        séparateur)
-                    : CarnetDeLaClasse();
-            EnregistrerFichesClasses(extraction.type(), extraction.lignes, séparateur,
-                                     QDate::currentDate(), demande.fiches, carnet);
+            EnregistrerFichesClasses(extraction.type(), extraction.lignes,
+                                     extraction.reconnaissance.séparateur, QDate::currentDate(),
+                                     demande.fiches, CarnetsDesFiches(p, extraction));
         } catch (const Erreur& e) {
             EcrireEchec(erreurs, e.message(), e.cause());
             return SortieEchec;

@@ -8,6 +8,7 @@
 #include "conversion/ecriture_cartes.h"
 #include "conversion/fils.h"
 #include "conversion/messages.h"
+#include "conversion/par_classe.h"
 #include "conversion/par_classe_interne.h"
 #include "conversion/regroupement.h"
 #include "conversion/sauvegarde.h"

@@ -1,5 +1,6 @@
 #include "conversion/par_classe.h"
 
+#include "conversion/extraction_lue.h"
 #include "conversion/par_classe_interne.h"
 
 #include "conversion/parametres.h"
@@ -213,6 +214,14 @@ std::function<qsizetype(QStringView)> CarnetsDesClasses(const Lignes& lignes, co
                                                         const QString& séparateur) {
     auto aiguillage = std::make_shared<Aiguillage>(lignes, source, extension, séparateur);
     return [aiguillage](QStringView classe) { return aiguillage->livreDe(classe); };
+}
+
+std::function<qsizetype(QStringView)> CarnetsDesFiches(const ParametresRun& p,
+                                                       const ExtractionLue& extraction) {
+    if (extraction.type() != TypeExtraction::ElevesRepartis)
+        return {};
+    return CarnetsDesClasses(extraction.lignes, p.source, FormatDuRun(p).extension,
+                             extraction.reconnaissance.séparateur);
 }
 
 QString DossierDesClasses(const ParametresRun& p) {

@@ -8,6 +8,7 @@
 namespace onde {
 
 class Lignes;
+struct ExtractionLue;
 struct ParametresRun;
 
 // The book name of a class value: the value made safe as a file name, then
@@ -34,6 +35,11 @@ QStringList QuellesClasses(const Lignes& lignes, const QString& source, const QS
 std::function<qsizetype(QStringView)> CarnetsDesClasses(const Lignes& lignes, const QString& source,
                                                         const QString& extension,
                                                         const QString& séparateur);
+
+// The same rule for the class sheets of one action: empty unless the extraction is of
+// distributed pupils, whose classes then make the run's books for `p`.
+std::function<qsizetype(QStringView)> CarnetsDesFiches(const ParametresRun& p,
+                                                       const ExtractionLue& extraction);
 
 // The per-class books' folder: `outDir` as given, or the folder of bare names when it is
 // empty.

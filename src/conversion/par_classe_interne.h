@@ -2,7 +2,6 @@
 // The per-class books' own parts, for the run's .cpp files and their tests only.
 
 #include "books/carnet.h"
-#include "conversion/par_classe.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +15,7 @@
 
 namespace onde {
 
+class Lignes;
 class NomsTries;
 class Rangee;
 enum class TypeExtraction : int;

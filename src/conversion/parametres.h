@@ -91,8 +91,6 @@ struct ResultatRun {
     // The contacts without e-mail, in the order met (merged as the books hold them), when
     // the parameters asked for them.
     std::vector<TParent> sansMél;
-
-    bool reussi() const { return issue == IssueRun::Terminee || issue == IssueRun::AucunContact; }
 };
 
 // How far the run is: `lignes` of the extraction's `total` data lines handled. Told now

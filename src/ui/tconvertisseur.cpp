@@ -3,6 +3,7 @@
 #include "aide.h"
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
+#include "conversion/extraction_lue.h"
 #include "conversion/messages.h"
 #include "conversion/par_classe.h"
 #include "conversion/verification.h"
@@ -900,7 +901,13 @@ void TConvertisseur::BtnFichesClick() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        EnregistrerFichesClasses(p.source, QDate::currentDate(), chemin);
+        const ExtractionLue extraction = LireExtraction(p.source);
+        if (extraction.echecLecture)
+            std::rethrow_exception(extraction.echecLecture);
+        // one sheet per class book, as the command line makes them
+        EnregistrerFichesClasses(extraction.type(), extraction.lignes,
+                                 extraction.reconnaissance.séparateur, QDate::currentDate(), chemin,
+                                 CarnetsDesFiches(p, extraction));
     } catch (const Erreur& erreur) {
         MontrerErreur(erreur);
         return;

@@ -3,6 +3,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
+#include "conversion/par_classe.h"
 #include "conversion/par_classe_interne.h"
 #include "essai_conversion.h"
 #include "platform/erreur.h"
