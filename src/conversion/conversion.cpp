@@ -43,7 +43,7 @@ constexpr qsizetype LignesParLot = 4096;
 constexpr qsizetype LignesParLotEcrit = 1024;
 
 // The run's counters: every contact is found, those without e-mail are counted apart, and
-// so are the blank records left out. 32-bit, and they wrap as the run's always have.
+// so are the blank records left out. 32-bit counters that wrap on overflow.
 struct Comptes {
     qint32 trouvés = 0;
     qint32 sansMél = 0;
