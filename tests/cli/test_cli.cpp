@@ -902,6 +902,12 @@ TEST_F(LigneCommande, Executable_LExtractionOuverteUneSeuleFois) {
                   << (parClasse ? racine + QStringLiteral("/classes")
                                 : racine + QStringLiteral("/carnet.ldif"));
         QProcess processus;
+        // the leak checker of a sanitized build cannot work under a tracer
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert(QStringLiteral("ASAN_OPTIONS"),
+                             environnement.value(QStringLiteral("ASAN_OPTIONS")) +
+                                 QStringLiteral(":detect_leaks=0"));
+        processus.setProcessEnvironment(environnement);
         processus.start(strace, arguments);
         ASSERT_TRUE(processus.waitForFinished(120000));
         ASSERT_EQ(processus.exitCode(), 0) << processus.readAllStandardError().toStdString();
