@@ -889,8 +889,15 @@ void TConvertisseur::BtnFichesClick() {
         QStringLiteral("pdf"));
     if (chemin.isEmpty())
         return;
+    // read once for the books it would replace and for the sheets themselves
+    ExtractionLue extraction;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        extraction = LireExtraction(p.source);
+    }
     // neither the extraction nor a book may be lost to them
-    if (AnnexeInterdite(chemin, p, CarnetsPrevus(p))) {
+    if (AnnexeInterdite(chemin, p, CarnetsPrevus(p, extraction))) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur,
                          QStringLiteral("Les fiches de classe ne peuvent remplacer ni "
                                         "l'extraction, ni un carnet : choisissez un autre nom."));
@@ -901,7 +908,8 @@ void TConvertisseur::BtnFichesClick() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        const ExtractionLue extraction = LireExtraction(p.source);
+        if (!QFileInfo::exists(p.source))
+            throw ErreurFichier::Ouverture(p.source);
         if (extraction.echecLecture)
             std::rethrow_exception(extraction.echecLecture);
         // one sheet per class book, as the command line makes them
