@@ -6,6 +6,7 @@
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 #include "platform/lignes.h"
+#include "platform/texte.h"
 
 #include <QBuffer>
 #include <QCollator>
@@ -40,7 +41,7 @@ namespace {
 // French whatever the user's locale: the sheets of a school read the same on every
 // computer.
 QCollator CollateurFrancais(bool numerique) {
-    QCollator collateur{QLocale(QLocale::French, QLocale::France)};
+    QCollator collateur{LocaleDuProgramme()};
     collateur.setCaseSensitivity(Qt::CaseInsensitive);
     collateur.setNumericMode(numerique);
     return collateur;

@@ -1,5 +1,7 @@
 #include "traductions.h"
 
+#include "platform/texte.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -44,7 +46,7 @@ public:
 void InstallerTraductions() {
     InitialiserCatalogue();
     // Dates and numbers of Qt's dialogs in French too, whatever the system's language.
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QLocale::setDefault(LocaleDuProgramme());
     static QTranslator traduction;
     if (traduction.isEmpty() && traduction.load(QStringLiteral(":/traductions/qtbase_fr.qm")))
         QCoreApplication::installTranslator(&traduction);
