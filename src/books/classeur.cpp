@@ -75,7 +75,12 @@ private:
     std::string m_ancienne;
 #else
     NombresEnLocaleC() {
-        m_c = newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE));
+        // the process's locale for all else; newlocale takes it over, or leaves it to us
+        if (const locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!m_c)
+                freelocale(base);
+        }
         if (m_c)
             m_ancienne = uselocale(m_c);
     }
