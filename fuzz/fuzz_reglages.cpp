@@ -1,6 +1,6 @@
 // The settings file, which the user may edit by hand, read and written back.
+#include "pilotage/reglages.h"
 #include "platform/fichier_ini.h"
-#include "reglages.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -112,11 +112,14 @@ int GroupeRadio::ItemIndex() const {
 void GroupeRadio::SetItemIndex(int index) {
     if (index < 0 || index >= Count()) {
         // No item selected: an exclusive group cannot uncheck its last button.
+        const bool change = m_index != -1;
         m_index = -1;
         m_groupe->setExclusive(false);
         for (QAbstractButton* bouton : m_groupe->buttons())
             bouton->setChecked(false);
         m_groupe->setExclusive(true);
+        if (change)
+            emit Click();
         return;
     }
     m_groupe->button(index)->setChecked(true);

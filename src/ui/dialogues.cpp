@@ -1,6 +1,6 @@
 #include "dialogues.h"
 
-#include "identite.h"
+#include "pilotage/identite.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,5 @@
 #include "extraction/entetes.h"
+#include "pilotage/reglages.h"
 #include "tconvertisseur.h"
 #include "traductions.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char* argv[]) {
     onde::InstallerTraductions();
     QAccessible::installFactory(FenetreAccessible);
 
-    TConvertisseur Convertisseur;
+    TConvertisseur Convertisseur(onde::CheminReglagesDuProgramme());
     Convertisseur.Demarrer();
     Convertisseur.show();
     return application.exec();

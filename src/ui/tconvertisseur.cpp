@@ -10,7 +10,7 @@
 #include "dialogues.h"
 #include "extraction/entetes.h"
 #include "fiches/fiches_classes.h"
-#include "identite.h"
+#include "pilotage/identite.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/texte.h"
@@ -43,13 +43,6 @@
 
 #include <thread>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 using namespace onde;
 
 namespace {
@@ -60,10 +53,6 @@ const QString TexteInconnue = QStringLiteral(
     "cours ;\n -- une liste DÉTAILLÉE des élèves RÉPARTIS pour l'année N ;\n -- une liste "
     "DÉTAILLÉE des élèves RÉPARTIS pour l'année N+1 ;\n -- une liste DÉTAILLÉE des élèves NON "
     "répartis pour l'ANNÉE N+1 ;\n");
-
-const QString TexteSansFormat = QStringLiteral(
-    "Il faut choisir un format de carnet pour continuer :\n- soit LDIF pour Thunderbird ou "
-    "Convergence (Webmail)\n- soit VCF  pour Thunderbird, Convergence ou Outlook");
 
 // An error must not cross Qt's event loop: every handler runs through here, and what
 // escapes it goes to the default error box while the program carries on.
@@ -98,10 +87,11 @@ void Couleur(QLabel* label, const QColor& couleur) {
 
 } // namespace
 
-TConvertisseur::TConvertisseur(QWidget* parent)
+TConvertisseur::TConvertisseur(const QString& cheminReglages, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      m_choix(cheminReglages) {
     Q_INIT_RESOURCE(ressources);
     setObjectName(QStringLiteral("Convertisseur"));
     setWindowTitle(TitreFenetre());
@@ -326,6 +316,49 @@ void TConvertisseur::Connecter() {
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
     for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
         relier(exclusive, &QCheckBox::toggled, &TConvertisseur::ExclureNomEnfantEtRegroupement);
+    // the options without a rule of their own go straight to the choices
+    connect(contact_sans_mél, &QCheckBox::toggled, &m_choix, &Choix::choisirGarderSansMél);
+    connect(chkCopie, &QCheckBox::toggled, &m_choix, &Choix::choisirCopie);
+    connect(Chk_ListeDiff, &QCheckBox::toggled, &m_choix, &Choix::choisirListeDiffusion);
+    connect(Type_Carnet, &GroupeRadio::Click, this,
+            [this] { m_choix.choisirTaille(Type_Carnet->ItemIndex()); });
+    connect(&m_choix, &Choix::change, this, &TConvertisseur::Afficher);
+    connect(&m_choix, &Choix::aDire, this, &TConvertisseur::Message);
+    connect(&m_choix, &Choix::lancement, this, [this](bool possible) {
+        if (!m_fil && m_saisie.isEmpty())
+            Btn_lancer->setEnabled(possible);
+    });
+}
+
+void TConvertisseur::Afficher() {
+    const auto montrer = [](QLineEdit* zone, const QString& texte) {
+        // the same text again would lose the user's selection
+        if (zone->text() != texte)
+            zone->setText(texte);
+    };
+    montrer(FSource, m_choix.source());
+    montrer(FSortie, m_choix.carnet());
+    const std::pair<QCheckBox*, bool> cases[] = {
+        {contact_sans_mél, m_choix.garderSansMél()},  {chkCopie, m_choix.copie()},
+        {Chk_carnet_par_classe, m_choix.parClasse()}, {Chk_ListeDiff, m_choix.listeDiffusion()},
+        {chkPatronymeEnfant, m_choix.nomEnfant()},    {chkRegrouper, m_choix.regrouper()}};
+    for (const auto& [boite, cochee] : cases) {
+        const QSignalBlocker bloque(boite);
+        boite->setChecked(cochee);
+    }
+    for (const auto& [groupe, index] :
+         {std::pair{Type_Carnet, m_choix.taille()}, std::pair{Extensions, m_choix.format()}}) {
+        const QSignalBlocker bloque(groupe);
+        groupe->SetItemIndex(index);
+    }
+    // while a run works, every option is off and stays so
+    if (m_fil || !m_saisie.isEmpty())
+        return;
+    Chk_carnet_par_classe->setEnabled(m_choix.classesPossibles());
+    BtnFiches->setEnabled(m_choix.classesPossibles());
+    Chk_ListeDiff->setEnabled(m_choix.listeDiffusionPossible());
+    chkPatronymeEnfant->setEnabled(m_choix.nomEnfantPossible());
+    chkRegrouper->setEnabled(m_choix.regrouperPossible());
 }
 
 void TConvertisseur::Demarrer() {
@@ -341,22 +374,10 @@ void TConvertisseur::Demarrer() {
         const QSignalBlocker bloque(cbxStyles);
         cbxStyles->setCurrentIndex(cbxStyles->findText(StyleActif()));
     }
-    m_etat.nomManuel = false;
 }
 
 QString TConvertisseur::GetVersion() {
-#ifdef Q_OS_WIN
-    // The executable's version block, when the build gave it one.
-    if (HRSRC ressource = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION)) {
-        HGLOBAL donnees = LoadResource(nullptr, ressource);
-        const void* octets = donnees ? LockResource(donnees) : nullptr;
-        if (!octets)
-            return {};
-        const qsizetype taille = qMin<qsizetype>(SizeofResource(nullptr, ressource), 92);
-        return VersionDuBloc(QByteArrayView(static_cast<const char*>(octets), taille));
-    }
-#endif
-    return QStringLiteral(ONDE_VERSION);
+    return VersionDuProgramme();
 }
 
 void TConvertisseur::cbxStylesClick() {
@@ -462,7 +483,7 @@ void TConvertisseur::closeEvent(QCloseEvent* evenement) {
 
 void TConvertisseur::BtnImportClick() {
     OpenDialog.Title = QStringLiteral("Ouvrir");
-    OpenDialog.InitialDir = m_etat.inDir;
+    OpenDialog.InitialDir = m_choix.etat().inDir;
     OpenDialog.Filter = QStringLiteral("Extraction ONDE (*.csv)|*.csv|Fichier TXT (*.txt)|*.txt");
     OpenDialog.FilterIndex = 1;
     if (!OpenDialog.Execute(this))
@@ -471,190 +492,76 @@ void TConvertisseur::BtnImportClick() {
 }
 
 void TConvertisseur::ChoisirExtraction(const QString& chemin) {
-    FSource->setText(chemin);
-    const QString dossier = PartieDossier(chemin);
-    if (!dossier.isEmpty() && !QFileInfo(dossier).isDir())
-        throw ErreurFichier(QStringLiteral("Impossible d'ouvrir le dossier ") + dossier);
-    // the book's bare name lives beside the extraction; the extraction dialog opens there
-    m_dossierExtraction = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
-    if (!dossier.isEmpty())
-        m_etat.inDir = m_dossierExtraction;
-
-    const Reconnaissance reconnaissance = TypeFichier(FSource->text());
-    if (reconnaissance.reconnue())
-        m_etat.séparateur = reconnaissance.séparateur;
-    // One book per class only means something for pupils distributed in classes.
-    const bool parClassePossible = reconnaissance.type == TypeExtraction::ElevesRepartis;
-    if (!parClassePossible)
-        Chk_carnet_par_classe->setChecked(false);
-    Chk_carnet_par_classe->setEnabled(parClassePossible);
-    // the sheets need classes too
-    BtnFiches->setEnabled(parClassePossible);
-    switch (reconnaissance.type) {
+    switch (m_choix.choisirExtraction(chemin)) {
     case TypeExtraction::ExtractionInconnue:
         Lbl_info_extraction->setText(QStringLiteral("Extraction de type inconnu !"));
         Dialogues::Boite(this, Dialogues::Genre::Avertissement, TexteInconnue);
-        FSortie->clear();
-        return;
+        break;
     case TypeExtraction::ExtractionResponsables:
         Lbl_info_extraction->setText(QStringLiteral("Extraction des responsables"));
         break;
     case TypeExtraction::ElevesRepartis:
-        Chk_carnet_par_classe->setEnabled(true);
         Lbl_info_extraction->setText(QStringLiteral("Elèves répartis années N ou N+1"));
         break;
     case TypeExtraction::ElevesNonRepartis:
         Lbl_info_extraction->setText(QStringLiteral("Elèves non répartis, année N+1"));
-        Type_Carnet->SetItemIndex(Type_Carnet->Count() - 1);
         break;
     }
-    NameOut();
-    SetBtn_Lancer();
 }
 
 // Choosing the destination
 
 void TConvertisseur::BtnExportClick() {
-    if (Chk_carnet_par_classe->isChecked()) {
-        if (m_etat.outDir.isEmpty())
-            m_etat.outDir = PartieDossier(FSortie->text());
-        const QString dossier = Dialogues::ChoisirDossier(
-            this, m_etat.outDir.isEmpty() ? m_dossierExtraction : m_etat.outDir);
-        if (dossier.isEmpty())
-            return;
-        if (!QDir().mkpath(dossier))
-            throw ErreurFichier(QStringLiteral("Impossible de créer le dossier ") + dossier);
-        m_etat.outDir = dossier;
-        FSortie->setText(dossier);
+    if (m_choix.parClasse()) {
+        const QString dossier = Dialogues::ChoisirDossier(this, m_choix.dossierPourLesClasses());
+        if (!dossier.isEmpty())
+            m_choix.choisirDossierDesClasses(dossier);
         return;
     }
 
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
-    SaveDialog.InitialDir = m_etat.outDir;
+    SaveDialog.InitialDir = m_choix.etat().outDir;
     SaveDialog.Filter = QStringLiteral(
         "Carnet pour Thunderbird ou Convergence (*.ldif)|*.ldif|Carnet pour tous (*.vcf)|*.vcf");
-    SaveDialog.FilterIndex = Extensions->ItemIndex() + 1;
-    SaveDialog.DefaultExt = Extensions->ItemText(Extensions->ItemIndex());
+    SaveDialog.FilterIndex = m_choix.format() + 1;
+    SaveDialog.DefaultExt = Extensions->ItemText(m_choix.format());
     if (!SaveDialog.Execute(this))
         return;
-
-    m_etat.nomManuel = true;
-    m_carnetChoisi = SaveDialog.FileName;
-    FSortie->setText(SaveDialog.FileName);
-    m_etat.extension = MinusculesAscii(PartieExtension(SaveDialog.FileName));
-    // vCard books are UTF-8 as well: the readers of .vcf files expect it.
-    if (m_etat.extension == QStringLiteral(".ldif")) {
-        m_etat.encodage = Encodage::Utf8;
-        Extensions->SetItemIndex(0);
+    m_choix.choisirCarnet(SaveDialog.FileName);
+    if (m_choix.etat().extension == QStringLiteral(".ldif"))
         Lbl_info_carnet->setText(QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence"));
-    } else if (m_etat.extension == QStringLiteral(".vcf")) {
-        m_etat.encodage = Encodage::Utf8;
-        Extensions->SetItemIndex(1);
+    else if (m_choix.etat().extension == QStringLiteral(".vcf"))
         Lbl_info_carnet->setText(QStringLiteral("Carnet VCF pour tous"));
-    }
-    SetBtn_Lancer();
 }
 
 void TConvertisseur::ExtensionsClick() {
-    switch (Extensions->ItemIndex()) {
-    case 0:
-        m_etat.extension = QStringLiteral(".ldif");
+    m_choix.choisirFormat(Extensions->ItemIndex());
+    LegendeFormat();
+}
+
+void TConvertisseur::LegendeFormat() {
+    if (m_choix.format() == 0)
         Lbl_info_carnet->setText(QStringLiteral("Carnet(s) LDIF pour Thunderbird ou Convergence"));
-        break;
-    case 1:
-        m_etat.extension = QStringLiteral(".vcf");
+    else if (m_choix.format() == 1)
         Lbl_info_carnet->setText(QStringLiteral("Carnet(s) VCF pour toute application"));
-        break;
-    default:
-        return;
-    }
-    NameOut();
-    SetBtn_Lancer();
 }
 
 void TConvertisseur::Chk_carnet_par_classeClick() {
-    if (Chk_carnet_par_classe->isChecked()) {
-        if (Extensions->ItemIndex() >= 0)
-            return;
-        Btn_lancer->setEnabled(false);
-        Message(TexteSansFormat);
-        return;
-    }
-    NameOut();
-    SetBtn_Lancer();
+    m_choix.choisirParClasse(Chk_carnet_par_classe->isChecked());
 }
 
 void TConvertisseur::NameOut() {
-    if (m_etat.extension.isEmpty())
-        m_etat.extension = QStringLiteral(".ldif");
-    if (!Chk_carnet_par_classe->isChecked()) {
-        // A book the user placed stays where they placed it; otherwise it goes beside
-        // the extraction.
-        if (m_etat.nomManuel) {
-            m_carnetChoisi = ChangerExtension(m_carnetChoisi, m_etat.extension);
-            FSortie->setText(m_carnetChoisi);
-        } else {
-            FSortie->setText(ChangerExtension(PartieNom(FSource->text()), m_etat.extension));
-        }
-    }
-    if (m_etat.extension == QStringLiteral(".ldif")) {
-        m_etat.encodage = Encodage::Utf8;
-        Chk_ListeDiff->setEnabled(true);
-    } else if (m_etat.extension == QStringLiteral(".vcf")) {
-        m_etat.encodage = Encodage::Utf8;
-        Chk_ListeDiff->setChecked(false);
-        Chk_ListeDiff->setEnabled(false);
-    }
+    m_choix.nommerCarnet();
 }
 
 void TConvertisseur::SetBtn_Lancer() {
-    const QString source = FSource->text();
-    if (source.isEmpty())
-        return;
-    if (Chk_carnet_par_classe->isChecked()) {
-        const Reconnaissance reconnaissance = TypeFichier(source);
-        if (reconnaissance.reconnue())
-            m_etat.séparateur = reconnaissance.séparateur;
-        Btn_lancer->setEnabled(reconnaissance.reconnue());
-        return;
-    }
-    if (FichiersIdentiques(FSortie->text(), source)) {
-        Message(MessageCarnetEgalExtraction());
-        Btn_lancer->setEnabled(false);
-        return;
-    }
-    Btn_lancer->setEnabled(true);
+    m_choix.autoriserLancer();
 }
 
 // The run
 
 ParametresRun TConvertisseur::ParametresDuRun() const {
-    ParametresRun p;
-    p.dossierCourant = m_dossierExtraction;
-    p.source = CheminAbsolu(FSource->text(), p.dossierCourant);
-    p.extension = m_etat.extension;
-    p.encodage = m_etat.encodage;
-    p.garderSansMél = contact_sans_mél->isChecked();
-    p.copie = chkCopie->isChecked();
-    p.parClasse = Chk_carnet_par_classe->isChecked();
-    p.listeDiffusion = Chk_ListeDiff->isChecked();
-    p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
-    p.regrouper = chkRegrouper->isChecked();
-    // the summary names them
-    p.listeSansMél = true;
-    // no size selected makes minimal entries
-    p.fiche.taille = Type_Carnet->ItemIndex() == 0 ? TailleCarnet::Complet : TailleCarnet::Minimal;
-    p.outDir = CheminAbsolu(m_etat.outDir, p.dossierCourant);
-    if (p.parClasse) {
-        // the class books go to the output folder, whatever the Carnet box still holds
-        p.destination = DossierDesClasses(p);
-    } else {
-        p.destination = CheminAbsolu(FSortie->text(), p.dossierCourant);
-        // the cards of a single book go beside it, wherever the user put it
-        if (!p.destination.isEmpty())
-            p.outDir = QDir::toNativeSeparators(QFileInfo(p.destination).absolutePath());
-    }
-    return p;
+    return m_choix.parametresDuRun();
 }
 
 void TConvertisseur::Btn_lancerClick() {
@@ -691,11 +598,7 @@ void TConvertisseur::Btn_lancerClick() {
 void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
     m_fil->join();
     m_fil.reset();
-    // The run's changes to these three stay, also when it fails.
-    m_etat.extension = resultat.extension;
-    if (!resultat.séparateur.isEmpty())
-        m_etat.séparateur = resultat.séparateur;
-    m_etat.outDir = resultat.outDir;
+    m_choix.apresLeRun(m_dernierRun, resultat);
     m_carnetsDuRun = resultat.carnets;
     Btn_lancer->setText(m_legendeLancer);
     Btn_lancer->unsetCursor();
@@ -925,16 +828,11 @@ void TConvertisseur::BtnFichesClick() {
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {
-    // while a run works, every option is off and stays so
-    if (m_fil)
-        return;
-    ParametresRun p;
-    p.regrouper = true;
-    p.fiche.nomEnfant = chkPatronymeEnfant->isChecked();
-    chkRegrouper->setEnabled(!OptionsIncompatibles(p));
-    p.regrouper = chkRegrouper->isChecked();
-    p.fiche.nomEnfant = true;
-    chkPatronymeEnfant->setEnabled(!OptionsIncompatibles(p));
+    // both read first: the choices show themselves again at each change
+    const bool nomEnfant = chkPatronymeEnfant->isChecked();
+    const bool regrouper = chkRegrouper->isChecked();
+    m_choix.choisirNomEnfant(nomEnfant);
+    m_choix.choisirRegrouper(regrouper);
 }
 
 // Drag and drop: one file dropped is an extraction chosen.

@@ -2,7 +2,7 @@
 
 #include "controles.h"
 #include "conversion/parametres.h"
-#include "platform/encodage.h"
+#include "pilotage/choix.h"
 
 #include <QList>
 #include <QPair>
@@ -21,30 +21,19 @@ class QStatusBar;
 
 namespace onde {
 class Erreur;
-class FichierIni;
-struct Reglages;
 } // namespace onde
 
-// The one window of the program. Its controls are its own: each carries its name as its
-// objectName, which is how the tests find them.
+// The one window of the program: a form over the user's choices (onde::Choix), which hold
+// the rules. Its controls are its own: each carries its name as its objectName, which is
+// how the tests find them.
 class TConvertisseur : public QWidget {
     Q_OBJECT
 public:
-    // The window's own state: what the controls were last set from, and what the
-    // settings keep.
-    struct Etat {
-        onde::Encodage encodage = onde::Encodage::NonDefini;
-        QString extension;
-        QString séparateur;
-        QString inDir;
-        QString outDir;
-        bool nomManuel = false;
-    };
-
-    explicit TConvertisseur(QWidget* parent = nullptr);
+    // `cheminReglages`: the settings file.
+    explicit TConvertisseur(const QString& cheminReglages, QWidget* parent = nullptr);
     ~TConvertisseur() override;
 
-    const Etat& etat() const { return m_etat; }
+    const onde::Choix& choix() const { return m_choix; }
     // A run is under way, on a thread of its own.
     bool traitementEnCours() const { return m_fil != nullptr; }
 
@@ -54,9 +43,6 @@ public:
     // Settings file.
     void RestaureIniFile();
     void SauveIniFile();
-    std::unique_ptr<onde::FichierIni> OpenIniFileInstance() const;
-    // Where the settings live; empty means the program's own place.
-    static void DefinirCheminIni(const QString& chemin);
 
     static QString GetVersion();
 
@@ -91,6 +77,8 @@ public slots:
     // A contact named after a child is no longer one parent's: each box is off while
     // the other is ticked.
     void ExclureNomEnfantEtRegroupement();
+    // The controls shown again from the choices.
+    void Afficher();
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -115,9 +103,10 @@ private:
     qreal m_echelle = 1.0;
     // The two coloured captions, legible on the active style's background.
     void AppliquerCouleurs();
-    onde::Reglages ReglagesActuels() const;
+    // The caption under the format, after the user chose one.
+    void LegendeFormat();
 
-    // The run as the controls ask for it, every path absolute.
+    // The run as the choices ask for it, every path absolute.
     onde::ParametresRun ParametresDuRun() const;
     // The run's end, back on the window's thread.
     void FinDuTraitement(const onde::ResultatRun& resultat);
@@ -139,8 +128,6 @@ private:
     // replace.
     onde::ParametresRun m_dernierRun;
     QStringList m_carnetsDuRun;
-    // The folder of the extraction chosen: the book's bare name lives there.
-    QString m_dossierExtraction;
     // The saved position kept on the screen; again once the real frame is known.
     void GarderSurEcran();
     QPoint m_positionLue;
@@ -174,13 +161,10 @@ private:
     QCheckBox* chkPatronymeEnfant = nullptr;
     QCheckBox* chkRegrouper = nullptr;
 
-    Etat m_etat;
-    // The book last confirmed in the book dialog, its extension following the format.
-    QString m_carnetChoisi;
+    onde::Choix m_choix;
     std::unique_ptr<std::thread> m_fil; // the run at work
     qint64 m_debutTraitement = 0;
     QString m_legendeLancer;               // the run button's caption before the run
     bool m_fermerApres = false;            // closing was asked while a run was at work
     QList<QPair<QWidget*, bool>> m_saisie; // controls turned off during a run
-    static QString s_cheminIni;
 };

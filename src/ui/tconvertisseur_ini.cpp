@@ -1,77 +1,29 @@
-#include "platform/erreur.h"
-#include "platform/fichier_ini.h"
-#include "platform/texte.h"
-#include "reglages.h"
+#include "pilotage/reglages.h"
 #include "styles.h"
 #include "tconvertisseur.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
 
-using onde::FichierIni;
 using onde::Reglages;
 
-QString TConvertisseur::s_cheminIni;
-
-void TConvertisseur::DefinirCheminIni(const QString& chemin) {
-    s_cheminIni = chemin;
-}
-
-std::unique_ptr<FichierIni> TConvertisseur::OpenIniFileInstance() const {
-    if (!s_cheminIni.isEmpty())
-        return std::make_unique<FichierIni>(s_cheminIni);
-    // An installed program cannot write beside its executable: its settings then go to
-    // the user's configuration folder, while a copy run from a writable folder keeps
-    // them beside itself.
-    const QString executable = QCoreApplication::applicationFilePath();
-    const QString utilisateur = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString dossier = QFileInfo(executable).path();
-    const bool aCote = utilisateur.isEmpty() ||
-                       (!onde::DossierSysteme(dossier) && onde::DossierInscriptible(dossier));
-    return std::make_unique<FichierIni>(onde::CheminFichierIni(executable, aCote, utilisateur));
-}
-
-Reglages TConvertisseur::ReglagesActuels() const {
-    Reglages r;
-    r.haut = pos().y();
-    r.gauche = pos().x();
-    r.style = onde::StyleActif();
-    r.dossierEntree = m_etat.inDir;
-    r.dossierSortie = m_etat.outDir;
-    r.contactSansMél = contact_sans_mél->isChecked();
-    r.backup = chkCopie->isChecked();
-    r.patronymesInverses = chkPatronymeEnfant->isChecked();
-    r.unContactParParent = chkRegrouper->isChecked();
-    r.typeCarnet = Type_Carnet->ItemIndex();
-    r.extension = m_etat.extension;
-    return r;
-}
-
 void TConvertisseur::RestaureIniFile() {
-    Reglages r = ReglagesActuels();
-    r.lire(*OpenIniFileInstance());
+    Reglages actuels;
+    actuels.haut = pos().y();
+    actuels.gauche = pos().x();
+    actuels.style = onde::StyleActif();
+    const int format = m_choix.format();
+    const Reglages r = m_choix.lireReglages(actuels);
 
     m_positionLue = QPoint(r.gauche, r.haut);
     m_aRecadrer = true;
     GarderSurEcran();
-
-    // The input folder is kept as the user left it, and used only while it exists.
-    m_etat.inDir = r.dossierEntree;
-    m_etat.outDir = r.dossierSortie;
-    if (!m_etat.inDir.isEmpty() && QFileInfo(m_etat.inDir).isDir())
-        OpenDialog.InitialDir = m_etat.inDir;
-    if (!m_etat.outDir.isEmpty())
-        SaveDialog.InitialDir = m_etat.outDir;
 
     // An unknown name leaves the active style, after the style service's own box.
     onde::AppliquerStyle(r.style);
@@ -80,21 +32,9 @@ void TConvertisseur::RestaureIniFile() {
         cbxStyles->setCurrentIndex(cbxStyles->findText(onde::StyleActif()));
     }
     PlacerListeStyles();
-
-    chkCopie->setChecked(r.backup);
-    contact_sans_mél->setChecked(r.contactSansMél);
-    // the two exclude each other: a file that holds both keeps the older one
-    chkPatronymeEnfant->setChecked(r.patronymesInverses);
-    chkRegrouper->setChecked(r.unContactParParent && !r.patronymesInverses);
-    ExclureNomEnfantEtRegroupement();
-    Type_Carnet->SetItemIndex(r.typeCarnet);
-
-    // The value is kept as read unless the format shown changes, in which case the
-    // format handling runs as for the user's own choice.
-    m_etat.extension = r.extension;
-    const int format = onde::MemeTexteSansCasse(r.extension, u".vcf") ? 1 : 0;
-    if (Extensions->ItemIndex() != format)
-        Extensions->SetItemIndex(format);
+    // a format read that differs from the one shown is told as the user's own choice
+    if (m_choix.format() != format)
+        LegendeFormat();
 }
 
 void TConvertisseur::PlacerListeStyles() {
@@ -109,11 +49,11 @@ void TConvertisseur::PlacerListeStyles() {
 }
 
 void TConvertisseur::SauveIniFile() {
-    const std::unique_ptr<FichierIni> ini = OpenIniFileInstance();
-    ReglagesActuels().ecrire(*ini);
-    // the user's configuration folder may not exist yet
-    QDir().mkpath(QFileInfo(ini->chemin()).absolutePath());
-    ini->enregistrer();
+    Reglages r = m_choix.reglagesActuels();
+    r.haut = pos().y();
+    r.gauche = pos().x();
+    r.style = onde::StyleActif();
+    m_choix.enregistrerReglages(r);
 }
 
 void TConvertisseur::GarderSurEcran() {

@@ -10,4 +10,8 @@ namespace onde {
 // the block is too short or its value is not a fixed file information of 52 bytes.
 QString VersionDuBloc(QByteArrayView bloc);
 
+// The program's version: under Windows the executable's version block when the build gave
+// it one, else the version it was built as.
+QString VersionDuProgramme();
+
 } // namespace onde

@@ -13,8 +13,7 @@ FenetreDeTest::FenetreDeTest(const std::function<QByteArray(const QString&)>& re
     const QByteArray octets = reglages(m_dossier.path());
     if (!octets.isEmpty() && !onde::essai::EcrireOctets(ini, octets))
         qFatal("réglages impossibles à écrire : %s", qPrintable(ini));
-    TConvertisseur::DefinirCheminIni(ini);
-    m_fenetre = std::make_unique<TConvertisseur>();
+    m_fenetre = std::make_unique<TConvertisseur>(ini);
     m_fenetre->Demarrer();
     m_fenetre->show();
 }

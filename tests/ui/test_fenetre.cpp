@@ -1,6 +1,6 @@
 // The window as it starts, its styles, its help, the version text and quitting.
 #include "aide_fenetre.h"
-#include "identite.h"
+#include "pilotage/identite.h"
 #include "styles.h"
 #include "version.h"
 
@@ -83,11 +83,11 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
     QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), 1);
     QVERIFY(t.controle<QPushButton>("Btn_Quitter")->isDefault());
 
-    QCOMPARE(f.etat().encodage, onde::Encodage::NonDefini);
-    QVERIFY(f.etat().extension.isEmpty());
-    QVERIFY(f.etat().séparateur.isEmpty());
-    QVERIFY(f.etat().outDir.isEmpty());
-    QVERIFY(!f.etat().nomManuel);
+    QCOMPARE(f.choix().etat().encodage, onde::Encodage::NonDefini);
+    QVERIFY(f.choix().etat().extension.isEmpty());
+    QVERIFY(f.choix().etat().séparateur.isEmpty());
+    QVERIFY(f.choix().etat().outDir.isEmpty());
+    QVERIFY(!f.choix().etat().nomManuel);
     QVERIFY(t.boites(Dialogues::Genre::ErreurStyle).isEmpty());
 }
 

@@ -1,6 +1,6 @@
 // Runs started from the window: what the user reads and what lands on disk.
 #include "aide_fenetre.h"
-#include "identite.h"
+#include "pilotage/identite.h"
 
 #include "disques.h"
 #include "platform/fichier_ini.h"
@@ -131,9 +131,10 @@ void TestLancement::carnetUnique_bilanEtFichier() {
     QVERIFY(octets.contains(QStringLiteral("Gérard").toUtf8()));
     QCOMPARE(octets.contains("BERNARD"), garderSansMél);
     // The run wrote these back into the window.
-    QCOMPARE(f.etat().outDir, QDir::toNativeSeparators(t.dossier().path()));
-    QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
-    QCOMPARE(f.etat().extension, format == 0 ? QStringLiteral(".ldif") : QStringLiteral(".vcf"));
+    QCOMPARE(f.choix().etat().outDir, QDir::toNativeSeparators(t.dossier().path()));
+    QCOMPARE(f.choix().etat().séparateur, QStringLiteral(";"));
+    QCOMPARE(f.choix().etat().extension,
+             format == 0 ? QStringLiteral(".ldif") : QStringLiteral(".vcf"));
     if (format == 1)
         QVERIFY(QFileInfo::exists(t.chemin(QStringLiteral("VCards/MARTIN Hélène.vcf"))));
 }
@@ -399,7 +400,7 @@ void TestLancement::dossierDeLExtraction_retenuEtEnregistre() {
     const QString extraction =
         t.copie("responsables.csv", QStringLiteral("annee/responsables.csv"));
     t.choisirExtraction(extraction);
-    QCOMPARE(t.fenetre().etat().inDir, t.chemin(QStringLiteral("annee")));
+    QCOMPARE(t.fenetre().choix().etat().inDir, t.chemin(QStringLiteral("annee")));
     t.oublierBoites();
     t.choisirExtraction(QString()); // the dialog, cancelled
     QCOMPARE(t.boites(Genre::Ouvrir).value(0).dossier, t.chemin(QStringLiteral("annee")));

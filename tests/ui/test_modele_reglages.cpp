@@ -2,8 +2,8 @@
 // window goes on the screen.
 
 #include "fichiers.h"
+#include "pilotage/reglages.h"
 #include "platform/fichier_ini.h"
-#include "reglages.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -81,9 +81,9 @@ class TestReglages : public QObject {
         f.write("[Convertisseur]\n" + lignes);
     }
 
-    // The window as start-up builds it, settings read.
-    static std::unique_ptr<TConvertisseur> demarrer() {
-        auto fenetre = std::make_unique<TConvertisseur>();
+    // The window as start-up builds it, settings read from `ini`.
+    std::unique_ptr<TConvertisseur> demarrer() const {
+        auto fenetre = std::make_unique<TConvertisseur>(ini);
         fenetre->Demarrer();
         return fenetre;
     }
@@ -105,13 +105,11 @@ private slots:
         dossier = std::make_unique<QTemporaryDir>();
         QVERIFY(dossier->isValid());
         ini = dossier->filePath(QStringLiteral("convertisseur.ini"));
-        TConvertisseur::DefinirCheminIni(ini);
         Dialogues::ViderJournal();
     }
 
     void cleanup() {
         QDir::setCurrent(repertoireInitial);
-        TConvertisseur::DefinirCheminIni(QString());
         dossier.reset();
     }
 
@@ -125,9 +123,9 @@ private slots:
         QVERIFY(!Controle<QCheckBox>(*w, "chkPatronymeEnfant")->isChecked());
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), 1);
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), 0);
-        QCOMPARE(w->etat().inDir, QString());
-        QCOMPARE(w->etat().outDir, QString());
-        QCOMPARE(w->etat().extension, QString());
+        QCOMPARE(w->choix().etat().inDir, QString());
+        QCOMPARE(w->choix().etat().outDir, QString());
+        QCOMPARE(w->choix().etat().extension, QString());
         QCOMPARE(Controle<QLineEdit>(*w, "FSortie")->text(), QString());
         QVERIFY(Dialogues::Journal().isEmpty());
 
@@ -157,8 +155,8 @@ private slots:
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Type_Carnet")->ItemIndex(), 0);
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), 1);
         // the vanished output folder is forgotten, the input folder kept
-        QCOMPARE(w->etat().inDir, QStringLiteral("/dossier/effacé/élèves"));
-        QCOMPARE(w->etat().outDir, QString());
+        QCOMPARE(w->choix().etat().inDir, QStringLiteral("/dossier/effacé/élèves"));
+        QCOMPARE(w->choix().etat().outDir, QString());
         // the dialog is still asked for the input folder, and makes its own way from there
         QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir),
                  QStringLiteral("/dossier/effacé/élèves"));
@@ -176,7 +174,7 @@ private slots:
         // the window's outer size, measured once shown; the primary screen's size
         QSize fenetre;
         {
-            TConvertisseur mesure;
+            TConvertisseur mesure(ini);
             mesure.show();
             QVERIFY(QTest::qWaitForWindowExposed(&mesure));
             fenetre = mesure.frameGeometry().size();
@@ -346,10 +344,10 @@ private slots:
         ecrireReglages("Extension du carnet=" + valeur + "\n");
         const auto w = demarrer();
         QCOMPARE(Controle<onde::GroupeRadio>(*w, "Extensions")->ItemIndex(), format);
-        QCOMPARE(w->etat().extension, extension);
+        QCOMPARE(w->choix().etat().extension, extension);
         QCOMPARE(Controle<QLineEdit>(*w, "FSortie")->text(), sortie);
         // only the format handling sets the encoding (UTF-8 for both formats)
-        QCOMPARE(w->etat().encodage,
+        QCOMPARE(w->choix().etat().encodage,
                  format == 1 ? onde::Encodage::Utf8 : onde::Encodage::NonDefini);
         QTest::mouseClick(Controle<QPushButton>(*w, "Btn_Quitter"), Qt::LeftButton);
         QCOMPARE(onde::FichierIni(ini).lireTexte(u"Convertisseur", u"Extension du carnet", {}),
@@ -400,8 +398,8 @@ private slots:
                        "e=" +
                        entree.toUtf8() + "\nDossier sortie=" + sortie.toUtf8() + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->etat().inDir, entree);
-        QCOMPARE(w->etat().outDir, sortie);
+        QCOMPARE(w->choix().etat().inDir, entree);
+        QCOMPARE(w->choix().etat().outDir, sortie);
         QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir), entree);
         QCOMPARE(DossierDuDialogue(*w, "BtnExport", Dialogues::Genre::Enregistrer), sortie);
         // the folders are the dialogs', not the process's
@@ -415,8 +413,8 @@ private slots:
                        "e=" +
                        entree.toUtf8() + "\nDossier sortie=" + sortie.toUtf8() + "\n");
         const auto w = demarrer();
-        QCOMPARE(w->etat().inDir, entree);
-        QCOMPARE(w->etat().outDir, QString());
+        QCOMPARE(w->choix().etat().inDir, entree);
+        QCOMPARE(w->choix().etat().outDir, QString());
         QCOMPARE(DossierDuDialogue(*w, "BtnImport", Dialogues::Genre::Ouvrir), entree);
         QCOMPARE(DossierDuDialogue(*w, "BtnExport", Dialogues::Genre::Enregistrer), QString());
         QCOMPARE(QDir::currentPath(), repertoireInitial);
@@ -440,7 +438,6 @@ private slots:
         const QString reglages = dossier->filePath(QStringLiteral("verrou"));
         QVERIFY(QDir().mkpath(reglages));
         ini = reglages + QStringLiteral("/convertisseur.ini");
-        TConvertisseur::DefinirCheminIni(ini);
         QVERIFY(onde::essai::EcrireOctets(
             ini, "; mes r\xC3\xA9glages\n[Autre]\nCl\xC3\xA9=1\n[Convertisseur]\nHaut=150\n"));
         const QByteArray avant = LireOctets(ini);
@@ -474,9 +471,7 @@ private slots:
 
     void sansChemin_aCoteDeLExecutable() {
         // the test's own folder can be written, as a portable copy's would be
-        TConvertisseur::DefinirCheminIni(QString());
-        const TConvertisseur w;
-        QCOMPARE(w.OpenIniFileInstance()->chemin(),
+        QCOMPARE(onde::CheminReglagesDuProgramme(),
                  QCoreApplication::applicationFilePath() + QStringLiteral(".ini"));
     }
 };

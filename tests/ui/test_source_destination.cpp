@@ -1,7 +1,7 @@
 // Choosing the extraction and the book, the format, the per-class folder and the rule
 // that enables the run button.
 #include "aide_fenetre.h"
-#include "identite.h"
+#include "pilotage/identite.h"
 
 #include <QCheckBox>
 #include <QMimeData>
@@ -81,9 +81,9 @@ void TestSourceDestination::extraction_choisie() {
     QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), taille);
     QVERIFY(t.controle("Chk_ListeDiff")->isEnabled());
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
-    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
-    QCOMPARE(f.etat().extension, QStringLiteral(".ldif"));
-    QCOMPARE(f.etat().séparateur, QStringLiteral(";"));
+    QCOMPARE(f.choix().etat().encodage, onde::Encodage::Utf8);
+    QCOMPARE(f.choix().etat().extension, QStringLiteral(".ldif"));
+    QCOMPARE(f.choix().etat().séparateur, QStringLiteral(";"));
     // the process's current folder is nobody's state: choosing leaves it alone
     QCOMPARE(DossierCourant(), courantAvant);
     QVERIFY(Dialogues::Journal().size() == 1); // the dialog, no message
@@ -115,14 +115,14 @@ void TestSourceDestination::format_bascule_nomEncodageEtListe() {
     QVERIFY(liste->isChecked());
 
     QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
-    QCOMPARE(f.etat().extension, QStringLiteral(".vcf"));
+    QCOMPARE(f.choix().etat().extension, QStringLiteral(".vcf"));
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("responsables.vcf"));
     QCOMPARE(t.controle<QLabel>("Lbl_info_carnet")->text(),
              QStringLiteral("Carnet(s) VCF pour toute application"));
     QVERIFY(!liste->isChecked());
     QVERIFY(!liste->isEnabled());
     // vCard books are written in UTF-8 too.
-    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
+    QCOMPARE(f.choix().etat().encodage, onde::Encodage::Utf8);
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
 
     QTest::mouseClick(t.controle("Extensions0"), Qt::LeftButton);
@@ -260,9 +260,9 @@ void TestSourceDestination::parClasse_dossierChoisi() {
     // FSortie held no folder: the chooser opens on the extraction's folder.
     QCOMPARE(t.boites(Genre::Dossier)[0].dossier, QDir::toNativeSeparators(t.dossier().path()));
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), carnets);
-    QCOMPARE(f.etat().outDir, carnets);
+    QCOMPARE(f.choix().etat().outDir, carnets);
     QVERIFY(!t.controle<QPushButton>("Btn_lancer")->isEnabled());
-    QVERIFY(!f.etat().nomManuel);
+    QVERIFY(!f.choix().etat().nomManuel);
 
     // Next time the chooser opens on the chosen folder.
     t.definirCarnet(QString());
@@ -293,7 +293,7 @@ void TestSourceDestination::parClasse_dossierACreer_nonPuisOui() {
     QCOMPARE(t.boites(Genre::Dossier).size(), 2);
     QVERIFY(!QFileInfo::exists(refuse));
     QVERIFY(QFileInfo(accepte).isDir());
-    QCOMPARE(f.etat().outDir, accepte);
+    QCOMPARE(f.choix().etat().outDir, accepte);
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), accepte);
 }
 
@@ -382,19 +382,19 @@ void TestSourceDestination::carnet_dialogue() {
              format == 0 ? QStringLiteral("LDIF") : QStringLiteral("VCF"));
     QCOMPARE(dialogues[0].dossier, t.dossier().path());
 
-    QVERIFY(f.etat().nomManuel);
+    QVERIFY(f.choix().etat().nomManuel);
     // the book stays in the folder the user chose, whatever the format does to its name
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(),
              sortie == QStringLiteral("*") ? choisi
                                            : t.chemin(QStringLiteral("carnets/") + sortie));
     QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), formatApres);
     QCOMPARE(t.controle<QLabel>("Lbl_info_carnet")->text(), etiquette);
-    QCOMPARE(f.etat().extension, extension);
+    QCOMPARE(f.choix().etat().extension, extension);
     if (extension == QStringLiteral(".txt"))
         QCOMPARE(t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled(), listePossible);
     else
         QCOMPARE(t.controle<QCheckBox>("Chk_ListeDiff")->isEnabled(), formatApres == 0);
-    QCOMPARE(f.etat().encodage, onde::Encodage::Utf8);
+    QCOMPARE(f.choix().etat().encodage, onde::Encodage::Utf8);
     QVERIFY(t.controle<QPushButton>("Btn_lancer")->isEnabled());
 }
 
@@ -418,8 +418,8 @@ void TestSourceDestination::annulations_neChangentRien() {
                            t.controle<QLabel>("Lbl_info_extraction")->text(),
                            t.controle<QLabel>("Lbl_info_carnet")->text(),
                            QString::number(t.controle<QPushButton>("Btn_lancer")->isEnabled()),
-                           f.etat().extension,
-                           QString::number(f.etat().nomManuel)};
+                           f.choix().etat().extension,
+                           QString::number(f.choix().etat().nomManuel)};
     };
     const QStringList avant = etat();
     t.choisirExtraction(QString());

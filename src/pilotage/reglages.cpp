@@ -1,10 +1,12 @@
-#include "reglages.h"
+#include "pilotage/reglages.h"
 
-#include "identite.h"
+#include "pilotage/identite.h"
 #include "platform/fichier_ini.h"
 #include "platform/texte.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace onde {
@@ -12,6 +14,18 @@ namespace onde {
 QString SectionReglages() {
     // named after the window
     return QStringLiteral("Convertisseur");
+}
+
+QString CheminReglagesDuProgramme() {
+    // An installed program cannot write beside its executable: its settings then go to
+    // the user's configuration folder, while a copy run from a writable folder keeps
+    // them beside itself.
+    const QString executable = QCoreApplication::applicationFilePath();
+    const QString utilisateur = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString dossier = QFileInfo(executable).path();
+    const bool aCote =
+        utilisateur.isEmpty() || (!DossierSysteme(dossier) && DossierInscriptible(dossier));
+    return CheminFichierIni(executable, aCote, utilisateur);
 }
 
 void Reglages::lire(const FichierIni& ini) {

@@ -35,6 +35,10 @@ struct Reglages {
 // The section of the window's keys.
 QString SectionReglages();
 
+// Where the program keeps its settings: beside its executable when it runs from a folder
+// it may write, otherwise in the user's configuration folder.
+QString CheminReglagesDuProgramme();
+
 // A window position read from the settings, kept on the screen: a negative top becomes
 // 80 and a negative left 300; a window (its frame, title bar included) that would cross
 // the screen's bottom or right edge is put 10 pixels inside that edge.
