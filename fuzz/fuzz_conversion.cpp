@@ -74,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
                                                             : QStringLiteral("carnet.ldif"));
     p.extension = vcf ? QStringLiteral(".vcf") : QStringLiteral(".ldif");
     p.encodage = (options & 0x40) ? onde::Encodage::Ansi : onde::Encodage::Utf8;
-    // No output folder: the run takes the folder of bare names, here the run's own.
-    p.outDir = (options & 0x80) ? QString() : sortie;
+    // Chosen or not (0x80), the front end gives the run a folder that exists, here the
+    // run's own; the run takes it as given.
+    p.outDir = sortie;
     p.dossierCourant = sortie;
     p.garderSansMél = options & 0x02;
     p.copie = options & 0x04;

@@ -218,10 +218,8 @@ private:
                          std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
     void ecrireContact(Carnet& carnet, const TParent& contact);
-    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_r.outDir); }
+    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_p.outDir); }
     void inventorierCartes(Routage routage);
-    // Looked at once, before the first written contact of the run, LDIF runs included.
-    void preparerOutDir();
     void avancer(qsizetype ligne) {
         if (m_avancement)
             m_avancement(ligne, m_source.lignes.size() - 1);
@@ -236,15 +234,12 @@ private:
     Source m_source;
     Comptes m_comptes;
     qint32 m_regroupés = 0;
-    bool m_outDirPret = false;
     // Last: every card is written, then every old content of a replaced card removed,
     // before the rest of the run is undone.
     EcritureCartes m_ecritureCartes{m_p.fiche};
 };
 
 ResultatRun Run::executer() {
-    m_r.séparateur = QString();
-    m_r.outDir = m_p.outDir;
     m_r.extension = m_p.extension;
     // Recognition is not guarded: its own failure is told as it is.
     if (m_extraction.echecReconnaissance) {
@@ -264,7 +259,6 @@ ResultatRun Run::executer() {
     }
     m_source.type = reconnaissance.type;
     m_source.séparateur = reconnaissance.séparateur;
-    m_r.séparateur = reconnaissance.séparateur;
     m_format = FormatDuRun(m_p);
     m_r.extension = m_format.extension;
 
@@ -455,8 +449,6 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
     };
     const auto livrer = [&](size_t k) {
         Lot& lot = lots[k % enVol];
-        if (lot.ecrit)
-            preparerOutDir();
         m_comptes.ajouter(lot.comptes);
         std::move(lot.contactsSansMél.begin(), lot.contactsSansMél.end(),
                   std::back_inserter(m_r.sansMél));
@@ -597,16 +589,7 @@ void Run::inventorierCartes(Routage routage) {
     }
 }
 
-void Run::preparerOutDir() {
-    if (m_outDirPret)
-        return;
-    if (m_r.outDir.isEmpty() || !QFileInfo(m_r.outDir).isDir())
-        m_r.outDir = QDir::toNativeSeparators(m_p.dossierCourant);
-    m_outDirPret = true;
-}
-
 void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
-    preparerOutDir();
     if (m_format.format == FormatCarnet::Ldif) {
         EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
         return;

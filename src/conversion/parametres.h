@@ -23,8 +23,8 @@ struct ParametresRun {
     QString extension = QStringLiteral(".ldif");
     // Final encoding of the books; left unset, the ANSI code page.
     Encodage encodage = Encodage::NonDefini;
-    // Folder of the cards and of the per-class books; when it names no folder, the run
-    // takes `dossierCourant`.
+    // Folder of the cards and of the per-class books, decided once by the front end: a
+    // folder that exists, which the run uses as given.
     QString outDir;
     // Where the user's bare names live: the extraction's folder in the window, the working
     // folder on the command line.
@@ -80,11 +80,8 @@ struct ResultatRun {
     // file, what the system said).
     QString erreur;
     QString cause;
-    // The values the run leaves behind, also after a failure: the separator recognised,
-    // the books' extension, the output folder (set when a contact was written to no folder).
-    QString séparateur;
+    // The books' extension the run took, also after a failure.
     QString extension;
-    QString outDir;
     // The books published, in order, and the folder of the cards when cards were written.
     QStringList carnets;
     QString dossierCartes;

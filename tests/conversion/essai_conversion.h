@@ -28,7 +28,7 @@ struct RunEnDossier {
     QTemporaryDir tmp;
     QString sortie;
     HoteEnregistreur hote;
-    BilanRun bilan;
+    ResultatRun bilan;
 
     // The book `destination` in `sortie`, or one book per class when it is empty, in UTF-8;
     // `p` brings the options.

@@ -219,7 +219,7 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     const auto fdsAvant = DescripteursOuverts();
     HoteEnregistreur hote;
     std::optional<QString> message;
-    BilanRun bilan;
+    ResultatRun bilan;
     try {
         // a disk that fills up after 64 KiB
         std::optional<PanneEcriture> panne;
@@ -337,7 +337,7 @@ TEST_P(SourceSupprimee, AvantLeRun_NonReconnueEtRienEcrit) {
 TEST_P(SourceSupprimee, PendantLeRun_LeRunVaAuBout) {
     HoteEnregistreur hote;
     bool supprimee = false;
-    const BilanRun bilan = LancerConversion(p, etat, hote, Moment, [&](qsizetype, qsizetype) {
+    const ResultatRun bilan = LancerConversion(p, etat, hote, Moment, [&](qsizetype, qsizetype) {
         if (!supprimee)
             supprimee = QFile::remove(p.source);
     });

@@ -213,7 +213,7 @@ TEST_P(Volume, IssueClaireEtMemoireBornee) {
         Issue issue = Issue::EchecLecture;
         QString message;
         try {
-            const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
+            const ResultatRun bilan = LancerConversion(p, etat, hote, Moment);
             issue = bilan.issue == IssueRun::NonReconnue    ? Issue::NonReconnue
                     : bilan.issue == IssueRun::AucunContact ? Issue::AucunContact
                                                             : Issue::Terminee;

@@ -76,7 +76,7 @@ TEST(ResponsablesBlancs, SeulementDesBlancs_AucunContact) {
     etat.outDir = tmp.path();
     etat.extension = QStringLiteral(".vcf");
     HoteEnregistreur hote;
-    const BilanRun bilan = LancerConversion(p, etat, hote, Moment);
+    const ResultatRun bilan = LancerConversion(p, etat, hote, Moment);
     EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
     EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
     EXPECT_TRUE(bilan.sansMél.empty());

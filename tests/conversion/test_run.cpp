@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(QFile::copy(DonneeConversion(fixture), p.source));
     }
 
-    BilanRun Lancer() { return LancerConversion(p, etat, hote, Moment); }
+    ResultatRun Lancer() { return LancerConversion(p, etat, hote, Moment); }
 
     // Runs and returns the message of the failure, or nothing.
     std::optional<QString> LancerEchec() {
@@ -117,7 +117,7 @@ TEST_P(Conversion_, LivreLesFichiersAttendus) {
     p.fiche.taille = c.taille;
     p.fiche.nomEnfant = c.nomEnfant;
 
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
 
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     const QByteArray attendu = LireOctets(Attendu + QString::fromUtf8(c.attendu));
@@ -196,7 +196,7 @@ TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
     etat.outDir = sortie;
     p.parClasse = true;
     p.listeDiffusion = true;
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     EXPECT_EQ(bilan.contactsTrouvés, 4);
     EXPECT_TRUE(MemesArbres(sortie, DonneeConversion(QStringLiteral("hors_ansi/par_classe"))));
@@ -205,7 +205,7 @@ TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
 TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
     Source(QStringLiteral("sans_mel.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.contactsTrouvés, 1);
     EXPECT_EQ(bilan.contactsSansMél, 1);
     EXPECT_EQ(LireOctets(p.destination), QByteArray());
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Run, EnteteSeule_CarnetVideSansReencodage) {
     Source(QStringLiteral("entete_seule.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
     EXPECT_TRUE(QFileInfo::exists(p.destination));
     EXPECT_EQ(LireOctets(p.destination), QByteArray());
@@ -266,14 +266,12 @@ TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
     Source(QStringLiteral("inconnue.csv"));
     p.destination = Chemin(QStringLiteral("carnet.ldif"));
     EcrireOctets(p.destination, "ancien\r\n");
-    etat.séparateur = QStringLiteral(",");
     p.copie = true;
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::NonReconnue);
     EXPECT_EQ(hote.messages, QStringList{MessageExtractionNonReconnue()});
     EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(etat.séparateur, QStringLiteral(","));
     EXPECT_EQ(etat.extension, QStringLiteral(".ldif"));
 }
 
@@ -351,7 +349,7 @@ TEST_F(Run, ResponsablesParClasse_RienEcritEtCarnetIntact) {
     EcrireOctets(p.destination, "ancien\r\n");
     p.parClasse = true;
     p.copie = true;
-    const BilanRun bilan = Lancer();
+    const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
     EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
     EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
@@ -415,12 +413,15 @@ TEST_P(DossierDeSortie, AbsentOuVide_DossierCourant) {
 
 INSTANTIATE_TEST_SUITE_P(Run, DossierDeSortie, ::testing::Values("", "/nulle/part/h3"));
 
-TEST_F(Run, AucunContactEcrit_DossierDeSortieInchange) {
+// The cards' folder comes with the first card: a run that writes no contact makes none.
+TEST_F(Run, AucunContactEcrit_PasDeDossierDeCartes) {
     Source(QStringLiteral("sans_mel.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    etat.outDir = QStringLiteral("/nulle/part/h3");
+    p.destination = Chemin(QStringLiteral("carnet.vcf"));
+    etat.extension = QStringLiteral(".vcf");
+    etat.outDir = dossier.path();
     Lancer();
-    EXPECT_EQ(etat.outDir, QStringLiteral("/nulle/part/h3"));
+    EXPECT_EQ(etat.outDir, dossier.path());
+    EXPECT_FALSE(QFileInfo::exists(Chemin(QStringLiteral("VCards"))));
 }
 
 // --- Failures --------------------------------------------------------------------------
@@ -702,7 +703,7 @@ TEST_P(Exemple, SeConvertitSansPerte) {
         p.destination = Chemin(QStringLiteral("carnet") + QString::fromUtf8(extension));
         p.garderSansMél = true;
         EXPECT_EQ(int(TypeFichier(p.source).type), GetParam().type);
-        const BilanRun bilan = Lancer();
+        const ResultatRun bilan = Lancer();
         EXPECT_EQ(bilan.issue, IssueRun::Terminee);
         EXPECT_GE(bilan.contactsTrouvés, 30);
         EXPECT_GT(bilan.contactsSansMél, 0);

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,10 +27,9 @@ inline QDateTime Moment() {
 }
 
 // What a test keeps from one run to the next, as the window keeps it: the extension
-// chosen, the separator, the output folder.
+// chosen, the output folder.
 struct EtatRun {
     QString extension;
-    QString séparateur;
     QString outDir;
 };
 
@@ -41,14 +41,14 @@ struct HoteEnregistreur {
     ResultatRun resultat;
 };
 
-using BilanRun = ResultatRun;
-
-// A run as a front end makes it: `etat` gives the extension chosen and the output folder
-// and takes back what the run leaves; names resolve against the current folder, as on the
-// command line. A failure is raised with the message the front ends show.
-inline BilanRun LancerConversion(ParametresRun p, EtatRun& etat, HoteEnregistreur& hote,
-                                 const Horloge& horloge = HeureLocale,
-                                 const Avancement& avancement = {}) {
+// A run as a front end makes it: `etat` gives the extension chosen and the output folder,
+// which becomes the current folder when it names none that exists, as the front ends
+// decide it; it takes back the extension the run took and the folder it was given. Names
+// resolve against the current folder, as on the command line. A failure is raised with the
+// message the front ends show.
+inline ResultatRun LancerConversion(ParametresRun p, EtatRun& etat, HoteEnregistreur& hote,
+                                    const Horloge& horloge = HeureLocale,
+                                    const Avancement& avancement = {}) {
     if (p.dossierCourant.isEmpty())
         p.dossierCourant = QDir::toNativeSeparators(QDir::currentPath());
     // an absolute path is kept as the test wrote it: the messages name it so
@@ -58,12 +58,12 @@ inline BilanRun LancerConversion(ParametresRun p, EtatRun& etat, HoteEnregistreu
         p.destination = CheminAbsolu(p.destination, p.dossierCourant);
     if (!etat.extension.isEmpty())
         p.extension = etat.extension;
-    p.outDir = etat.outDir;
+    p.outDir = etat.outDir.isEmpty() || !QFileInfo(etat.outDir).isDir()
+                   ? QDir::toNativeSeparators(p.dossierCourant)
+                   : etat.outDir;
     ResultatRun resultat = onde::LancerConversion(p, avancement, horloge);
     etat.extension = resultat.extension;
-    if (!resultat.séparateur.isEmpty())
-        etat.séparateur = resultat.séparateur;
-    etat.outDir = resultat.outDir;
+    etat.outDir = p.outDir;
     hote.messages << resultat.messages;
     if (resultat.bilan >= 0)
         hote.sansMél = resultat.sansMél;
