@@ -340,8 +340,9 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
                 QStringLiteral("Impossible de créer le dossier « %1 »").arg(Natif(p.destination))));
         return SortieEchec;
     }
-    // The run takes the output folder as given: the working folder when none exists there
-    // (a per-class folder named is the books' own, and stays as named).
+    // The run takes the output folder as given: the working folder when none is named, or
+    // when a single book's is not there; a per-class folder named holds the books too, and
+    // stays as named.
     if (p.outDir.isEmpty() || (!p.parClasse && !QFileInfo(p.outDir).isDir()))
         demande.parametres.outDir = Natif(p.dossierCourant);
 
