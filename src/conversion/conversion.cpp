@@ -49,7 +49,7 @@ struct Comptes {
     qint32 sansMél = 0;
     qint32 vides = 0;
 
-    void compter(const TParent& contact) {
+    void compter(const ContactEmprunte& contact) {
         trouvés = qint32(quint32(trouvés) + 1u);
         if (contact.mél.isEmpty())
             sansMél = qint32(quint32(sansMél) + 1u);
@@ -64,7 +64,7 @@ struct Comptes {
 
 // The one rule of what goes into a book: a contact with an e-mail, or any contact when
 // those without one are kept.
-bool Garde(const TParent& contact, bool garderSansMél) {
+bool Garde(const ContactEmprunte& contact, bool garderSansMél) {
     return !contact.mél.isEmpty() || garderSansMél;
 }
 
@@ -94,7 +94,7 @@ public:
     explicit PuitsVers(F& f) : m_f(f) {}
     qsizetype livre = 0;
     qint32 vides = 0; // records left out as blank
-    void EnregistrerContact(const TParent& contact) override {
+    void EnregistrerContact(const ContactEmprunte& contact) override {
         // a responsable left blank in the extraction is nobody: no contact at all
         if (contact.nom.isEmpty() && contact.prénom.isEmpty() && contact.mél.isEmpty()) {
             vides = qint32(quint32(vides) + 1u);
@@ -110,9 +110,6 @@ private:
 // What `f` reads of the contacts it is handed.
 struct Lecture {
     bool identitéSeule = false; // only the texts that tell a person apart
-    // only during the call: the texts may view the row (PuitsContacts::vues), and a
-    // contact kept goes through CopiePropre
-    bool pendantAppel = false;
 };
 
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
@@ -125,7 +122,6 @@ qint32 PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetyp
                          Lecture lecture = {}) {
     PuitsVers<std::remove_reference_t<F>> puits(f);
     puits.identitéSeule(lecture.identitéSeule);
-    puits.vues(lecture.pendantAppel);
     PourChaqueRangee(
         source.lignes, source.séparateur, source.avecSuites,
         [&](const Rangee& champs, qsizetype ligne) {
@@ -214,11 +210,13 @@ private:
     int fils() const;
     // Counts a contact met, keeps it for the list of contacts without e-mail when asked;
     // whether it goes into its book. From any thread: it reads only the parameters.
-    bool compterEtGarder(const TParent& contact, Comptes& comptes,
+    bool compterEtGarder(const ContactEmprunte& contact, Comptes& comptes,
                          std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
-    void ecrireContact(Carnet& carnet, const TParent& contact);
-    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_r.outDir); }
+    void ecrireContact(Carnet& carnet, const ContactEmprunte& contact);
+    void ecrireCarte(const ContactEmprunte& contact) {
+        m_ecritureCartes.ecrire(contact, m_r.outDir);
+    }
     void inventorierCartes(Routage routage);
     // Looked at once, before the first written contact of the run, LDIF runs included.
     void preparerOutDir();
@@ -364,11 +362,11 @@ int Run::fils() const {
     return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
 }
 
-bool Run::compterEtGarder(const TParent& contact, Comptes& comptes,
+bool Run::compterEtGarder(const ContactEmprunte& contact, Comptes& comptes,
                           std::vector<TParent>& sansMél) const {
     comptes.compter(contact);
     if (m_p.listeSansMél && contact.mél.isEmpty())
-        sansMél.push_back(CopiePropre(contact));
+        sansMél.push_back(contact.copie());
     return Garde(contact, m_p.garderSansMél);
 }
 
@@ -394,12 +392,13 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
     try {
         const qint32 vides = PourChaqueContact(
             m_source, routage,
-            [&](const TParent& contact, qsizetype livre) {
+            [&](const ContactEmprunte& contact, qsizetype livre) {
                 if (compterEtGarder(contact, m_comptes, m_r.sansMél))
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
-            1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
+            1, -1, [this](qsizetype ligne) { avancer(ligne); });
         m_comptes.compterVides(vides);
+        m_ecritureCartes.verifierFin();
     } catch (...) {
         // a card that failed before this row is the run's first failure
         m_ecritureCartes.finir();
@@ -439,7 +438,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         try {
             lot.comptes.vides = PourChaqueContact(
                 m_source, routeurs[fil],
-                [&](const TParent& contact, qsizetype livre) {
+                [&](const ContactEmprunte& contact, qsizetype livre) {
                     if (!compterEtGarder(contact, lot.comptes, lot.contactsSansMél))
                         return;
                     auto& feuillet = lot.feuillets[size_t(livre)];
@@ -448,7 +447,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                     lot.ecrit = true;
                     EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
                 },
-                lot.debut, lot.fin, nullptr, {.pendantAppel = true});
+                lot.debut, lot.fin, nullptr);
         } catch (...) {
             lot.erreur = std::current_exception();
         }
@@ -492,7 +491,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
         echoue[k % enVol] = 0;
         try {
             PourChaqueContact(m_source, routeurs[fil],
-                              [&](const TParent& contact, qsizetype livre) {
+                              [&](const ContactEmprunte& contact, qsizetype livre) {
                                   if (!Garde(contact, m_p.garderSansMél))
                                       return;
                                   auto& lignes = parLivre[size_t(livre)];
@@ -500,8 +499,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
                                       lignes = std::make_unique<Membres>(encodage);
                                   AjouterMembreLDIF(contact, *lignes, textes[fil]);
                               },
-                              bornes[k].first, bornes[k].second, nullptr,
-                              {.identitéSeule = true, .pendantAppel = true});
+                              bornes[k].first, bornes[k].second, nullptr, {.identitéSeule = true});
         } catch (...) {
             echoue[k % enVol] = 1;
         }
@@ -534,7 +532,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     std::vector<std::pair<qsizetype, qsizetype>> ordreSansMél;
     const qint32 vides = PourChaqueContact(
         m_source, routage,
-        [&](const TParent& contact, qsizetype livre) {
+        [&](const ContactEmprunte& contact, qsizetype livre) {
             m_comptes.compter(contact);
             const bool garde = Garde(contact, m_p.garderSansMél);
             qsizetype indice = 0;
@@ -578,6 +576,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             ecrireCarte(contact);
+    m_ecritureCartes.verifierFin();
     m_ecritureCartes.finir();
 }
 
@@ -587,13 +586,14 @@ void Run::inventorierCartes(Routage routage) {
     Cartes& inventaire = m_ecritureCartes.inventorier(m_source.lignes.size());
     try {
         PourChaqueContact(m_source, routage,
-                          [this, &inventaire](const TParent& contact, qsizetype) {
+                          [this, &inventaire](const ContactEmprunte& contact, qsizetype) {
                               if (Garde(contact, m_p.garderSansMél))
                                   inventaire.inscrire(contact);
                           },
-                          1, -1, nullptr, {.identitéSeule = true, .pendantAppel = true});
+                          1, -1, nullptr, {.identitéSeule = true});
     } catch (...) {
         // the writing meets the same failure at the same row, and reports it
+        inventaire.inventaireInterrompu();
     }
 }
 
@@ -605,7 +605,7 @@ void Run::preparerOutDir() {
     m_outDirPret = true;
 }
 
-void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
+void Run::ecrireContact(Carnet& carnet, const ContactEmprunte& contact) {
     preparerOutDir();
     if (m_format.format == FormatCarnet::Ldif) {
         EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);

@@ -13,7 +13,7 @@ namespace onde {
 // nobody's and stays alone.
 // What makes two contacts of one name the same person: the same e-mail address, without
 // regard to case, or, both without e-mail, the same postal address.
-QString CleIdentite(const TParent& contact);
+QString CleIdentite(const ContactEmprunte& contact);
 
 class Regroupement {
 public:
@@ -21,7 +21,7 @@ public:
     // children follow one another as a responsables extraction lists them, " * " apart,
     // and an empty field takes the later contact's value. `indice` is where it went.
     // True when merged.
-    bool ajouter(const TParent& contact, qsizetype& indice);
+    bool ajouter(const ContactEmprunte& contact, qsizetype& indice);
 
     const std::vector<TParent>& contacts() const { return m_contacts; }
 
