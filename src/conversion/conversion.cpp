@@ -35,8 +35,8 @@ namespace onde {
 
 namespace {
 
-// How often a walk tells how far it is; a file of fewer than twice as many rows is written
-// on one thread.
+// Not the size of a lot (LignesParLotEcrit): how often a walk tells how far it is, and half
+// the rows a file needs to be written on more than one thread.
 constexpr qsizetype LignesParLot = 4096;
 // The rows of a lot that a thread writes: the leaves of a wave of lots are held at once, and
 // the extraction already takes twice its size in memory.
