@@ -180,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                                .attendu = CarnetEgalExtraction,
                                .cheminAttendu = "EXTRACTION.CSV"},
 #else
-                       CasUsage{.nom = "CarnetSurExtractionEnMajuscules",
-                                .question = P,
-                                .source = "extraction.csv",
-                                .destination = "EXTRACTION.CSV"},
+                      CasUsage{.nom = "CarnetSurExtractionEnMajuscules",
+                               .question = P,
+                               .source = "extraction.csv",
+                               .destination = "EXTRACTION.CSV"},
 #endif
                       // the format named against the book's own extension
                       CasUsage{.nom = "FormatLdifVersLdif",
