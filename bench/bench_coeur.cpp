@@ -45,7 +45,7 @@ const QString Separateur = QStringLiteral(";");
 // Takes every record and keeps only a count, so that the mapping alone is measured.
 class PuitsNul : public PuitsContacts {
 public:
-    void EnregistrerContact(const TParent& contact) override {
+    void EnregistrerContact(const ContactEmprunte& contact) override {
         benchmark::DoNotOptimize(contact.mél.size());
         ++nombre;
     }
@@ -56,7 +56,7 @@ TParent ContactType() {
     Rangee r = DecouperLigne(Lignes3[0], Separateur);
     struct Garde : PuitsContacts {
         TParent c;
-        void EnregistrerContact(const TParent& contact) override { c = contact; }
+        void EnregistrerContact(const ContactEmprunte& contact) override { c = contact.copie(); }
     } garde;
     TraiterLigne(TypeExtraction::ExtractionResponsables, r, garde);
     return garde.c;

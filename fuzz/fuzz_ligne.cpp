@@ -12,7 +12,7 @@
 namespace {
 class PuitsNul : public onde::PuitsContacts {
 public:
-    void EnregistrerContact(const onde::TParent& contact) override {
+    void EnregistrerContact(const onde::ContactEmprunte& contact) override {
         taille += contact.patronyme.size() + contact.enfants.size() + contact.mél.size();
         ++contacts;
     }

@@ -18,7 +18,7 @@ const QDate jourZero(1899, 12, 30);
 
 // Hands the entry's first line, in pieces, to `f`: the one line that can give a list
 // member, the same for the entry and for its member.
-template <typename F> auto AvecLigneDn(const TParent& contact, F&& f) {
+template <typename F> auto AvecLigneDn(const ContactEmprunte& contact, F&& f) {
     return f({Litteral(u"dn: cn="), contact.patronyme, Litteral(u" +mail="), contact.mél});
 }
 
@@ -54,8 +54,8 @@ QString HorodatageLDIF(double moment) {
     return QString::number(SecondesLDIF(moment));
 }
 
-void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
-                     const Horloge& horloge) {
+void EcrireFicheLDIF(EcrivainLignes& carnet, const ContactEmprunte& contact,
+                     const OptionsFiche& options, const Horloge& horloge) {
     AvecLigneDn(contact,
                 [&](std::initializer_list<QStringView> ligne) { carnet.ecrireLigne(ligne); });
     carnet.ecrireOctets("objectclass: top\r\n"
@@ -97,7 +97,8 @@ void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const Optio
     carnet.ecrireLigne(QStringView());
 }
 
-bool AjouterMembreLDIF(const TParent& contact, EcrivainLignes& membres, TextesMembre& textes) {
+bool AjouterMembreLDIF(const ContactEmprunte& contact, EcrivainLignes& membres,
+                       TextesMembre& textes) {
     return AvecLigneDn(contact, [&](std::initializer_list<QStringView> ligne) {
         return AjouterMembre(ligne, membres, textes);
     });

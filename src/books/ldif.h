@@ -19,12 +19,13 @@ double JoursDepuis1899(const QDateTime& momentLocal);
 QString HorodatageLDIF(double moment);
 
 // Appends one LDIF person entry (and its closing empty line) to the book.
-void EcrireFicheLDIF(EcrivainLignes& carnet, const TParent& contact, const OptionsFiche& options,
-                     const Horloge& horloge = HeureLocale);
+void EcrireFicheLDIF(EcrivainLignes& carnet, const ContactEmprunte& contact,
+                     const OptionsFiche& options, const Horloge& horloge = HeureLocale);
 
 // The member line that the entry EcrireFicheLDIF writes for `contact` gives its book's
 // distribution list (AjouterMembre's rule), appended to `membres`; false when it gives
 // none.
-bool AjouterMembreLDIF(const TParent& contact, EcrivainLignes& membres, TextesMembre& textes);
+bool AjouterMembreLDIF(const ContactEmprunte& contact, EcrivainLignes& membres,
+                       TextesMembre& textes);
 
 } // namespace onde

@@ -97,13 +97,13 @@ QString TexteListeSansMél(const std::vector<TParent>& contacts) {
             morceaux << QStringLiteral("enfant(s) : ") + c.enfants;
         if (!c.classe.isEmpty())
             morceaux << QStringLiteral("classe : ") + c.classe;
-        QStringList telephones;
+        QStringList téléphones;
         for (const QString& t : {c.téléphone_maison, c.téléphone_portable, c.téléphone_travail})
             if (!t.isEmpty())
-                telephones << t;
-        morceaux << (telephones.isEmpty()
+                téléphones << t;
+        morceaux << (téléphones.isEmpty()
                          ? QStringLiteral("aucun téléphone")
-                         : QStringLiteral("tél. ") + telephones.join(QStringLiteral(", ")));
+                         : QStringLiteral("tél. ") + téléphones.join(QStringLiteral(", ")));
         lignes << morceaux.join(QStringLiteral(" — "));
     }
     return lignes.join(u'\n');

@@ -20,7 +20,8 @@ QStringView SansBlancsAutour(QStringView texte) {
 
 } // namespace
 
-void EcrireFicheVCF(EcrivainLignes& fichier, const TParent& contact, const OptionsFiche& options) {
+void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
+                    const OptionsFiche& options) {
     fichier.ecrireLigne(Litteral(u"BEGIN:VCARD"));
     fichier.ecrireLigne(Litteral(u"VERSION:4.0"));
     fichier.ecrireLigne({Litteral(u"EMAIL;PREF=1:"), contact.mél});

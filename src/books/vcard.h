@@ -8,6 +8,7 @@ namespace onde {
 class EcrivainLignes;
 
 // Appends one vCard 4.0 card (8 lines, or 12 in a complete book).
-void EcrireFicheVCF(EcrivainLignes& fichier, const TParent& contact, const OptionsFiche& options);
+void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
+                    const OptionsFiche& options);
 
 } // namespace onde

@@ -285,15 +285,53 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     return demande;
 }
 
+// A usage problem in the command line's words, which name its options.
+QString TexteProbleme(const Probleme& probleme) {
+    const QString chemin = Natif(probleme.chemin);
+    switch (probleme.nature) {
+    case ProblemeUsage::DestinationVide:
+        return QStringLiteral("La destination est vide.");
+    case ProblemeUsage::OptionsExclusives:
+        return QStringLiteral("Les options --regrouper et --nom-enfant s'excluent : choisissez "
+                              "l'une ou l'autre.");
+    case ProblemeUsage::DestinationDossier:
+        return QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du "
+                              "carnet (ou ajoutez --par-classe).")
+            .arg(chemin);
+    case ProblemeUsage::DestinationPasDossier:
+        return QStringLiteral("La destination « %1 » n'est pas un dossier : avec --par-classe, "
+                              "elle nomme le dossier des carnets.")
+            .arg(chemin);
+    case ProblemeUsage::ListeHorsLdif:
+        return QStringLiteral("L'option --liste ne vaut que pour un carnet LDIF, pas pour un "
+                              "carnet vcf.");
+    case ProblemeUsage::ExtractionIntrouvable:
+        return QStringLiteral("L'extraction « %1 » est introuvable.").arg(chemin);
+    case ProblemeUsage::ExtractionDossier:
+        return QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.").arg(chemin);
+    case ProblemeUsage::CarnetEgalExtraction:
+        return MessageCarnetEgalExtraction();
+    case ProblemeUsage::FormatLdifContraire:
+        return QStringLiteral("L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un "
+                              "carnet en %1 (toute extension autre que .ldif fait un carnet vcf).")
+            .arg(PartieExtension(probleme.chemin));
+    case ProblemeUsage::FormatVcfContraire:
+        return QStringLiteral("L'option --format=vcf ne vaut que pour un carnet vcf, pas pour un "
+                              "carnet en %1.")
+            .arg(PartieExtension(probleme.chemin));
+    }
+    return {};
+}
+
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
 int Verifier(Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
     // before the check of --liste, which would blame the list for the destination's format
     if (demande.formatNomme)
-        if (std::optional<QString> erreur = VerifierFormatNomme(p))
-            return ErreurUsage(erreurs, *erreur);
-    if (std::optional<QString> erreur = VerifierParametres(p))
-        return ErreurUsage(erreurs, *erreur);
+        if (const std::optional<Probleme> probleme = VerifierFormatNomme(p))
+            return ErreurUsage(erreurs, TexteProbleme(*probleme));
+    if (const std::optional<Probleme> probleme = VerifierParametres(p))
+        return ErreurUsage(erreurs, TexteProbleme(*probleme));
     demande.extraction = LireExtraction(p.source);
     // the books the run will write, asked only when a file goes beside them
     const QStringList carnets = demande.listeSansMél.isEmpty() && demande.fiches.isEmpty()

@@ -3,19 +3,24 @@
 #include "conversion/regroupement.h"
 #include "platform/chemins.h"
 
+#include <QtGlobal>
+
+#include <utility>
+
 namespace onde {
 
 namespace {
 
-QString BaseDeCarte(const TParent& contact) {
+QString BaseDeCarte(const ContactEmprunte& contact) {
     // a name never leaves the folder nor fails the run on a character the file system
     // refuses
-    return NomDeFichierSur(contact.nom + QLatin1Char(' ') + contact.prénom);
+    QString nom;
+    nom.reserve(contact.nom.size() + 1 + contact.prénom.size());
+    return NomDeFichierSur(std::move(nom.append(contact.nom).append(u' ').append(contact.prénom)));
 }
 
-// Who a contact is, from its card's base name: a text of its own (the contact may view
-// its row).
-QString Personne(const QString& base, const TParent& contact) {
+// Who a contact is, from its card's base name.
+QString Personne(const QString& base, const ContactEmprunte& contact) {
     const QString cle = CleNomDeFichier(base);
     const QString identite = CleIdentite(contact);
     QString personne;
@@ -25,7 +30,7 @@ QString Personne(const QString& base, const TParent& contact) {
 
 } // namespace
 
-QString NomDeCarte(const TParent& contact) {
+QString NomDeCarte(const ContactEmprunte& contact) {
     return BaseDeCarte(contact) + QStringLiteral(".vcf");
 }
 
@@ -35,7 +40,7 @@ Cartes::Cartes(qsizetype contacts) {
     m_ordre.reserve(size_t(contacts));
 }
 
-void Cartes::inscrire(const TParent& contact) {
+void Cartes::inscrire(const ContactEmprunte& contact) {
     const QString base = BaseDeCarte(contact);
     // one look-up: a person met for the first time gets 0, their card's place is kept plus one
     qsizetype& carte = m_personnes[Personne(base, contact)];
@@ -56,7 +61,16 @@ void Cartes::inscrire(const TParent& contact) {
     m_ordre.push_back(qint32(carte - 1));
 }
 
-std::optional<QString> Cartes::aEcrire() {
+std::optional<QString> Cartes::aEcrire(const ContactEmprunte& contact) {
+    Q_ASSERT_X(m_suivant < m_ordre.size(), "Cartes::aEcrire",
+               "more contacts written than inscribed");
+#ifndef QT_NO_DEBUG
+    const auto inscrit = m_personnes.constFind(Personne(BaseDeCarte(contact), contact));
+    Q_ASSERT_X(inscrit != m_personnes.constEnd() && *inscrit == m_ordre[m_suivant] + 1,
+               "Cartes::aEcrire", "not the contact inscribed at this place");
+#else
+    Q_UNUSED(contact);
+#endif
     // the person of each contact is known from the first pass: not worked out again
     if (m_suivant >= m_ordre.size())
         return std::nullopt;
@@ -64,6 +78,13 @@ std::optional<QString> Cartes::aEcrire() {
     if (--carte.restantes > 0)
         return std::nullopt;
     return carte.nom;
+}
+
+void Cartes::verifierFin() const {
+    Q_ASSERT_X(!m_interrompu, "Cartes::verifierFin",
+               "the inventory stopped at a row the writing went through");
+    Q_ASSERT_X(m_suivant == m_ordre.size(), "Cartes::verifierFin",
+               "fewer contacts written than inscribed");
 }
 
 } // namespace onde

@@ -20,13 +20,18 @@ public:
     // `contacts`: about how many will be given, so that the tables are made once.
     explicit Cartes(qsizetype contacts = 0);
 
-    // First pass: each contact that will have a card, in the order the run writes them. The
-    // contact is not kept: it may view its row.
-    void inscrire(const TParent& contact);
-    // Second pass, the same contacts in the same order: for the next one, the card's file
-    // name when this is the last time its person is met (the card is then written),
-    // nothing otherwise.
-    std::optional<QString> aEcrire();
+    // First pass: each contact that will have a card, in the order the run writes them.
+    void inscrire(const ContactEmprunte& contact);
+    // Second pass, the same contacts in the same order, stopping at the same failing row:
+    // for `contact`, the card's file name when this is the last time its person is met
+    // (the card is then written), nothing otherwise. A debug build stops on a contact that
+    // is not the one inscribed at its place.
+    std::optional<QString> aEcrire(const ContactEmprunte& contact);
+    // The first pass stopped at a failing row.
+    void inventaireInterrompu() { m_interrompu = true; }
+    // A second pass that went through every row: a debug build stops unless it met every
+    // contact inscribed and the first pass did not stop early.
+    void verifierFin() const;
 
 private:
     struct Carte {
@@ -38,10 +43,11 @@ private:
     std::vector<qint32> m_ordre; // each contact's card, in the order given
     size_t m_suivant = 0;
     QSet<QString> m_noms; // card names taken, as the platform compares them
+    bool m_interrompu = false;
 };
 
 // The card's file name of a contact before any namesake is met: "NOM Prénom.vcf", made safe
 // as a file name.
-QString NomDeCarte(const TParent& contact);
+QString NomDeCarte(const ContactEmprunte& contact);
 
 } // namespace onde

@@ -35,8 +35,8 @@ namespace onde {
 
 namespace {
 
-// How often a walk tells how far it is; a file of fewer than twice as many rows is written
-// on one thread.
+// Not the size of a lot (LignesParLotEcrit): how often a walk tells how far it is, and half
+// the rows a file needs to be written on more than one thread.
 constexpr qsizetype LignesParLot = 4096;
 // The rows of a lot that a thread writes: the leaves of a wave of lots are held at once, and
 // the extraction already takes twice its size in memory.
@@ -49,7 +49,7 @@ struct Comptes {
     qint32 sansMél = 0;
     qint32 vides = 0;
 
-    void compter(const TParent& contact) {
+    void compter(const ContactEmprunte& contact) {
         trouvés = qint32(quint32(trouvés) + 1u);
         if (contact.mél.isEmpty())
             sansMél = qint32(quint32(sansMél) + 1u);
@@ -64,7 +64,7 @@ struct Comptes {
 
 // The one rule of what goes into a book: a contact with an e-mail, or any contact when
 // those without one are kept.
-bool Garde(const TParent& contact, bool garderSansMél) {
+bool Garde(const ContactEmprunte& contact, bool garderSansMél) {
     return !contact.mél.isEmpty() || garderSansMél;
 }
 
@@ -94,7 +94,7 @@ public:
     explicit PuitsVers(F& f) : m_f(f) {}
     qsizetype livre = 0;
     qint32 vides = 0; // records left out as blank
-    void EnregistrerContact(const TParent& contact) override {
+    void EnregistrerContact(const ContactEmprunte& contact) override {
         // a responsable left blank in the extraction is nobody: no contact at all
         if (contact.nom.isEmpty() && contact.prénom.isEmpty() && contact.mél.isEmpty()) {
             vides = qint32(quint32(vides) + 1u);
@@ -110,9 +110,6 @@ private:
 // What `f` reads of the contacts it is handed.
 struct Lecture {
     bool identitéSeule = false; // only the texts that tell a person apart
-    // only during the call: the texts may view the row (PuitsContacts::vues), and a
-    // contact kept goes through CopiePropre
-    bool pendantAppel = false;
 };
 
 // The one walk of the run: every contact of the rows of lines [debut, fin), with the book
@@ -125,7 +122,6 @@ qint32 PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetyp
                          Lecture lecture = {}) {
     PuitsVers<std::remove_reference_t<F>> puits(f);
     puits.identitéSeule(lecture.identitéSeule);
-    puits.vues(lecture.pendantAppel);
     PourChaqueRangee(
         source.lignes, source.séparateur, source.avecSuites,
         [&](const Rangee& champs, qsizetype ligne) {
@@ -214,11 +210,13 @@ private:
     int fils() const;
     // Counts a contact met, keeps it for the list of contacts without e-mail when asked;
     // whether it goes into its book. From any thread: it reads only the parameters.
-    bool compterEtGarder(const TParent& contact, Comptes& comptes,
+    bool compterEtGarder(const ContactEmprunte& contact, Comptes& comptes,
                          std::vector<TParent>& sansMél) const;
     // A contact's entry into its book, and its card.
-    void ecrireContact(Carnet& carnet, const TParent& contact);
-    void ecrireCarte(const TParent& contact) { m_ecritureCartes.ecrire(contact, m_p.outDir); }
+    void ecrireContact(Carnet& carnet, const ContactEmprunte& contact);
+    void ecrireCarte(const ContactEmprunte& contact) {
+        m_ecritureCartes.ecrire(contact, m_p.outDir);
+    }
     void inventorierCartes(Routage routage);
     void avancer(qsizetype ligne) {
         if (m_avancement)
@@ -358,11 +356,11 @@ int Run::fils() const {
     return qMax(1, m_p.fils > 0 ? m_p.fils : QThread::idealThreadCount());
 }
 
-bool Run::compterEtGarder(const TParent& contact, Comptes& comptes,
+bool Run::compterEtGarder(const ContactEmprunte& contact, Comptes& comptes,
                           std::vector<TParent>& sansMél) const {
     comptes.compter(contact);
     if (m_p.listeSansMél && contact.mél.isEmpty())
-        sansMél.push_back(CopiePropre(contact));
+        sansMél.push_back(contact.copie());
     return Garde(contact, m_p.garderSansMél);
 }
 
@@ -388,12 +386,13 @@ void Run::ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage) {
     try {
         const qint32 vides = PourChaqueContact(
             m_source, routage,
-            [&](const TParent& contact, qsizetype livre) {
+            [&](const ContactEmprunte& contact, qsizetype livre) {
                 if (compterEtGarder(contact, m_comptes, m_r.sansMél))
                     ecrireContact(*carnets[size_t(livre)], contact);
             },
-            1, -1, [this](qsizetype ligne) { avancer(ligne); }, {.pendantAppel = true});
+            1, -1, [this](qsizetype ligne) { avancer(ligne); });
         m_comptes.compterVides(vides);
+        m_ecritureCartes.verifierFin();
     } catch (...) {
         // a card that failed before this row is the run's first failure
         m_ecritureCartes.finir();
@@ -433,7 +432,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
         try {
             lot.comptes.vides = PourChaqueContact(
                 m_source, routeurs[fil],
-                [&](const TParent& contact, qsizetype livre) {
+                [&](const ContactEmprunte& contact, qsizetype livre) {
                     if (!compterEtGarder(contact, lot.comptes, lot.contactsSansMél))
                         return;
                     auto& feuillet = lot.feuillets[size_t(livre)];
@@ -442,7 +441,7 @@ void Run::ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& rout
                     lot.ecrit = true;
                     EcrireFicheLDIF(*feuillet, contact, m_p.fiche, horloge);
                 },
-                lot.debut, lot.fin, nullptr, {.pendantAppel = true});
+                lot.debut, lot.fin, nullptr);
         } catch (...) {
             lot.erreur = std::current_exception();
         }
@@ -484,7 +483,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
         echoue[k % enVol] = 0;
         try {
             PourChaqueContact(m_source, routeurs[fil],
-                              [&](const TParent& contact, qsizetype livre) {
+                              [&](const ContactEmprunte& contact, qsizetype livre) {
                                   if (!Garde(contact, m_p.garderSansMél))
                                       return;
                                   auto& lignes = parLivre[size_t(livre)];
@@ -492,8 +491,7 @@ void Run::poserListes(const std::vector<Carnet*>& carnets, const Routage& routag
                                       lignes = std::make_unique<Membres>(encodage);
                                   AjouterMembreLDIF(contact, *lignes, textes[fil]);
                               },
-                              bornes[k].first, bornes[k].second, nullptr,
-                              {.identitéSeule = true, .pendantAppel = true});
+                              bornes[k].first, bornes[k].second, nullptr, {.identitéSeule = true});
         } catch (...) {
             echoue[k % enVol] = 1;
         }
@@ -526,7 +524,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     std::vector<std::pair<qsizetype, qsizetype>> ordreSansMél;
     const qint32 vides = PourChaqueContact(
         m_source, routage,
-        [&](const TParent& contact, qsizetype livre) {
+        [&](const ContactEmprunte& contact, qsizetype livre) {
             m_comptes.compter(contact);
             const bool garde = Garde(contact, m_p.garderSansMél);
             qsizetype indice = 0;
@@ -570,6 +568,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     for (const TParent& contact : cartes)
         if (Garde(contact, m_p.garderSansMél))
             ecrireCarte(contact);
+    m_ecritureCartes.verifierFin();
     m_ecritureCartes.finir();
 }
 
@@ -579,17 +578,18 @@ void Run::inventorierCartes(Routage routage) {
     Cartes& inventaire = m_ecritureCartes.inventorier(m_source.lignes.size());
     try {
         PourChaqueContact(m_source, routage,
-                          [this, &inventaire](const TParent& contact, qsizetype) {
+                          [this, &inventaire](const ContactEmprunte& contact, qsizetype) {
                               if (Garde(contact, m_p.garderSansMél))
                                   inventaire.inscrire(contact);
                           },
-                          1, -1, nullptr, {.identitéSeule = true, .pendantAppel = true});
+                          1, -1, nullptr, {.identitéSeule = true});
     } catch (...) {
         // the writing meets the same failure at the same row, and reports it
+        inventaire.inventaireInterrompu();
     }
 }
 
-void Run::ecrireContact(Carnet& carnet, const TParent& contact) {
+void Run::ecrireContact(Carnet& carnet, const ContactEmprunte& contact) {
     if (m_format.format == FormatCarnet::Ldif) {
         EcrireFicheLDIF(carnet, contact, m_p.fiche, m_horloge);
         return;

@@ -15,7 +15,7 @@ Cartes& EcritureCartes::inventorier(qsizetype contacts) {
     return m_cartes.emplace(contacts);
 }
 
-void EcritureCartes::ecrire(const TParent& contact, const QString& dossierSortie) {
+void EcritureCartes::ecrire(const ContactEmprunte& contact, const QString& dossierSortie) {
     if (m_dossier.isEmpty()) {
         const QString dossier = JoindreChemin(dossierSortie, QStringLiteral("VCards"));
         if (QFileInfo(dossier).isDir())
@@ -25,7 +25,7 @@ void EcritureCartes::ecrire(const TParent& contact, const QString& dossierSortie
                                 QDir::toNativeSeparators(dossier));
         m_dossier = dossier;
     }
-    const std::optional<QString> nom = m_cartes->aEcrire();
+    const std::optional<QString> nom = m_cartes->aEcrire(contact);
     if (!nom)
         return;
     EcrivainLignes carte(Encodage::Ansi);
@@ -51,6 +51,11 @@ void EcritureCartes::ecrireFichier(const CarteAEcrire& carte) {
             [](const QByteArray& chemin) { SupprimerAncien(chemin); }, 128,
             std::numeric_limits<size_t>::max());
     m_effaceur->confier(std::move(ancienne));
+}
+
+void EcritureCartes::verifierFin() const {
+    if (m_cartes)
+        m_cartes->verifierFin();
 }
 
 void EcritureCartes::finir() {

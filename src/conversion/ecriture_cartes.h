@@ -31,7 +31,10 @@ public:
     // time, in the folder "VCards" of `dossierSortie`, which the first card makes (or lists,
     // when it is there). Raises ErreurFichier when the folder cannot be made, and the
     // failure of a card given before.
-    void ecrire(const TParent& contact, const QString& dossierSortie);
+    void ecrire(const ContactEmprunte& contact, const QString& dossierSortie);
+    // The run went through every row: a debug build stops unless every contact inscribed
+    // was given (Cartes::verifierFin).
+    void verifierFin() const;
     // Waits for the cards given so far; raises the failure of one of them.
     void finir();
     // The cards' folder, once made or found; empty before.

@@ -41,12 +41,13 @@ std::function<qsizetype(QStringView)> CarnetsDesClasses(const Lignes& lignes, co
 std::function<qsizetype(QStringView)> CarnetsDesFiches(const ParametresRun& p,
                                                        const ExtractionLue& extraction);
 
-// The per-class books' folder: `outDir` as given, or the folder of bare names when it is
-// empty.
+// The per-class books' folder: `outDir` as given, or `dossierCourant` (where the user's
+// bare names live) when it is empty.
 QString DossierDesClasses(const ParametresRun& p);
 
 // Where the books of `listeDesCarnets` are written, in list order, as the run opens them in
-// `outDir`.
+// `outDir`; with `source`, a name that would take the extraction's gets "Carnet_" in front
+// (as NomCarnetClasse gives it).
 QStringList CheminsDesCarnets(const QStringList& listeDesCarnets, const QString& outDir,
                               const QString& source = {});
 

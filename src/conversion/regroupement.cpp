@@ -5,15 +5,16 @@ namespace onde {
 namespace {
 
 // What makes two contacts one parent.
-QString Cle(const TParent& c) {
-    return c.patronyme + QChar(0x1f) + CleIdentite(c);
+QString Cle(const ContactEmprunte& c) {
+    return c.patronyme.toString() + QChar(0x1f) + CleIdentite(c);
 }
 
 // `texte` followed by `ajout`, " * " apart, unless `ajout` is empty or already one of
 // the pieces.
-void AjouterPiece(QString& texte, const QString& ajout) {
-    if (ajout.isEmpty())
+void AjouterPiece(QString& texte, QStringView piece) {
+    if (piece.isEmpty())
         return;
+    const QString ajout = piece.toString();
     if (texte.isEmpty()) {
         texte = ajout;
         return;
@@ -25,24 +26,26 @@ void AjouterPiece(QString& texte, const QString& ajout) {
     texte += séparateur + ajout;
 }
 
-void Completer(QString& champ, const QString& autre) {
+void Completer(QString& champ, QStringView autre) {
     if (champ.isEmpty())
-        champ = autre;
+        champ = autre.toString();
 }
 
 } // namespace
 
 // The unit separator cannot be typed in a field of an extraction, so that no two different
 // sets of texts give the same key.
-QString CleIdentite(const TParent& c) {
+QString CleIdentite(const ContactEmprunte& c) {
     const QChar séparateur(0x1f);
     if (!c.mél.isEmpty())
-        return c.mél.toCaseFolded();
-    return séparateur + c.adresse + séparateur + c.code_postal + séparateur + c.commune +
-           séparateur + c.pays;
+        return c.mél.toString().toCaseFolded();
+    QString cle;
+    for (const QStringView texte : {c.adresse, c.code_postal, c.commune, c.pays})
+        cle.append(séparateur).append(texte);
+    return cle;
 }
 
-bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
+bool Regroupement::ajouter(const ContactEmprunte& contact, qsizetype& indice) {
     // a responsible left blank in the extraction names nobody: never the same parent
     const bool personne = contact.patronyme.trimmed().isEmpty();
     const QString cle = personne ? QString() : Cle(contact);
@@ -51,7 +54,7 @@ bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
         indice = qsizetype(m_contacts.size());
         if (!personne)
             m_indices.insert(cle, indice);
-        m_contacts.push_back(contact);
+        m_contacts.push_back(contact.copie());
         return false;
     }
     indice = *trouve;
@@ -64,10 +67,10 @@ bool Regroupement::ajouter(const TParent& contact, qsizetype& indice) {
     Completer(premier.téléphone_maison, contact.téléphone_maison);
     // the postal address goes whole or not at all: pieces of two addresses make none
     if (premier.adresse.isEmpty() && premier.code_postal.isEmpty() && premier.commune.isEmpty()) {
-        premier.adresse = contact.adresse;
-        premier.code_postal = contact.code_postal;
-        premier.commune = contact.commune;
-        premier.pays = contact.pays;
+        premier.adresse = contact.adresse.toString();
+        premier.code_postal = contact.code_postal.toString();
+        premier.commune = contact.commune.toString();
+        premier.pays = contact.pays.toString();
     }
     return true;
 }

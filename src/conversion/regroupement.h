@@ -8,20 +8,21 @@
 
 namespace onde {
 
-// The contacts of one book with each parent once: contacts of the same person (below)
-// become one contact, kept where the first of them came. A contact without a name is
-// nobody's and stays alone.
-// What makes two contacts of one name the same person: the same e-mail address, without
-// regard to case, or, both without e-mail, the same postal address.
-QString CleIdentite(const TParent& contact);
+// What, beside a name, makes two contacts one person: the same e-mail address, without
+// regard to case, or, both without e-mail, the same postal address. The merging pairs it
+// with the name shown (patronyme), the cards with the card's name.
+QString CleIdentite(const ContactEmprunte& contact);
 
+// The contacts of one book with each parent once: contacts of the same name shown and the
+// same CleIdentite become one contact, kept where the first of them came. A contact whose
+// name shown is blank is nobody's and stays alone.
 class Regroupement {
 public:
     // Adds the contact, or merges it into the earlier contact of the same parent: the
     // children follow one another as a responsables extraction lists them, " * " apart,
     // and an empty field takes the later contact's value. `indice` is where it went.
     // True when merged.
-    bool ajouter(const TParent& contact, qsizetype& indice);
+    bool ajouter(const ContactEmprunte& contact, qsizetype& indice);
 
     const std::vector<TParent>& contacts() const { return m_contacts; }
 

@@ -1,6 +1,5 @@
 #include "conversion/verification.h"
 
-#include "conversion/messages.h"
 #include "conversion/par_classe.h"
 #include "platform/chemins.h"
 
@@ -17,51 +16,40 @@ QString Natif(const QString& chemin) {
 
 } // namespace
 
-std::optional<QString> VerifierParametres(const ParametresRun& p) {
+std::optional<Probleme> VerifierParametres(const ParametresRun& p) {
+    using enum ProblemeUsage;
     if (p.destination.isEmpty())
-        return QStringLiteral("La destination est vide.");
+        return Probleme{DestinationVide, {}};
     if (OptionsIncompatibles(p))
-        return QStringLiteral("Les options --regrouper et --nom-enfant s'excluent : choisissez "
-                              "l'une ou l'autre.");
+        return Probleme{OptionsExclusives, {}};
     const QFileInfo destination(p.destination);
     if (!p.parClasse && destination.isDir())
-        return QStringLiteral("La destination « %1 » est un dossier : indiquez le fichier du "
-                              "carnet (ou ajoutez --par-classe).")
-            .arg(Natif(p.destination));
+        return Probleme{DestinationDossier, p.destination};
     if (p.parClasse && destination.exists() && !destination.isDir())
-        return QStringLiteral("La destination « %1 » n'est pas un dossier : avec --par-classe, "
-                              "elle nomme le dossier des carnets.")
-            .arg(Natif(p.destination));
+        return Probleme{DestinationPasDossier, p.destination};
     // A list heads LDIF books only: any other extension makes vCard books.
     if (p.listeDiffusion && FormatDuRun(p).format != FormatCarnet::Ldif)
-        return QStringLiteral("L'option --liste ne vaut que pour un carnet LDIF, pas pour un "
-                              "carnet vcf.");
+        return Probleme{ListeHorsLdif, p.destination};
     const QFileInfo source(p.source);
     if (!source.exists())
-        return QStringLiteral("L'extraction « %1 » est introuvable.").arg(Natif(p.source));
+        return Probleme{ExtractionIntrouvable, p.source};
     if (source.isDir())
-        return QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.")
-            .arg(Natif(p.source));
-    if (!p.parClasse && FichiersIdentiques(CheminResolu(p.destination), CheminResolu(p.source)))
-        return MessageCarnetEgalExtraction();
+        return Probleme{ExtractionDossier, p.source};
+    if (!p.parClasse && MemeFichier(p.destination, p.source))
+        return Probleme{CarnetEgalExtraction, p.destination};
     return std::nullopt;
 }
 
-std::optional<QString> VerifierFormatNomme(const ParametresRun& p) {
+std::optional<Probleme> VerifierFormatNomme(const ParametresRun& p) {
     // a folder is not a book: VerifierParametres says so
     if (QFileInfo(p.destination).isDir())
         return std::nullopt;
     const FormatCarnet nomme = FormatDeExtension(p.extension);
     if (FormatDuRun(p).format == nomme)
         return std::nullopt;
-    const QString extension = PartieExtension(p.destination);
-    if (nomme == FormatCarnet::Ldif)
-        return QStringLiteral("L'option --format=ldif ne vaut que pour un carnet LDIF, pas pour un "
-                              "carnet en %1 (toute extension autre que .ldif fait un carnet vcf).")
-            .arg(extension);
-    return QStringLiteral("L'option --format=vcf ne vaut que pour un carnet vcf, pas pour un "
-                          "carnet en %1.")
-        .arg(extension);
+    return Probleme{nomme == FormatCarnet::Ldif ? ProblemeUsage::FormatLdifContraire
+                                                : ProblemeUsage::FormatVcfContraire,
+                    p.destination};
 }
 
 bool OptionsIncompatibles(const ParametresRun& p) {

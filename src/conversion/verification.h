@@ -9,17 +9,41 @@
 
 namespace onde {
 
-// The usage errors of a run's parameters, found before anything is written: options that
-// exclude each other, a destination of the wrong kind, a missing extraction, a book over
-// the extraction. The command line and the window both ask; empty when the run may go.
-std::optional<QString> VerifierParametres(const ParametresRun& p);
+// What is wrong with a run's parameters, found before anything is written. The core finds
+// it; each front end words it in its own terms (the command line names its options, the
+// window its boxes).
+enum class ProblemeUsage {
+    DestinationVide,
+    OptionsExclusives,     // one contact per parent, and contacts named after a child
+    DestinationDossier,    // a single book named as a folder
+    DestinationPasDossier, // the per-class books' folder names a file
+    ListeHorsLdif,         // a distribution list heads LDIF books only
+    ExtractionIntrouvable,
+    ExtractionDossier,
+    CarnetEgalExtraction, // the book would replace the extraction
+    FormatLdifContraire,  // LDIF named, but the book's extension makes a vCard book
+    FormatVcfContraire,   // vCard named, but the book's extension makes an LDIF book
+};
+
+// A problem and the path it concerns, as the parameters hold it: the extraction for the
+// extraction's problems, the destination for the others but the options'.
+struct Probleme {
+    ProblemeUsage nature;
+    QString chemin;
+    bool operator==(const Probleme&) const = default;
+};
+
+// The usage errors of a run's parameters: options that exclude each other, a destination
+// of the wrong kind, a missing extraction, a book over the extraction (MemeFichier). Empty
+// when the run may go.
+std::optional<Probleme> VerifierParametres(const ParametresRun& p);
 
 // A single book's own extension chooses its format (FormatDuRun): when the user also named
-// the format (`p.extension`), what they are told if the two disagree. The per-class books'
-// folder chooses nothing; a folder named as the book is left to VerifierParametres.
-std::optional<QString> VerifierFormatNomme(const ParametresRun& p);
+// the format (`p.extension`), whether the two disagree. The per-class books' folder chooses
+// nothing; a folder named as the book is left to VerifierParametres.
+std::optional<Probleme> VerifierFormatNomme(const ParametresRun& p);
 
-// Options that exclude each other: a contact named after a child is no longer one parent's.
+// Options that exclude each other: a contact named after a child is not one parent's.
 bool OptionsIncompatibles(const ParametresRun& p);
 
 // The class sheets are made from distributed pupils only: what the user is told otherwise,

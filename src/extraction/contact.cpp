@@ -31,105 +31,7 @@ void Affecter(QString& cible, QStringView valeur) {
     Affecter(cible, {valeur});
 }
 
-// A text that is one field, or a slice of it: a view of the row when the sink allows it.
-void Prendre(QString& cible, QStringView valeur, bool vue) {
-    if (vue)
-        // what QString::fromRawData makes, built in place: that call costs more than the view
-        cible.data_ptr() = QString::DataPointer::fromRawData(valeur.utf16(), valeur.size());
-    else
-        Affecter(cible, valeur);
-}
-
-QString Propre(const QString& texte) {
-    // a copy of a view is a view: only a new text from the characters owns them
-    return QString(texte.constData(), texte.size());
-}
-
 void ListeEnfants(const Rangee& champs, QString& texte, QString* classes = nullptr);
-
-void Responsables(const Rangee& champs, PuitsContacts& puits) {
-    using C = ColonnesResponsables;
-    // Title filter: only "M." and "MME", in any letter case, make a contact.
-    const QStringView civilite = champs.at(C::Civilite);
-    if (!MemeTexteSansCasse(civilite, u"M.") && !MemeTexteSansCasse(civilite, u"MME"))
-        return;
-
-    const QStringView nomUsage = champs.at(C::NomUsage);
-    const QStringView nom = champs.at(C::Nom);
-    const QStringView prenom = champs.at(C::Prenom);
-
-    TParent& contact = puits.enregistrement();
-    if (!nom.isEmpty() && !nomUsage.isEmpty() && nomUsage != nom)
-        Affecter(contact.patronyme, {nom, u"-", nomUsage, u" ", prenom, u" (", civilite, u")"});
-    else
-        Affecter(contact.patronyme,
-                 {nom.isEmpty() ? nomUsage : nom, u" ", prenom, u" (", civilite, u")"});
-    const bool identitéSeule = puits.identitéSeule();
-    const bool vue = puits.vues();
-    if (!identitéSeule)
-        Prendre(contact.civilité, civilite, vue);
-    Prendre(contact.nom, nom, vue);
-    Prendre(contact.prénom, prenom, vue);
-    Prendre(contact.adresse, champs.at(C::Adresse), vue);
-    Prendre(contact.code_postal, champs.at(C::CodePostal), vue);
-    Prendre(contact.commune, champs.at(C::Commune), vue);
-    Prendre(contact.pays, champs.at(C::Pays), vue);
-    Prendre(contact.mél, champs.at(C::Courriel), vue);
-    if (identitéSeule) {
-        // a row the whole mapping refuses, for want of its first child's class, is refused
-        // here too: every pass stops at the same row
-        champs.at(C::PremierEnfant + C::EnfantClasse);
-        puits.EnregistrerContact(contact);
-        return;
-    }
-    Prendre(contact.téléphone_maison, champs.at(C::TelephoneDomicile), vue);
-    Prendre(contact.téléphone_travail, champs.at(C::TelephoneTravail), vue);
-    Prendre(contact.téléphone_portable, champs.at(C::TelephonePortable), vue);
-    ListeEnfants(champs, contact.enfants, &contact.classe);
-    puits.EnregistrerContact(contact);
-}
-
-// Contact of one responsable of a distributed pupil, whose group starts at `p`.
-void ResponsableRepartis(const Rangee& champs, qsizetype p, TParent& contact, bool identitéSeule,
-                         bool vue) {
-    using C = ColonnesRepartis;
-    const QStringView nom = champs.at(p + C::NomFamille);
-    const QStringView prenom = champs.at(p + C::Prenom);
-    const QStringView localite = champs.at(p + C::Localite);
-    Affecter(contact.patronyme, {nom, u" ", prenom});
-    contact.civilité.clear();
-    Prendre(contact.nom, nom, vue);
-    Prendre(contact.prénom, prenom, vue);
-    Prendre(contact.mél, champs.at(p + C::Courriel), vue);
-    contact.téléphone_travail.clear();
-    if (!identitéSeule)
-        Prendre(contact.téléphone_portable, champs.at(p + C::Telephone), vue);
-    contact.téléphone_maison.clear();
-    Prendre(contact.adresse, champs.at(p + C::Adresse), vue);
-    // "Localite": the postcode in five characters, a blank, the town
-    Prendre(contact.commune, localite.mid(6), vue);
-    Prendre(contact.code_postal, localite.left(5), vue);
-    contact.pays.clear();
-}
-
-void Repartis(const Rangee& champs, PuitsContacts& puits) {
-    using C = ColonnesRepartis;
-    TParent& contact = puits.enregistrement();
-    const bool identitéSeule = puits.identitéSeule();
-    const bool vue = puits.vues();
-    if (!identitéSeule) {
-        Affecter(contact.enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve), u" (",
-                                   champs.at(C::Classe), u")"});
-        Prendre(contact.classe, champs.at(C::Classe), vue);
-    }
-    ResponsableRepartis(champs, C::Responsable0, contact, identitéSeule, vue);
-    puits.EnregistrerContact(contact);
-    if (champs.size() > C::Responsable1) {
-        // the children text stays the pupil's
-        ResponsableRepartis(champs, C::Responsable1, contact, identitéSeule, vue);
-        puits.EnregistrerContact(contact);
-    }
-}
 
 void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
     using C = ColonnesNonRepartis;
@@ -170,35 +72,152 @@ void NonRepartisSansGarde(const Rangee& champs, TParent& contact) {
     contact.pays = champs.at(C::Pays).toString();
 }
 
-void NonRepartis(const Rangee& champs, PuitsContacts& puits) {
-    TParent contact;
-    try {
-        NonRepartisSansGarde(champs, contact);
-    } catch (...) {
-        throw Erreur(QStringLiteral(
-            "Erreur lors du tritement du fichoer des non-répartis pour l'annnée N+1"));
-    }
-    // outside the guard: what the sink raises is its own failure, not the row's
-    puits.EnregistrerContact(contact);
-}
-
 } // namespace
 
-TParent CopiePropre(const TParent& c) {
-    return {Propre(c.civilité),
-            Propre(c.patronyme),
-            Propre(c.nom),
-            Propre(c.prénom),
-            Propre(c.enfants),
-            Propre(c.mél),
-            Propre(c.téléphone_travail),
-            Propre(c.téléphone_portable),
-            Propre(c.téléphone_maison),
-            Propre(c.adresse),
-            Propre(c.commune),
-            Propre(c.code_postal),
-            Propre(c.pays),
-            Propre(c.classe)};
+// The mapping, with the sink's reused texts at hand.
+class CorrespondanceLigne {
+public:
+    static void traiter(TypeExtraction type, const Rangee& champs, PuitsContacts& puits) {
+        switch (type) {
+        case TypeExtraction::ExtractionResponsables:
+            responsables(champs, puits);
+            break;
+        case TypeExtraction::ElevesRepartis:
+            repartis(champs, puits);
+            break;
+        case TypeExtraction::ElevesNonRepartis:
+            nonRepartis(champs, puits);
+            break;
+        case TypeExtraction::ExtractionInconnue:
+            break;
+        }
+    }
+
+private:
+    static void responsables(const Rangee& champs, PuitsContacts& puits) {
+        using C = ColonnesResponsables;
+        // Title filter: only "M." and "MME", in any letter case, make a contact.
+        const QStringView civilité = champs.at(C::Civilite);
+        if (!MemeTexteSansCasse(civilité, u"M.") && !MemeTexteSansCasse(civilité, u"MME"))
+            return;
+
+        const QStringView nomUsage = champs.at(C::NomUsage);
+        const QStringView nom = champs.at(C::Nom);
+        const QStringView prénom = champs.at(C::Prenom);
+
+        ContactEmprunte& contact = puits.m_contact;
+        if (!nom.isEmpty() && !nomUsage.isEmpty() && nomUsage != nom)
+            Affecter(puits.m_patronyme, {nom, u"-", nomUsage, u" ", prénom, u" (", civilité, u")"});
+        else
+            Affecter(puits.m_patronyme,
+                     {nom.isEmpty() ? nomUsage : nom, u" ", prénom, u" (", civilité, u")"});
+        contact.patronyme = puits.m_patronyme;
+        const bool identitéSeule = puits.identitéSeule();
+        contact.civilité = identitéSeule ? QStringView() : civilité;
+        contact.nom = nom;
+        contact.prénom = prénom;
+        contact.adresse = champs.at(C::Adresse);
+        contact.code_postal = champs.at(C::CodePostal);
+        contact.commune = champs.at(C::Commune);
+        contact.pays = champs.at(C::Pays);
+        contact.mél = champs.at(C::Courriel);
+        if (identitéSeule) {
+            // a row the whole mapping refuses, for want of its first child's class, is
+            // refused here too: every pass stops at the same row
+            champs.at(C::PremierEnfant + C::EnfantClasse);
+            contact.téléphone_maison = contact.téléphone_travail = contact.téléphone_portable =
+                contact.enfants = contact.classe = QStringView();
+            puits.EnregistrerContact(contact);
+            return;
+        }
+        contact.téléphone_maison = champs.at(C::TelephoneDomicile);
+        contact.téléphone_travail = champs.at(C::TelephoneTravail);
+        contact.téléphone_portable = champs.at(C::TelephonePortable);
+        ListeEnfants(champs, puits.m_enfants, &puits.m_classe);
+        contact.enfants = puits.m_enfants;
+        contact.classe = puits.m_classe;
+        puits.EnregistrerContact(contact);
+    }
+
+    // Contact of one responsable of a distributed pupil, whose group starts at `p`.
+    static void responsableRepartis(const Rangee& champs, qsizetype p, PuitsContacts& puits) {
+        using C = ColonnesRepartis;
+        ContactEmprunte& contact = puits.m_contact;
+        const QStringView nom = champs.at(p + C::NomFamille);
+        const QStringView prénom = champs.at(p + C::Prenom);
+        const QStringView localite = champs.at(p + C::Localite);
+        Affecter(puits.m_patronyme, {nom, u" ", prénom});
+        contact.patronyme = puits.m_patronyme;
+        contact.civilité = QStringView();
+        contact.nom = nom;
+        contact.prénom = prénom;
+        contact.mél = champs.at(p + C::Courriel);
+        contact.téléphone_travail = QStringView();
+        contact.téléphone_portable =
+            puits.identitéSeule() ? QStringView() : champs.at(p + C::Telephone);
+        contact.téléphone_maison = QStringView();
+        contact.adresse = champs.at(p + C::Adresse);
+        // "Localite": the postcode in five characters, a blank, the town
+        contact.commune = localite.mid(6);
+        contact.code_postal = localite.left(5);
+        contact.pays = QStringView();
+    }
+
+    static void repartis(const Rangee& champs, PuitsContacts& puits) {
+        using C = ColonnesRepartis;
+        ContactEmprunte& contact = puits.m_contact;
+        if (puits.identitéSeule()) {
+            contact.enfants = contact.classe = QStringView();
+        } else {
+            Affecter(puits.m_enfants, {champs.at(C::NomEleve), u" ", champs.at(C::PrenomEleve),
+                                       u" (", champs.at(C::Classe), u")"});
+            contact.enfants = puits.m_enfants;
+            contact.classe = champs.at(C::Classe);
+        }
+        responsableRepartis(champs, C::Responsable0, puits);
+        puits.EnregistrerContact(contact);
+        if (champs.size() > C::Responsable1) {
+            // the children text stays the pupil's
+            responsableRepartis(champs, C::Responsable1, puits);
+            puits.EnregistrerContact(contact);
+        }
+    }
+
+    static void nonRepartis(const Rangee& champs, PuitsContacts& puits) {
+        TParent contact;
+        try {
+            NonRepartisSansGarde(champs, contact);
+        } catch (...) {
+            throw Erreur(QStringLiteral(
+                "Erreur lors du tritement du fichoer des non-répartis pour l'annnée N+1"));
+        }
+        // outside the guard: what the sink raises is its own failure, not the row's
+        puits.EnregistrerContact(ContactEmprunte(contact));
+    }
+};
+
+ContactEmprunte::ContactEmprunte(const TParent& c)
+    : civilité(c.civilité), patronyme(c.patronyme), nom(c.nom), prénom(c.prénom),
+      enfants(c.enfants), mél(c.mél), téléphone_travail(c.téléphone_travail),
+      téléphone_portable(c.téléphone_portable), téléphone_maison(c.téléphone_maison),
+      adresse(c.adresse), commune(c.commune), code_postal(c.code_postal), pays(c.pays),
+      classe(c.classe) {}
+
+TParent ContactEmprunte::copie() const {
+    return {civilité.toString(),
+            patronyme.toString(),
+            nom.toString(),
+            prénom.toString(),
+            enfants.toString(),
+            mél.toString(),
+            téléphone_travail.toString(),
+            téléphone_portable.toString(),
+            téléphone_maison.toString(),
+            adresse.toString(),
+            commune.toString(),
+            code_postal.toString(),
+            pays.toString(),
+            classe.toString()};
 }
 
 QString ListeEnfants(TypeExtraction type, const Rangee& champs) {
@@ -257,19 +276,7 @@ void ListeEnfants(const Rangee& champs, QString& texte, QString* classes) {
 } // namespace
 
 void TraiterLigne(TypeExtraction type, const Rangee& champs, PuitsContacts& puits) {
-    switch (type) {
-    case TypeExtraction::ExtractionResponsables:
-        Responsables(champs, puits);
-        break;
-    case TypeExtraction::ElevesRepartis:
-        Repartis(champs, puits);
-        break;
-    case TypeExtraction::ElevesNonRepartis:
-        NonRepartis(champs, puits);
-        break;
-    case TypeExtraction::ExtractionInconnue:
-        break;
-    }
+    CorrespondanceLigne::traiter(type, champs, puits);
 }
 
 bool EstEntier64(QStringView jeton) {

@@ -4,6 +4,7 @@
 #include "extraction/rangee.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace onde {
 
@@ -26,39 +27,71 @@ struct TParent {
     QString classe; // distributed pupils: the class; responsables: each child's, " * " apart
 };
 
-// Where the mapping hands each record. The sink knows the book of the row it is handed,
-// since the run designates it before handing the row over.
+// A contact lent to a sink for one call of EnregistrerContact, and the one place that
+// tells how long its texts live.
+//
+// Its texts are views: of the row being mapped, or of texts the sink's mapping reuses
+// for the next contact. Both are gone once the call returns, and so is anything that views
+// them (a QStringView kept, a QString made with fromRawData). The contact cannot be copied
+// nor moved; copie() is the only way out, a record that holds its own characters: a sink
+// that keeps a contact past the call keeps copie().
+//
+// An owned record is lent as it is (ContactEmprunte(record)), so that what reads a
+// contact reads it one way whether it comes from a row or from a kept record; such a
+// loan lives no longer than the record.
+class ContactEmprunte {
+public:
+    ContactEmprunte() = default;
+    ContactEmprunte(const TParent& contact);
+    ContactEmprunte(const ContactEmprunte&) = delete;
+    ContactEmprunte& operator=(const ContactEmprunte&) = delete;
+
+    TParent copie() const;
+
+    // As in TParent.
+    QStringView civilité;
+    QStringView patronyme;
+    QStringView nom;
+    QStringView prénom;
+    QStringView enfants;
+    QStringView mél;
+    QStringView téléphone_travail;
+    QStringView téléphone_portable;
+    QStringView téléphone_maison;
+    QStringView adresse;
+    QStringView commune;
+    QStringView code_postal;
+    QStringView pays;
+    QStringView classe;
+};
+
+class CorrespondanceLigne;
+
+// Where the mapping hands each contact. The sink knows the book of the row it is handed,
+// since the run designates it before handing the row over. A sink serves one thread.
 class PuitsContacts {
 public:
     virtual ~PuitsContacts() = default;
-    virtual void EnregistrerContact(const TParent& contact) = 0;
-
-    // The record each row is made into, reused from one contact to the next (its texts
-    // keep their memory): the sink reads it before the next one is made. A sink serves
-    // one thread. Not a thread_local: MinGW frees those before running their destructors.
-    TParent& enregistrement() { return m_enregistrement; }
+    virtual void EnregistrerContact(const ContactEmprunte& contact) = 0;
 
     // A sink that reads only the texts that tell a person apart (patronyme, nom, prénom,
-    // mél and the postal address): the mapping leaves the others (title, phones, children,
-    // classes) as they were, which spares much of its work.
+    // mél and the postal address): the mapping may leave the others (title, phones,
+    // children, classes) empty, which spares much of its work.
     bool identitéSeule() const { return m_identitéSeule; }
     void identitéSeule(bool seule) { m_identitéSeule = seule; }
 
-    // A sink that reads the record only while it is handed over, and keeps no copy of it:
-    // the texts taken whole from a field then view the row's characters instead of
-    // copying them. Such a text dies with the row; a copy of it does too.
-    bool vues() const { return m_vues; }
-    void vues(bool v) { m_vues = v; }
-
 private:
-    TParent m_enregistrement;
-    bool m_identitéSeule = false;
-    bool m_vues = false;
-};
+    friend class CorrespondanceLigne;
 
-// A copy of `contact` that holds its own characters, for a sink of views (vues()) that
-// keeps a record past the row.
-TParent CopiePropre(const TParent& contact);
+    // Reused from one contact to the next: the texts made of several pieces keep their
+    // memory, so that mapping a row allocates nothing once warmed up. Not a thread_local:
+    // MinGW frees those before running their destructors.
+    ContactEmprunte m_contact;
+    QString m_patronyme;
+    QString m_enfants;
+    QString m_classe;
+    bool m_identitéSeule = false;
+};
 
 // The children text of a responsables row; empty for any other kind.
 // Raises ErreurIndex on a row too short for its first group.

@@ -305,7 +305,7 @@ QString FamillePolice() {
     return famille;
 }
 
-QString NomPrenom(const QString& nom, const QString& prénom) {
+QString NomPrénom(const QString& nom, const QString& prénom) {
     if (prénom.isEmpty())
         return nom;
     if (nom.isEmpty())
@@ -432,10 +432,10 @@ private:
 
     BlocEleve bloc(const EleveFiche& eleve) {
         BlocEleve b;
-        b.eleve = NomPrenom(eleve.nom, eleve.prénom);
+        b.eleve = NomPrénom(eleve.nom, eleve.prénom);
         for (const ResponsableFiche& r : eleve.responsables)
             b.lignes.push_back(
-                {NomPrenom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), adresse(r.mél)});
+                {NomPrénom(r.nom, r.prénom), TelephoneEnPaires(r.téléphone), adresse(r.mél)});
         if (b.lignes.empty())
             b.lignes.push_back({});
         for (const auto& ligne : b.lignes) {

@@ -48,7 +48,8 @@ bool MemeFichier(const QString& a, const QString& b);
 // A file name as the platform compares file names: folded on Windows, as it is elsewhere.
 QString CleNomDeFichier(const QString& nom);
 
-// Would the book `unCarnet` replace the extraction `source`? True when the book has no
+// The class books' naming rule, not a "same file?" question (MemeFichier answers that):
+// does the name `unCarnet` take the extraction `source`'s? True when the name has no
 // folder part and equals the source's file-name part exactly, or when both texts are
 // equal once upper-cased by the user's locale.
 bool FichiersIdentiques(const QString& unCarnet, const QString& source);

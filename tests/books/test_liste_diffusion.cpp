@@ -1,6 +1,6 @@
 // The distribution list of a book, learnt from its lines and put at its head before its
-// entries. The expected books were written by hand with a
-// UTF-8 byte-order mark, which the published books no longer carry.
+// entries. The expected books were written by hand with a UTF-8 byte-order mark, which the
+// published books do not carry.
 #include "books/carnet.h"
 #include "books/ldif.h"
 #include "books/liste_diffusion.h"

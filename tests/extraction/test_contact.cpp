@@ -10,6 +10,7 @@
 
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace onde {
@@ -48,7 +49,9 @@ namespace {
 // Records what the mapping hands on.
 class PuitsEnregistreur : public PuitsContacts {
 public:
-    void EnregistrerContact(const TParent& contact) override { contacts.push_back(contact); }
+    void EnregistrerContact(const ContactEmprunte& contact) override {
+        contacts.push_back(contact.copie());
+    }
     std::vector<TParent> contacts;
 };
 
@@ -569,10 +572,15 @@ TEST_F(Correspondance, IdentiteSeuleMemesPersonnesMemesRefus) {
     }
 }
 
-// A sink of views reads the row's own characters: a contact it keeps through CopiePropre
-// is whole once the row is gone (the sanitizer sees any character read after), and the
-// same as the whole mapping's, for every kind and every identity pass.
-TEST_F(Correspondance, VuesGardeesParCopiePropre) {
+// A borrowed contact cannot leave its call but through copie().
+static_assert(!std::is_copy_constructible_v<ContactEmprunte>);
+static_assert(!std::is_move_constructible_v<ContactEmprunte>);
+static_assert(!std::is_copy_assignable_v<ContactEmprunte>);
+
+// The texts a sink is lent view the row's own characters: a contact it keeps through
+// copie() is whole once the row is gone (the sanitizer sees any character read after), and
+// the same as one read while the row lives, for every kind and every identity pass.
+TEST_F(Correspondance, CopieGardeeApresLaRangee) {
     struct Cas {
         TypeExtraction type;
         std::vector<QString> valeurs;
@@ -584,37 +592,44 @@ TEST_F(Correspondance, VuesGardeesParCopiePropre) {
           Cas{TypeExtraction::ElevesNonRepartis,
               NonRepartis(QStringLiteral("DURAND Marie 0611223344 marie@exemple.fr"))}}) {
         for (const bool identite : {false, true}) {
-            PuitsEnregistreur entier;
-            entier.identitéSeule(identite);
-            TraiterLigne(cas.type, Rangee::DeValeurs(cas.valeurs), entier);
-            class PuitsVues : public PuitsContacts {
+            // read while the row lives
+            const Rangee gardee = Rangee::DeValeurs(cas.valeurs);
+            std::vector<std::u16string> lus;
+            class PuitsLecteur : public PuitsContacts {
             public:
-                void EnregistrerContact(const TParent& contact) override {
-                    contacts.push_back(CopiePropre(contact));
+                explicit PuitsLecteur(std::vector<std::u16string>& lus) : m_lus(lus) {}
+                void EnregistrerContact(const ContactEmprunte& c) override {
+                    for (QStringView t :
+                         {c.civilité, c.patronyme, c.nom, c.prénom, c.enfants, c.mél,
+                          c.téléphone_travail, c.téléphone_portable, c.téléphone_maison, c.adresse,
+                          c.commune, c.code_postal, c.pays, c.classe})
+                        m_lus.emplace_back(reinterpret_cast<const char16_t*>(t.utf16()),
+                                           size_t(t.size()));
                 }
-                std::vector<TParent> contacts;
-            } vues;
-            vues.vues(true);
-            vues.identitéSeule(identite);
+
+            private:
+                std::vector<std::u16string>& m_lus;
+            } lecteur(lus);
+            lecteur.identitéSeule(identite);
+            TraiterLigne(cas.type, gardee, lecteur);
+            // kept past the row
+            PuitsEnregistreur apres;
+            apres.identitéSeule(identite);
             {
                 const Rangee champs = Rangee::DeValeurs(cas.valeurs);
-                TraiterLigne(cas.type, champs, vues);
+                TraiterLigne(cas.type, champs, apres);
             }
-            ASSERT_FALSE(entier.contacts.empty());
+            ASSERT_FALSE(lus.empty());
             // read by our own code, which the sanitizer watches (Qt's comparison is not)
-            const auto caracteres = [](const std::vector<TParent>& contacts) {
-                std::vector<std::u16string> textes;
-                for (const TParent& c : contacts)
-                    for (const QString* t :
-                         {&c.civilité, &c.patronyme, &c.nom, &c.prénom, &c.enfants, &c.mél,
-                          &c.téléphone_travail, &c.téléphone_portable, &c.téléphone_maison,
-                          &c.adresse, &c.commune, &c.code_postal, &c.pays, &c.classe})
-                        textes.emplace_back(reinterpret_cast<const char16_t*>(t->utf16()),
+            std::vector<std::u16string> caracteres;
+            for (const TParent& c : apres.contacts)
+                for (const QString* t :
+                     {&c.civilité, &c.patronyme, &c.nom, &c.prénom, &c.enfants, &c.mél,
+                      &c.téléphone_travail, &c.téléphone_portable, &c.téléphone_maison, &c.adresse,
+                      &c.commune, &c.code_postal, &c.pays, &c.classe})
+                    caracteres.emplace_back(reinterpret_cast<const char16_t*>(t->utf16()),
                                             size_t(t->size()));
-                return textes;
-            };
-            EXPECT_EQ(caracteres(vues.contacts), caracteres(entier.contacts))
-                << int(cas.type) << " " << identite;
+            EXPECT_EQ(caracteres, lus) << int(cas.type) << " " << identite;
         }
     }
 }

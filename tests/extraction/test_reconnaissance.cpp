@@ -149,7 +149,7 @@ TEST_P(Fichier, TypeFichier) {
 INSTANTIATE_TEST_SUITE_P(
     Fichiers, Fichier,
     ::testing::Values(CasFichier{"responsables_utf8_bom.csv", 0, ";"},
-                      // accented names read as Windows-1252 bytes no longer match
+                      // accented names read as Windows-1252 bytes can never match
                       CasFichier{"responsables_utf8_sans_bom.csv", -1, ""},
                       CasFichier{"responsables_utf16le_bom.csv", 0, ";"},
                       CasFichier{"responsables_utf16be_bom.csv", 0, ";"},
