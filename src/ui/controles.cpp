@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -83,26 +82,20 @@ ListeNommee::ListeNommee(QWidget* parent) : QComboBox(parent) {
     Q_UNUSED(installee);
 }
 
-GroupeRadio::GroupeRadio(const QString& nom, const QString& titre, const QStringList& elements,
-                         QWidget* parent)
-    : QGroupBox(titre, parent), m_groupe(new QButtonGroup(this)) {
-    setObjectName(nom);
-    auto* grille = new QGridLayout(this);
-    grille->setContentsMargins(8, 2, 8, 2);
-    grille->setVerticalSpacing(0);
-    const int colonnes = 2;
-    for (int i = 0; i < elements.size(); ++i) {
-        auto* bouton = new QRadioButton(elements[i], this);
-        bouton->setObjectName(nom + QString::number(i));
-        m_groupe->addButton(bouton, i);
-        grille->addWidget(bouton, i / colonnes, i % colonnes);
-    }
+GroupeRadio::GroupeRadio(QWidget* parent) : QGroupBox(parent), m_groupe(new QButtonGroup(this)) {
     connect(m_groupe, &QButtonGroup::idToggled, this, [this](int id, bool coche) {
         if (coche && id != m_index) {
             m_index = id;
             emit Click();
         }
     });
+}
+
+void GroupeRadio::Regrouper() {
+    for (QRadioButton* bouton : findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!m_groupe->buttons().contains(bouton))
+            m_groupe->addButton(bouton, Count());
+    m_index = m_groupe->checkedId();
 }
 
 int GroupeRadio::ItemIndex() const {

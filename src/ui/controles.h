@@ -11,14 +11,17 @@ class QWidget;
 
 namespace onde {
 
-// A titled group of radio buttons laid out in columns, with one index for the
-// selected item (-1 for none). Click is emitted whenever the selection changes,
-// by the user or by the program, as the handlers of the window expect.
+// A titled group of radio buttons, with one index for the selected item (-1 for none).
+// Click is emitted whenever the selection changes, by the user or by the program, as the
+// handlers of the window expect.
 class GroupeRadio : public QGroupBox {
     Q_OBJECT
 public:
-    GroupeRadio(const QString& nom, const QString& titre, const QStringList& elements,
-                QWidget* parent = nullptr);
+    explicit GroupeRadio(QWidget* parent = nullptr);
+
+    // The radio buttons a form put in the box become its items, in the form's order, the
+    // one ticked there selected: the box exists before them.
+    void Regrouper();
 
     int ItemIndex() const;
     void SetItemIndex(int index);

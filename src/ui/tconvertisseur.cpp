@@ -11,10 +11,12 @@
 #include "extraction/entetes.h"
 #include "fiches/fiches_classes.h"
 #include "pilotage/identite.h"
+#include "pilotage/reglages.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/texte.h"
 #include "styles.h"
+#include "ui_tconvertisseur.h"
 #include "version.h"
 
 #include <QApplication>
@@ -34,7 +36,6 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -67,13 +68,11 @@ template <typename Action> void Proteger(QWidget* fenetre, Action&& action) {
     }
 }
 
-template <typename T> T* Nommer(T* controle, const char* nom) {
-    controle->setObjectName(QString::fromUtf8(nom));
-    return controle;
-}
-
-void Placer(QWidget* controle, int x, int y, int largeur, int hauteur) {
-    controle->setGeometry(x, y, largeur, hauteur);
+// A font of the desktop's, larger by `points`: a form's sizes are absolute.
+void Agrandir(QWidget* controle, int points) {
+    QFont police = controle->font();
+    police.setPointSize(police.pointSize() + points);
+    controle->setFont(police);
 }
 
 void Couleur(QLabel* label, const QColor& couleur) {
@@ -91,18 +90,14 @@ TConvertisseur::TConvertisseur(const QString& cheminReglages, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_choix(cheminReglages) {
+      ui(std::make_unique<Ui::TConvertisseur>()), m_choix(cheminReglages) {
     Q_INIT_RESOURCE(ressources);
-    setObjectName(QStringLiteral("Convertisseur"));
-    setWindowTitle(TitreFenetre());
-    setWindowIcon(QIcon(QStringLiteral(":/ressources/icone.png")));
-    setFixedSize(555, 507);
-    move(300, 100);
-    setAcceptDrops(true);
-
     CreerControles();
-    CreerOptions();
-    OrdonnerTabulation();
+    setWindowTitle(TitreFenetre());
+    // where a settings file that says nothing puts it
+    const Reglages parDefaut;
+    move(parDefaut.gauche, parDefaut.haut);
+
     Connecter();
     AjusterALaPolice();
 
@@ -117,186 +112,49 @@ TConvertisseur::~TConvertisseur() {
 }
 
 void TConvertisseur::CreerControles() {
-    Label_source = Nommer(new QLabel(QStringLiteral("E&xtraction (.CSV)"), this), "Label_source");
-    Placer(Label_source, 11, 100, 200, 20);
-
-    FSource = Nommer(new QLineEdit(this), "FSource");
-    FSource->setPlaceholderText(QStringLiteral("Fichier ONDE des responsables"));
-    FSource->setToolTip(QStringLiteral("Définir le nom et l'emplacement de l'extraction..."));
-    // read-only, but the user can read, select and copy the whole path
-    FSource->setReadOnly(true);
-    Placer(FSource, 11, 124, 451, 24);
-
-    Btn_lancer =
-        Nommer(new QPushButton(QStringLiteral("&Lancer le traitement"), this), "Btn_lancer");
-    Btn_lancer->setToolTip(QStringLiteral(
-        "Par défaut, le carnet est enregistré dans le même emplacement que l'extraction."));
-    Btn_lancer->setEnabled(false);
-    Placer(Btn_lancer, 11, 409, 345, 69);
-
-    Btn_Quitter = Nommer(new QPushButton(QStringLiteral("&Quitter"), this), "Btn_Quitter");
-    Btn_Quitter->setToolTip(QStringLiteral("Quitter en sauvegardant les paramètres."));
-    Btn_Quitter->setDefault(true);
-    Placer(Btn_Quitter, 389, 409, 160, 69);
-
-    Label_sortie =
-        Nommer(new QLabel(QStringLiteral("Ca&rnet (.LDIF ou .VCF)"), this), "Label_sortie");
-    Placer(Label_sortie, 11, 176, 200, 20);
-
-    FSortie = Nommer(new QLineEdit(this), "FSortie");
-    FSortie->setPlaceholderText(QStringLiteral("Cliquer sur Définir... (extension  LDIF ou VCF)"));
-    FSortie->setToolTip(
-        QStringLiteral("Carnet LDIF pour Thunderbird ou Convergence ; VCF pour tous"));
-    FSortie->setReadOnly(true);
-    Placer(FSortie, 11, 200, 451, 24);
+    // The form holds the controls as the user meets them: the paths read-only, to read,
+    // select and copy, never typed; a label's Alt+letter for each box (the style list too,
+    // which a screen reader names by its label: ListeNommee); Enter for a focused push
+    // button (autoDefault), for Btn_Quitter elsewhere; the style list as wide as the
+    // longest style name, at the right edge.
+    ui->setupUi(this);
+    Label_source = ui->Label_source;
+    FSource = ui->FSource;
+    Btn_lancer = ui->Btn_lancer;
+    Btn_Quitter = ui->Btn_Quitter;
+    Label_sortie = ui->Label_sortie;
+    FSortie = ui->FSortie;
+    contact_sans_mél = ui->contact_sans_mél;
+    cbxStyles = ui->cbxStyles;
+    lblStyles = ui->lblStyles;
+    StatusBar1 = ui->StatusBar1;
+    imgAide = ui->imgAide;
+    BtnExport = ui->BtnExport;
+    BtnImport = ui->BtnImport;
+    BtnFiches = ui->BtnFiches;
+    chkCopie = ui->chkCopie;
+    Type_Carnet = ui->Type_Carnet;
+    Lbl_info_carnet = ui->Lbl_info_carnet;
+    Lbl_info_extraction = ui->Lbl_info_extraction;
+    Label1 = ui->Label1;
+    Chk_carnet_par_classe = ui->Chk_carnet_par_classe;
+    Extensions = ui->Extensions;
+    Chk_ListeDiff = ui->Chk_ListeDiff;
+    chkPatronymeEnfant = ui->chkPatronymeEnfant;
+    chkRegrouper = ui->chkRegrouper;
 
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
+    // the credit and version on the whole width of the bar
+    StatusBar1->addWidget(ui->StatusBar1_texte, 1);
+    Type_Carnet->Regrouper();
+    Extensions->Regrouper();
 
-    cbxStyles = Nommer(new ListeNommee(this), "cbxStyles");
-    cbxStyles->setFocusPolicy(Qt::ClickFocus);
-    Placer(cbxStyles, 386, 9, 157, 24);
-
-    lblStyles = Nommer(new QLabel(QStringLiteral("S&tyle :"), this), "lblStyles");
-    lblStyles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Placer(lblStyles, 326, 9, 54, 24);
-
-    StatusBar1 = Nommer(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    auto* texteStatut = Nommer(new QLabel(StatusBar1), "StatusBar1_texte");
-    StatusBar1->addWidget(texteStatut, 1);
-    Placer(StatusBar1, 0, 507 - 22, 555, 22);
-
-    imgAide = Nommer(new ImageCliquable(this), "imgAide");
-    imgAide->setAlignment(Qt::AlignCenter);
-    imgAide->setToolTip(QStringLiteral("Informations et conseils"));
-    imgAide->setAccessibleName(QStringLiteral("Informations et conseils"));
-    imgAide->setAccessibleDescription(QStringLiteral("Touche F1"));
-    imgAide->setCursor(Qt::WhatsThisCursor);
-    Placer(imgAide, 11, 6, 75, 75);
-
-    BtnExport = Nommer(new QPushButton(QStringLiteral("&Définir..."), this), "BtnExport");
-    BtnExport->setToolTip(QStringLiteral("Définir le nom, le type et l'emplacement du carnet."));
-    Placer(BtnExport, 468, 200, 75, 24);
-
-    BtnFiches =
-        Nommer(new QPushButton(QStringLiteral("&Fiches de classe (PDF)…"), this), "BtnFiches");
-    BtnFiches->setToolTip(QStringLiteral("Une fiche à imprimer par classe : chaque élève et les "
-                                         "téléphones et méls de ses responsables."));
-    BtnFiches->setEnabled(false);
-    Placer(BtnFiches, 326, 45, 217, 28);
-
-    BtnImport = Nommer(new QPushButton(QStringLiteral("&Ouvrir..."), this), "BtnImport");
-    BtnImport->setToolTip(QStringLiteral("Choisir l'extraction..."));
-    Placer(BtnImport, 468, 124, 75, 24);
-
-    Lbl_info_carnet =
-        Nommer(new QLabel(QStringLiteral("Carnet pour Thunderbird ou Convergence (.LDIF)"), this),
-               "Lbl_info_carnet");
-    Placer(Lbl_info_carnet, 245, 379, 552 - 245, 20);
-
-    Lbl_info_extraction =
-        Nommer(new QLabel(QStringLiteral("Extraction..."), this), "Lbl_info_extraction");
-    Lbl_info_extraction->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Placer(Lbl_info_extraction, 3, 379, 217 - 3, 20);
-
-    Label1 = Nommer(new QLabel(QStringLiteral("→"), this), "Label1");
-    QFont fleche = Label1->font();
-    fleche.setPointSize(fleche.pointSize() + 6);
-    Label1->setFont(fleche);
-    Placer(Label1, 223, 369, 20, 32);
+    // Large captions on the two big buttons, wrapped by the button's own layout; a larger
+    // arrow between the two captions.
+    Agrandir(Btn_lancer, 3);
+    Agrandir(Btn_Quitter, 3);
+    Agrandir(Label1, 6);
     AppliquerCouleurs();
-
-    // What a screen reader says of each box (the style list too: ListeNommee), and
-    // Alt+letter to reach it.
-    Label_source->setBuddy(FSource);
-    Label_sortie->setBuddy(FSortie);
-    lblStyles->setBuddy(cbxStyles);
-
-    // Large captions on the two big buttons, wrapped by the button's own layout.
-    for (QPushButton* bouton : {Btn_lancer, Btn_Quitter}) {
-        QFont police = bouton->font();
-        police.setPointSize(police.pointSize() + 3);
-        police.setBold(true);
-        bouton->setFont(police);
-    }
-    // A focused push button takes Enter for itself; Btn_Quitter takes it otherwise.
-    for (QPushButton* bouton : {Btn_lancer, BtnExport, BtnImport})
-        bouton->setAutoDefault(true);
-}
-
-void TConvertisseur::CreerOptions() {
-    contact_sans_mél =
-        Nommer(new QCheckBox(QStringLiteral("&Garder les contacts sans courriel"), this),
-               "contact_sans_mél");
-
-    chkCopie = Nommer(new QCheckBox(QStringLiteral("&Copie de secours des carnets (.bak)"), this),
-                      "chkCopie");
-    chkCopie->setToolTip(QStringLiteral("Sauvegarde un ancien carnet de même nom."));
-
-    Type_Carnet =
-        new GroupeRadio(QStringLiteral("Type_Carnet"), QStringLiteral("Taille des carnets"),
-                        {QStringLiteral("Com&plet"), QStringLiteral("&Minimal")}, this);
-    Type_Carnet->setToolTip(QStringLiteral("Minimal : sans téléphones ni adresse postale."));
-    Type_Carnet->SetItemIndex(1);
-    Placer(Type_Carnet, 11, 300, 180, 45);
-
-    Chk_carnet_par_classe = Nommer(
-        new QCheckBox(QStringLiteral("&Un carnet par classe (liste d'élèves répartis)"), this),
-        "Chk_carnet_par_classe");
-    Chk_carnet_par_classe->setToolTip(QStringLiteral("Pour les répartions des années N ou N+1"));
-    Chk_carnet_par_classe->setEnabled(false);
-
-    Extensions = new GroupeRadio(QStringLiteral("Extensions"), QStringLiteral("Format des carnets"),
-                                 {QStringLiteral("LD&IF"), QStringLiteral("&VCF")}, this);
-    Extensions->setToolTip(QStringLiteral("LDIF : Thunderbird / VCF : Outlook"));
-    Extensions->SetItemIndex(0);
-    Placer(Extensions, 11, 236, 180, 45);
-
-    Chk_ListeDiff = Nommer(
-        new QCheckBox(QStringLiteral("&Ajouter une liste de diffusion par carnet LDIF"), this),
-        "Chk_ListeDiff");
-    Chk_ListeDiff->setToolTip(QStringLiteral(
-        "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement."));
-    Chk_ListeDiff->setEnabled(false);
-
-    chkPatronymeEnfant =
-        Nommer(new QCheckBox(QStringLiteral("&Nom l'enfant au lieu du parent"), this),
-               "chkPatronymeEnfant");
-    chkPatronymeEnfant->setToolTip(
-        QStringLiteral("Enregistrer le contact au nom de l'enfant à la place de celui du parent."));
-
-    Placer(chkCopie, 215, 239, 330, 20);
-    Placer(contact_sans_mél, 215, 259, 330, 20);
-    Placer(Chk_ListeDiff, 215, 279, 330, 20);
-    Placer(Chk_carnet_par_classe, 215, 299, 330, 20);
-    Placer(chkPatronymeEnfant, 215, 330, 330, 20);
-
-    chkRegrouper =
-        Nommer(new QCheckBox(
-                   QStringLiteral("Un &seul contact par parent (frères et sœurs regroupés)"), this),
-               "chkRegrouper");
-    chkRegrouper->setToolTip(QStringLiteral(
-        "Les contacts d'un même parent (même nom et même mél, ou sans mél même adresse) "
-        "n'en font qu'un, avec tous ses enfants."));
-    Placer(chkRegrouper, 11, 348, 541, 20);
-}
-
-void TConvertisseur::OrdonnerTabulation() {
-    // A radio group takes its place through its buttons.
-    QList<QWidget*> ordre;
-    for (QWidget* controle : std::initializer_list<QWidget*>{
-             FSource, BtnImport, FSortie, BtnExport, contact_sans_mél, chkCopie, Btn_lancer,
-             Btn_Quitter, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
-             chkPatronymeEnfant, chkRegrouper, BtnFiches}) {
-        if (auto* groupe = qobject_cast<GroupeRadio*>(controle)) {
-            for (QRadioButton* bouton : groupe->findChildren<QRadioButton*>())
-                ordre << bouton;
-        } else {
-            ordre << controle;
-        }
-    }
-    for (qsizetype i = 0; i + 1 < ordre.size(); ++i)
-        setTabOrder(ordre[i], ordre[i + 1]);
 }
 
 void TConvertisseur::Connecter() {
@@ -363,12 +221,7 @@ void TConvertisseur::Afficher() {
 
 void TConvertisseur::Demarrer() {
     AppliquerStyle(QStringLiteral("Glossy"));
-    StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1_texte"))
-        ->setText(NoticeCredit() + QStringLiteral(" | Version ") + GetVersion());
-    QFont police = StatusBar1->font();
-    police.setPointSize(7);
-    StatusBar1->setFont(police);
-    cbxStyles->setToolTip(QStringLiteral("Choisissez l'apparence de cette fenêtre"));
+    ui->StatusBar1_texte->setText(NoticeCredit() + QStringLiteral(" | Version ") + GetVersion());
     Proteger(this, [this] { RestaureIniFile(); });
     {
         const QSignalBlocker bloque(cbxStyles);
@@ -440,9 +293,9 @@ void TConvertisseur::changeEvent(QEvent* evenement) {
 void TConvertisseur::AjusterALaPolice() {
     // The window is drawn for a 9-point font at 96 dpi (12 pixels); a larger desktop
     // font enlarges the whole window so that no caption is cut.
-    m_echelle = std::max(1.0, QFontInfo(font()).pixelSize() / 12.0);
-    if (m_echelle != 1.0) {
-        auto fois = [this](int valeur) { return qRound(valeur * m_echelle); };
+    const qreal echelle = std::max(1.0, QFontInfo(font()).pixelSize() / 12.0);
+    if (echelle != 1.0) {
+        auto fois = [echelle](int valeur) { return qRound(valeur * echelle); };
         for (QWidget* controle : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             const QRect g = controle->geometry();
             controle->setGeometry(fois(g.x()), fois(g.y()), fois(g.x() + g.width()) - fois(g.x()),

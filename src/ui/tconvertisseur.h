@@ -23,9 +23,13 @@ namespace onde {
 class Erreur;
 } // namespace onde
 
+namespace Ui {
+class TConvertisseur;
+} // namespace Ui
+
 // The one window of the program: a form over the user's choices (onde::Choix), which hold
-// the rules. Its controls are its own: each carries its name as its objectName, which is
-// how the tests find them.
+// the rules. Its controls come from its form (tconvertisseur.ui): each carries its name as
+// its objectName, which is how the tests find them.
 class TConvertisseur : public QWidget {
     Q_OBJECT
 public:
@@ -92,15 +96,11 @@ private:
     void dropEvent(QDropEvent* evenement) override;
 
 private:
+    // The form's controls, with what a form cannot say.
     void CreerControles();
-    void CreerOptions();
-    void OrdonnerTabulation();
     void Connecter();
-    // The style list sized for the longest style name and kept at the right edge.
-    void PlacerListeStyles();
     // Every control enlarged alike when the desktop font is larger than the window's.
     void AjusterALaPolice();
-    qreal m_echelle = 1.0;
     // The two coloured captions, legible on the active style's background.
     void AppliquerCouleurs();
     // The caption under the format, after the user chose one.
@@ -133,7 +133,8 @@ private:
     QPoint m_positionLue;
     bool m_aRecadrer = false;
 
-    // Controls, in the order of the form.
+    std::unique_ptr<Ui::TConvertisseur> ui;
+    // Controls, in the order of the form: its own, under the names the code knows them by.
     QLabel* Label_source = nullptr;
     onde::DialogueOuvrir OpenDialog;
     QLineEdit* FSource = nullptr;

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWindow>
-#include <algorithm>
 #include <climits>
 
 using onde::Reglages;
@@ -31,21 +30,9 @@ void TConvertisseur::RestaureIniFile() {
         const QSignalBlocker bloque(cbxStyles);
         cbxStyles->setCurrentIndex(cbxStyles->findText(onde::StyleActif()));
     }
-    PlacerListeStyles();
     // a format read that differs from the one shown is told as the user's own choice
     if (m_choix.format() != format)
         LegendeFormat();
-}
-
-void TConvertisseur::PlacerListeStyles() {
-    qsizetype longueur = 0;
-    for (const QString& nom : onde::NomsDesStyles())
-        longueur = std::max(longueur, nom.size());
-    if (longueur > 0)
-        cbxStyles->resize(qRound(12 * longueur * m_echelle), cbxStyles->height());
-    const int margeInterieure = qRound(3 * m_echelle);
-    cbxStyles->move(width() - cbxStyles->width() - 5 * margeInterieure, cbxStyles->y());
-    lblStyles->move(cbxStyles->x() - lblStyles->width() - margeInterieure, lblStyles->y());
 }
 
 void TConvertisseur::SauveIniFile() {

@@ -42,6 +42,7 @@ private slots:
     void clavier_uneLettreParControle();
     void clavier_f1OuvreLAide();
     void lecteurDEcran_listeDesStylesNommeeParSonEtiquette();
+    void lecteurDEcran_imageDAideNommee();
 };
 
 void TestFenetre::premierDemarrage_etatsInitiaux() {
@@ -287,14 +288,15 @@ void TestFenetre::styles_choisis_gardentLesCouleursDesEtiquettes() {
     QCOMPARE(aide.devicePixelRatio(), t.fenetre().devicePixelRatio());
     QVERIFY(qAbs(aide.width() / aide.devicePixelRatio() - image->width()) <= 1);
 
-    // Nothing cut: every caption fits its control (a push button's size hint holds the
-    // style's minimum sizes, so only its text is measured).
+    // Nothing cut: every caption fits its control, the style list its longest name (a push
+    // button's size hint holds the style's minimum sizes, so only its text is measured).
     for (QWidget* controle : t.fenetre().findChildren<QWidget*>()) {
         const QByteArray nom = controle->objectName().toUtf8();
         if (auto* bouton = qobject_cast<QPushButton*>(controle))
             QVERIFY2(bouton->fontMetrics().horizontalAdvance(bouton->text()) + 8 <= bouton->width(),
                      nom.constData());
-        else if (qobject_cast<QLabel*>(controle) || qobject_cast<QAbstractButton*>(controle))
+        else if (qobject_cast<QLabel*>(controle) || qobject_cast<QAbstractButton*>(controle) ||
+                 qobject_cast<QComboBox*>(controle))
             QVERIFY2(controle->sizeHint().width() <= controle->width() &&
                          controle->sizeHint().height() <= controle->height(),
                      nom.constData());
@@ -541,4 +543,14 @@ void TestFenetre::lecteurDEcran_listeDesStylesNommeeParSonEtiquette() {
     QVERIFY(!liste->view()->isVisible());
     // still reached by its label's letter only
     QVERIFY(!(liste->focusPolicy() & Qt::TabFocus));
+}
+
+// The help picture has no text of its own: a screen reader has only its name and the key
+// that opens it too.
+void TestFenetre::lecteurDEcran_imageDAideNommee() {
+    FenetreDeTest t;
+    QAccessibleInterface* acces = QAccessible::queryAccessibleInterface(t.controle("imgAide"));
+    QVERIFY(acces);
+    QCOMPARE(acces->text(QAccessible::Name), QStringLiteral("Informations et conseils"));
+    QCOMPARE(acces->text(QAccessible::Description), QStringLiteral("Touche F1"));
 }
