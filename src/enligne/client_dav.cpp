@@ -148,7 +148,13 @@ bool VersCetOrdinateur(const QUrl& adresse) {
 }
 
 ClientDav::ClientDav(const QString& utilisateur, const QString& motDePasse)
-    : m_reseau(std::make_unique<QNetworkAccessManager>()) {
+    : m_reseau(std::make_unique<QNetworkAccessManager>()),
+      m_tls(QSslConfiguration::defaultConfiguration()) {
+    {
+        const QMutexLocker garde(&verrouAutorites);
+        if (!AutoritesAjoutees().isEmpty())
+            m_tls.addCaCertificates(AutoritesAjoutees());
+    }
     // sent with the first request: a server that asks for it would cost a round trip each
     if (!utilisateur.isEmpty() || !motDePasse.isEmpty())
         m_autorisation =
@@ -170,12 +176,6 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
                                              const std::function<bool()>& arret,
                                              const std::function<void(size_t)>& fait) {
     std::vector<ReponseHttp> reponses(requetes.size());
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    {
-        const QMutexLocker garde(&verrouAutorites);
-        if (!AutoritesAjoutees().isEmpty())
-            tls.addCaCertificates(AutoritesAjoutees());
-    }
     QEventLoop boucle;
     size_t suivante = 0;
     size_t enCours = 0;
@@ -195,7 +195,7 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
             q.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                            QNetworkRequest::ManualRedirectPolicy);
             q.setTransferTimeout(DelaiMs);
-            q.setSslConfiguration(tls);
+            q.setSslConfiguration(m_tls);
             if (!m_autorisation.isEmpty())
                 q.setRawHeader("Authorization", m_autorisation);
             if (requete.profondeur >= 0)

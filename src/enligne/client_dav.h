@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -58,13 +59,15 @@ public:
                                       const std::function<void(size_t)>& fait = {});
     ReponseHttp executer(const RequeteDav& requete);
 
-    // For the tests alone: an authority the process trusts besides the system's, so that a
+    // For the tests alone: an authority the process trusts besides the system's, for the
+    // clients made afterwards (a client keeps its connections' settings), so that a
     // server with a certificate of their own can be reached. Nothing else reaches it: no
     // option, no environment variable.
     static void FaireConfianceA(const QList<QSslCertificate>& autorites);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_reseau;
+    QSslConfiguration m_tls; // the system's checks, and the authorities a test added
     QByteArray m_autorisation;
 };
 
