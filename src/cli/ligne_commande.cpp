@@ -49,14 +49,16 @@ public:
     ~LigneAvancement() { Effacer(); }
 
     // Told from the run's thread; the main thread waits for the run meanwhile.
-    void Montrer(qsizetype lignes, qsizetype total) {
+    void Montrer(qsizetype lignes, qsizetype total) { Montrer(lignes, total, TexteAvancement); }
+    // The same for any count, in the words of `texte`.
+    void Montrer(qsizetype fait, qsizetype total, QString (*texte)(qsizetype, qsizetype)) {
         if (!m_progression.active || m_duree.elapsed() < m_progression.apresMs)
             return;
         // a few times a second is all a reader can follow
-        if (m_montree && lignes < total && m_duree.elapsed() - m_derniere < 200)
+        if (m_montree && fait < total && m_duree.elapsed() - m_derniere < 200)
             return;
         m_derniere = m_duree.elapsed();
-        const QString ligne = TexteAvancement(lignes, total);
+        const QString ligne = texte(fait, total);
         m_erreurs << '\r' << ligne.leftJustified(m_largeur);
         m_erreurs.flush();
         m_largeur = qMax(m_largeur, ligne.size());
@@ -487,8 +489,15 @@ QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
                                   erreurs);
 }
 
+QString TexteEnvoi(qsizetype fait, qsizetype total) {
+    const QLocale francais(QLocale::French);
+    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
+        .arg(francais.toString(fait), francais.toString(total));
+}
+
 // Keeps the online book in step with the extraction's contacts, or shows what it would do.
-int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erreurs) {
+int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
+                  Progression progression) {
     const ParametresRun& p = demande.parametres;
     const ExtractionLue& extraction = demande.extraction;
     if (extraction.echecReconnaissance) {
@@ -554,7 +563,13 @@ int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erre
                    .arg(plan.cartesDuProgramme));
         return SortieEchec;
     }
-    const Bilan bilan = EnvoyerPlan(client, carnet, plan);
+    Bilan bilan;
+    {
+        LigneAvancement avancement(erreurs, progression);
+        bilan = EnvoyerPlan(client, carnet, plan, {}, [&](qsizetype fait, qsizetype total) {
+            avancement.Montrer(fait, total, TexteEnvoi);
+        });
+    }
     Ecrire(sortie, TexteBilan(bilan));
     if (!bilan.erreur.isEmpty()) {
         Ecrire(erreurs, bilan.erreur);
@@ -566,7 +581,7 @@ int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erre
 int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progression progression) {
     const ParametresRun& p = demande.parametres;
     if (p.destination.isEmpty())
-        return EnvoyerCarnet(demande, sortie, erreurs);
+        return EnvoyerCarnet(demande, sortie, erreurs, progression);
     if (p.parClasse && !QFileInfo::exists(p.destination) && !QDir().mkpath(p.destination)) {
         Ecrire(
             erreurs,
@@ -640,7 +655,7 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
     const int code = resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
     if (demande.envoi.isEmpty())
         return code;
-    const int envoi = EnvoyerCarnet(demande, sortie, erreurs);
+    const int envoi = EnvoyerCarnet(demande, sortie, erreurs, progression);
     return envoi != SortieSucces ? envoi : code;
 }
 
