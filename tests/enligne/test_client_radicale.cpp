@@ -255,6 +255,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "« %URL% » est un agenda (CalDAV), pas un carnet d'adresses."}),
     [](const testing::TestParamInfo<CasEchec>& info) { return std::string(info.param.nom); });
 
+TEST_F(ClientRadicale, PlusieursCarnetsNommes) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl premier = Carnet(client, serveur);
+    ASSERT_EQ(CreerCarnet(client, serveur.url(u"/paul/cm2/"_s), u"Classe de CM2"_s), QString());
+    const Decouverte d = TrouverCarnet(client, serveur.url(u"/"_s));
+    EXPECT_FALSE(d.carnet);
+    // in the order the server lists them
+    const QString lignePremier = u"\n  Parents & élèves <CP> : "_s + premier.toString();
+    const QString ligneCm2 = u"\n  Classe de CM2 : "_s + serveur.url(u"/paul/cm2/"_s).toString();
+    EXPECT_TRUE(d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                            "à tenir à jour."_s +
+                                lignePremier + ligneCm2 ||
+                d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                            "à tenir à jour."_s +
+                                ligneCm2 + lignePremier)
+        << d.erreur.toStdString();
+    // named, either book is found
+    EXPECT_TRUE(TrouverCarnet(client, serveur.url(u"/paul/cm2"_s)).carnet);
+}
+
+TEST_F(ClientRadicale, ServeurWebSansCardDav) {
+    const quint16 port = PortLibre();
+    QProcess web;
+    web.setWorkingDirectory(dossier.path());
+    web.start(u"/usr/bin/python3"_s,
+              {u"-m"_s, u"http.server"_s, u"--bind"_s, u"127.0.0.1"_s, QString::number(port)});
+    ASSERT_TRUE(web.waitForStarted());
+    for (int essai = 0; essai < 200; ++essai) {
+        QTcpSocket prise;
+        prise.connectToHost(QHostAddress::LocalHost, port);
+        if (prise.waitForConnected(100))
+            break;
+        QThread::msleep(50);
+    }
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl adresse(u"http://127.0.0.1:%1/"_s.arg(port));
+    const Decouverte d = TrouverCarnet(client, adresse);
+    web.terminate();
+    web.waitForFinished(10000);
+    EXPECT_EQ(d.erreur, u"« %1 » n'est pas un carnet d'adresses CardDAV, ni un serveur qui en "
+                        "propose."_s.arg(adresse.toString()));
+}
+
 TEST_F(ClientRadicale, ServeurInjoignable) {
     const quint16 port = PortLibre();
     ClientDav client(u"paul"_s, u"secret"_s);
