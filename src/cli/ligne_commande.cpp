@@ -127,8 +127,8 @@ QString TexteOptionRefusee(const QCommandLineParser& analyseur, const QStringLis
 QString TexteAide() {
     return QStringLiteral(
         "Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n"
-        "              onde2carnet [OPTIONS] --envoyer=URL [--utilisateur=NOM] [--simuler]\n"
-        "                          [--forcer] EXTRACTION [DESTINATION]\n"
+        "              onde2carnet [OPTIONS] --envoyer=URL [--utilisateur=NOM]\n"
+        "                          [--simuler] [--forcer] EXTRACTION [DESTINATION]\n"
         "\n"
         "Convertit une extraction ONDE (fichier CSV) en carnet d'adresses LDIF\n"
         "(Thunderbird, Convergence) ou vCard 4.0 (avec une fiche par contact dans le\n"
