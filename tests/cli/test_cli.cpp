@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -821,6 +822,34 @@ Resultat Lancer(const QStringList& arguments, const QString& repertoire = QStrin
     processus.waitForFinished(60000);
     return {processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()),
             QString::fromUtf8(processus.readAllStandardError())};
+}
+
+// The online book: http:// to this computer is let through, and a server that does not
+// answer is told after the books, with the counts first (none), or alone in a preview.
+TEST_F(LigneCommande, Executable_EnvoiVersUnServeurAbsent) {
+    quint16 port = 0;
+    {
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        port = libre.serverPort();
+    }
+    const QString adresse = QStringLiteral("--envoyer=http://127.0.0.1:%1/").arg(port);
+    const QString injoignable =
+        QStringLiteral("Serveur injoignable : 127.0.0.1:%1 (connexion refusée).\n").arg(port);
+    const Resultat envoi = Lancer(
+        {QStringLiteral("--format=vcf"), adresse, source, Chemin(QStringLiteral("carnet.vcf"))});
+    EXPECT_EQ(envoi.code, 1);
+    EXPECT_EQ(envoi.sortie,
+              FinsDeLigne(QString::fromUtf8(BilanResponsables) +
+                          QStringLiteral("Carnet en ligne : 0 ajoutés, 0 modifiés, 0 retirés, 0 "
+                                         "inchangés, 0 en conflit.\n")));
+    EXPECT_EQ(envoi.erreurs, FinsDeLigne(injoignable));
+    EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("carnet.vcf"))));
+
+    const Resultat apercu = Lancer({QStringLiteral("--simuler"), adresse, source});
+    EXPECT_EQ(apercu.code, 1);
+    EXPECT_EQ(apercu.sortie, QString());
+    EXPECT_EQ(apercu.erreurs, FinsDeLigne(injoignable));
 }
 
 TEST_F(LigneCommande, Executable_ConversionVCard) {
