@@ -25,8 +25,7 @@ void Passer(QXmlStreamReader& xml) {
     xml.skipCurrentElement();
 }
 
-// The first <href> inside the element just opened (current-user-principal…); every one
-// when `tous`.
+// Every <href> inside the element just opened (current-user-principal…).
 QStringList Hrefs(QXmlStreamReader& xml) {
     QStringList hrefs;
     while (xml.readNextStartElement()) {

@@ -78,8 +78,9 @@ using Progres = std::function<void(qsizetype fait, qsizetype total)>;
 Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
                   const ArretDemande& arret = {}, const Progres& progres = {});
 
-// The whole preview: the book's resources listed, the program's own read, the plan made.
-// An error message when the server fails.
+// What the plan needs of the server: the book's resources listed, the text of the
+// program's own read (one addressbook-multiget for a few hundred). An error message when
+// the server fails.
 std::optional<QString> LireServeur(ClientDav& client, const QUrl& carnet,
                                    std::vector<CarteServeur>& serveur);
 
