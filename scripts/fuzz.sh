@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for the given time, one after the other,
 # in one process each.
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   targets: lecture ligne conversion reglages
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   targets: lecture ligne conversion reglages reponses_dav
 # The build folder is build/fuzz unless ONDE_FUZZ_BUILD names another.
 # Each target's corpus (fuzz/corpus-TARGET, not kept in git) starts from its seeds
 # (fuzz/graines/TARGET), its kept findings (fuzz/regressions/TARGET) and, for the loading
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 duree=${1:-60}
 shift || true
 cibles=("$@")
-[ ${#cibles[@]} -gt 0 ] || cibles=(lecture ligne conversion reglages)
+[ ${#cibles[@]} -gt 0 ] || cibles=(lecture ligne conversion reglages reponses_dav)
 build=$(realpath -m "${ONDE_FUZZ_BUILD:-build/fuzz}")
 
 scripts/setup.sh clang-14 libclang-rt-14-dev

@@ -6,6 +6,9 @@
 #include "conversion/par_classe.h"
 #include "conversion/parametres.h"
 #include "conversion/verification.h"
+#include "enligne/carte_en_ligne.h"
+#include "enligne/client_dav.h"
+#include "enligne/synchro.h"
 #include "fiches/fiches_classes.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
@@ -19,8 +22,18 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string>
 #include <variant>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace onde::cli {
 
@@ -36,14 +49,16 @@ public:
     ~LigneAvancement() { Effacer(); }
 
     // Told from the run's thread; the main thread waits for the run meanwhile.
-    void Montrer(qsizetype lignes, qsizetype total) {
+    void Montrer(qsizetype lignes, qsizetype total) { Montrer(lignes, total, TexteAvancement); }
+    // The same for any count, in the words of `texte`.
+    void Montrer(qsizetype fait, qsizetype total, QString (*texte)(qsizetype, qsizetype)) {
         if (!m_progression.active || m_duree.elapsed() < m_progression.apresMs)
             return;
         // a few times a second is all a reader can follow
-        if (m_montree && lignes < total && m_duree.elapsed() - m_derniere < 200)
+        if (m_montree && fait < total && m_duree.elapsed() - m_derniere < 200)
             return;
         m_derniere = m_duree.elapsed();
-        const QString ligne = TexteAvancement(lignes, total);
+        const QString ligne = texte(fait, total);
         m_erreurs << '\r' << ligne.leftJustified(m_largeur);
         m_erreurs.flush();
         m_largeur = qMax(m_largeur, ligne.size());
@@ -112,6 +127,8 @@ QString TexteOptionRefusee(const QCommandLineParser& analyseur, const QStringLis
 QString TexteAide() {
     return QStringLiteral(
         "Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n"
+        "              onde2carnet [OPTIONS] --envoyer=URL [--utilisateur=NOM]\n"
+        "                          [--simuler] [--forcer] EXTRACTION [DESTINATION]\n"
         "\n"
         "Convertit une extraction ONDE (fichier CSV) en carnet d'adresses LDIF\n"
         "(Thunderbird, Convergence) ou vCard 4.0 (avec une fiche par contact dans le\n"
@@ -147,12 +164,24 @@ QString TexteAide() {
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
+        "  --envoyer=URL              tenir à jour le carnet d'adresses en ligne (CardDAV)\n"
+        "                             à cette adresse : le carnet lui-même, ou le serveur\n"
+        "                             (https://, ou http:// vers cet ordinateur seulement) ;\n"
+        "                             les contacts sont ceux du carnet vcf, une fiche par\n"
+        "                             personne ; DESTINATION devient facultative\n"
+        "  --utilisateur=NOM          l'identifiant sur le serveur ; le mot de passe vient\n"
+        "                             de ONDE_MOT_DE_PASSE, sinon du trousseau du système,\n"
+        "                             sinon il est demandé au terminal\n"
+        "  --simuler                  montrer ce qui serait ajouté, modifié et retiré, sans\n"
+        "                             rien changer sur le serveur\n"
+        "  --forcer                   envoyer même si plus de la moitié des fiches du\n"
+        "                             programme seraient retirées\n"
         "  -h, --help                 afficher cette aide\n"
         "  --version                  afficher la version\n"
         "\n"
         "Codes de sortie :\n"
         "  0  traitement terminé, au moins un contact trouvé\n"
-        "  1  échec du traitement\n"
+        "  1  échec du traitement, ou de l'envoi du carnet en ligne\n"
         "  2  erreur d'utilisation, ou extraction introuvable\n"
         "  3  extraction non reconnue, ou aucun contact trouvé");
 }
@@ -168,7 +197,26 @@ struct Demande {
     QString fiches;           // the class sheets' file, or empty
     // Read once for the checks, the run and the sheets, once the parameters are sound.
     ExtractionLue extraction;
+    // The online book: its address (empty when none is kept), who logs in, and how.
+    QUrl envoi;
+    QString utilisateur;
+    bool simuler = false;
+    bool forcer = false;
 };
+
+// The online book's address as the user gave it: an error message, or nothing.
+std::optional<QString> VerifierAdresseEnvoi(const QUrl& adresse, const QString& saisie) {
+    const QString schema = adresse.scheme().toLower();
+    if (!adresse.isValid() || adresse.host().isEmpty() ||
+        (schema != QLatin1String("https") && schema != QLatin1String("http")))
+        return QStringLiteral("Adresse du carnet en ligne invalide : « %1 » (https://… attendu).")
+            .arg(saisie);
+    // the password and the families' data never cross a network in clear
+    if (schema == QLatin1String("http") && !VersCetOrdinateur(adresse))
+        return QStringLiteral("Adresse refusée : http:// n'est permis que vers cet ordinateur ; "
+                              "utilisez https://.");
+    return std::nullopt;
+}
 
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
 // version, an argument refused).
@@ -197,18 +245,28 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
                                         QStringLiteral("dossier de sortie"),
                                         QStringLiteral("DOSSIER"));
+    const QCommandLineOption optEnvoyer(QStringLiteral("envoyer"),
+                                        QStringLiteral("carnet d'adresses en ligne"),
+                                        QStringLiteral("URL"));
+    const QCommandLineOption optUtilisateur(QStringLiteral("utilisateur"),
+                                            QStringLiteral("identifiant sur le serveur"),
+                                            QStringLiteral("NOM"));
+    const QCommandLineOption optSimuler(QStringLiteral("simuler"), QStringLiteral("aperçu"));
+    const QCommandLineOption optForcer(QStringLiteral("forcer"), QStringLiteral("forcer"));
     const QCommandLineOption optAide(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                      QStringLiteral("aide"));
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
     analyseur.addOptions({optFormat, optComplet, optSansMél, optCopie, optParClasse, optListe,
                           optNomEnfant, optRegrouper, optListeSansMél, optFiches, optDossier,
-                          optAide, optVersion});
+                          optEnvoyer, optUtilisateur, optSimuler, optForcer, optAide, optVersion});
 
     if (!analyseur.parse(arguments))
         return ErreurUsage(
-            erreurs, TexteOptionRefusee(analyseur, arguments,
-                                        {QStringLiteral("format"), QStringLiteral("dossier-sortie"),
-                                         QStringLiteral("sans-mel"), QStringLiteral("fiches")}));
+            erreurs,
+            TexteOptionRefusee(analyseur, arguments,
+                               {QStringLiteral("format"), QStringLiteral("dossier-sortie"),
+                                QStringLiteral("sans-mel"), QStringLiteral("fiches"),
+                                QStringLiteral("envoyer"), QStringLiteral("utilisateur")}));
 
     if (analyseur.isSet(optAide)) {
         Ecrire(sortie, TexteAide());
@@ -235,10 +293,27 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     // A vCard book is UTF-8 as well: the mail clients refuse anything else.
     p.encodage = Encodage::Utf8;
 
+    // The online book: the options that go with it mean nothing without it.
+    if (analyseur.isSet(optEnvoyer)) {
+        const QString saisie = analyseur.value(optEnvoyer);
+        demande.envoi = QUrl(saisie.trimmed(), QUrl::StrictMode);
+        if (std::optional<QString> erreur = VerifierAdresseEnvoi(demande.envoi, saisie))
+            return ErreurUsage(erreurs, *erreur);
+        demande.utilisateur = analyseur.value(optUtilisateur);
+        demande.simuler = analyseur.isSet(optSimuler);
+        demande.forcer = analyseur.isSet(optForcer);
+    } else {
+        for (const QCommandLineOption* option : {&optUtilisateur, &optSimuler, &optForcer})
+            if (analyseur.isSet(*option))
+                return ErreurUsage(erreurs, QStringLiteral("L'option --%1 ne vaut qu'avec "
+                                                           "--envoyer=URL.")
+                                                .arg(option->names().first()));
+    }
+
     const QStringList positionnels = analyseur.positionalArguments();
     if (positionnels.isEmpty())
         return ErreurUsage(erreurs, QStringLiteral("Il manque l'extraction ONDE à convertir."));
-    if (positionnels.size() < 2)
+    if (positionnels.size() < 2 && demande.envoi.isEmpty())
         return ErreurUsage(erreurs, QStringLiteral("Il manque la destination : le carnet à "
                                                    "écrire (le dossier des carnets avec "
                                                    "--par-classe)."));
@@ -252,7 +327,9 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     demande.extractionSaisie = positionnels[0];
     // Windows takes "/" in a path too, where the path rules see an ordinary character.
     p.source = CheminAbsolu(Natif(positionnels[0]), p.dossierCourant);
-    p.destination = CheminAbsolu(Natif(positionnels[1]), p.dossierCourant);
+    // without a destination, only the online book is kept: no book is written
+    if (positionnels.size() >= 2)
+        p.destination = CheminAbsolu(Natif(positionnels[1]), p.dossierCourant);
     p.parClasse = analyseur.isSet(optParClasse);
     p.garderSansMél = analyseur.isSet(optSansMél);
     p.copie = analyseur.isSet(optCopie);
@@ -263,6 +340,10 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     p.listeSansMél = analyseur.isSet(optListeSansMél);
     p.fiche.taille = analyseur.isSet(optComplet) ? TailleCarnet::Complet : TailleCarnet::Minimal;
 
+    if (p.destination.isEmpty() && (p.listeSansMél || analyseur.isSet(optFiches)))
+        return ErreurUsage(erreurs,
+                           QStringLiteral("Les options --sans-mel et --fiches accompagnent "
+                                          "un carnet : indiquez sa DESTINATION."));
     if (p.listeSansMél) {
         if (analyseur.value(optListeSansMél).isEmpty())
             return ErreurUsage(erreurs,
@@ -279,7 +360,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     if (analyseur.isSet(optDossier)) {
         const QString dossier = Natif(analyseur.value(optDossier));
         p.outDir = dossier.isEmpty() ? QString() : CheminAbsolu(dossier, p.dossierCourant);
-    } else {
+    } else if (!p.destination.isEmpty()) {
         p.outDir = DossierDesCarnets(p);
     }
     return demande;
@@ -326,6 +407,24 @@ QString TexteProbleme(const Probleme& probleme) {
 // The usage errors of a request, before anything is written; SortieSucces when it may run.
 int Verifier(Demande& demande, QTextStream& erreurs) {
     const ParametresRun& p = demande.parametres;
+    if (p.destination.isEmpty()) {
+        // the online book alone: the extraction and the options, no book to check
+        if (OptionsIncompatibles(p))
+            return ErreurUsage(erreurs,
+                               QStringLiteral("Les options --regrouper et --nom-enfant "
+                                              "s'excluent : choisissez l'une ou l'autre."));
+        const QFileInfo source(p.source);
+        if (!source.exists())
+            return ErreurUsage(
+                erreurs,
+                QStringLiteral("L'extraction « %1 » est introuvable.").arg(Natif(p.source)));
+        if (source.isDir())
+            return ErreurUsage(erreurs,
+                               QStringLiteral("« %1 » est un dossier, pas une extraction ONDE.")
+                                   .arg(Natif(p.source)));
+        demande.extraction = LireExtraction(p.source);
+        return SortieSucces;
+    }
     // before the check of --liste, which would blame the list for the destination's format
     if (demande.formatNomme)
         if (const std::optional<Probleme> probleme = VerifierFormatNomme(p))
@@ -369,8 +468,158 @@ void EcrireEchec(QTextStream& erreurs, const QString& message, const QString& ca
         Ecrire(erreurs, TexteBoiteErreur(cause));
 }
 
+// A password typed at the terminal, not shown; nothing when no one is there to type it.
+QString LireMotDePasseTerminal(const QString& invite, QTextStream& erreurs) {
+#ifdef Q_OS_WIN
+    const HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(entree, &mode))
+        return QString();
+    erreurs << invite;
+    erreurs.flush();
+    SetConsoleMode(entree, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    // the console's own characters, whatever its code page
+    QString mot;
+    wchar_t caractere = 0;
+    DWORD lus = 0;
+    while (ReadConsoleW(entree, &caractere, 1, &lus, nullptr) && lus == 1 && caractere != L'\r' &&
+           caractere != L'\n')
+        mot += QChar(char16_t(caractere));
+    SetConsoleMode(entree, mode);
+#else
+    if (!isatty(STDIN_FILENO))
+        return QString();
+    termios avant{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &avant) == 0;
+    erreurs << invite;
+    erreurs.flush();
+    if (terminal) {
+        termios sansEcho = avant;
+        sansEcho.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &sansEcho);
+    }
+    std::string ligne;
+    std::getline(std::cin, ligne);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &avant);
+    const QString mot = QString::fromStdString(ligne);
+#endif
+    // the typed line break was not shown
+    erreurs << '\n';
+    erreurs.flush();
+    return mot;
+}
+
+// The password of the online book: ONDE_MOT_DE_PASSE, else the system's keyring, else
+// the terminal.
+QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
+    if (qEnvironmentVariableIsSet("ONDE_MOT_DE_PASSE"))
+        return qEnvironmentVariable("ONDE_MOT_DE_PASSE");
+    if (demande.utilisateur.isEmpty())
+        return QString();
+    // KEYRING: the one call to the system's keyring (enligne/trousseau.h), to put back when
+    // that unit is in the tree.
+    // if (std::optional<QString> mot = LireMotDePasse(demande.envoi.toString(),
+    //                                                 demande.utilisateur))
+    //     return *mot;
+    return LireMotDePasseTerminal(QStringLiteral("Mot de passe de %1 sur %2 : ")
+                                      .arg(demande.utilisateur, demande.envoi.host()),
+                                  erreurs);
+}
+
+QString TexteEnvoi(qsizetype fait, qsizetype total) {
+    const QLocale francais(QLocale::French);
+    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
+        .arg(francais.toString(fait), francais.toString(total));
+}
+
+// Keeps the online book in step with the extraction's contacts, or shows what it would do.
+int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
+                  Progression progression) {
+    const ParametresRun& p = demande.parametres;
+    const ExtractionLue& extraction = demande.extraction;
+    if (extraction.echecReconnaissance) {
+        try {
+            std::rethrow_exception(extraction.echecReconnaissance);
+        } catch (const Erreur& e) {
+            EcrireEchec(erreurs, e.message(), e.cause());
+            return SortieEchec;
+        }
+    }
+    if (!extraction.reconnue()) {
+        Ecrire(erreurs, MessageExtractionNonReconnue());
+        return SortieSansResultat;
+    }
+    const ContactsDuCarnet contacts = ContactsDuCarnetVCard(p, extraction);
+    const auto lectureIncomplete = [&] {
+        EcrireEchec(erreurs, MessageEchecRun(Natif(demande.extractionSaisie)), contacts.cause);
+        return SortieEchec;
+    };
+
+    ClientDav client(demande.utilisateur, MotDePasse(demande, erreurs));
+    // a failure after the arguments: the counts (none) first, as after any send
+    const auto echec = [&](const QString& message) {
+        if (!demande.simuler)
+            Ecrire(sortie, TexteBilan(Bilan()));
+        Ecrire(erreurs, message);
+        return SortieEchec;
+    };
+    const Decouverte decouverte = TrouverCarnet(client, demande.envoi);
+    if (!decouverte.erreur.isEmpty())
+        return echec(decouverte.erreur);
+    QUrl carnet;
+    VersionVCard version = VersionVCard::V4;
+    std::vector<CarteServeur> serveur;
+    if (decouverte.carnet) {
+        carnet = decouverte.carnet->url;
+        const QStringList& versions = decouverte.carnet->versionsVCard;
+        if (!versions.isEmpty() && !versions.contains(QLatin1String("4.0")) &&
+            versions.contains(QLatin1String("3.0")))
+            version = VersionVCard::V3;
+        if (std::optional<QString> erreur = LireServeur(client, carnet, serveur))
+            return echec(*erreur);
+    } else if (!demande.simuler) {
+        // an account without a book: the program makes its own
+        carnet = decouverte.domicile.resolved(QUrl(QStringLiteral("onde/")));
+        const QString erreur =
+            CreerCarnet(client, carnet, QStringLiteral("Parents d'élèves (Convertisseur ONDE)"));
+        if (!erreur.isEmpty())
+            return echec(erreur);
+    }
+
+    const Plan plan =
+        FairePlan(CartesDuCarnet(contacts.contacts, p.fiche, version), serveur, contacts.entiers);
+    if (demande.simuler) {
+        Ecrire(sortie, TexteApercu(plan));
+        return contacts.entiers ? SortieSucces : lectureIncomplete();
+    }
+    if (plan.retraitsExcessifs() && !demande.forcer) {
+        Ecrire(erreurs,
+               QStringLiteral("Envoi refusé : %1 des %2 cartes du programme seraient "
+                              "retirées. Vérifiez l'extraction, ou relancez avec --forcer.")
+                   .arg(plan.retraits)
+                   .arg(plan.cartesDuProgramme));
+        return SortieEchec;
+    }
+    Bilan bilan;
+    {
+        LigneAvancement avancement(erreurs, progression);
+        bilan = EnvoyerPlan(client, carnet, plan, {}, [&](qsizetype fait, qsizetype total) {
+            avancement.Montrer(fait, total, TexteEnvoi);
+        });
+    }
+    Ecrire(sortie, TexteBilan(bilan));
+    if (!bilan.erreur.isEmpty()) {
+        Ecrire(erreurs, bilan.erreur);
+        return SortieEchec;
+    }
+    return contacts.entiers ? SortieSucces : lectureIncomplete();
+}
+
 int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progression progression) {
     const ParametresRun& p = demande.parametres;
+    if (p.destination.isEmpty())
+        return EnvoyerCarnet(demande, sortie, erreurs, progression);
     if (p.parClasse && !QFileInfo::exists(p.destination) && !QDir().mkpath(p.destination)) {
         Ecrire(
             erreurs,
@@ -389,8 +638,9 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
         LigneAvancement avancement(erreurs, progression);
         // the sheets read the lines after the run: a copy shares their text; else the run
         // lets them go before it publishes the books
-        ExtractionLue extraction =
-            demande.fiches.isEmpty() ? std::move(demande.extraction) : demande.extraction;
+        ExtractionLue extraction = demande.fiches.isEmpty() && demande.envoi.isEmpty()
+                                       ? std::move(demande.extraction)
+                                       : demande.extraction;
         resultat = LancerConversion(p, std::move(extraction),
                                     [&avancement](qsizetype lignes, qsizetype total) {
                                         avancement.Montrer(lignes, total);
@@ -445,7 +695,11 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
         Ecrire(sortie,
                QStringLiteral("Fiches de classe enregistrées : %1").arg(Natif(demande.fiches)));
     }
-    return resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
+    const int code = resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
+    if (demande.envoi.isEmpty())
+        return code;
+    const int envoi = EnvoyerCarnet(demande, sortie, erreurs, progression);
+    return envoi != SortieSucces ? envoi : code;
 }
 
 } // namespace

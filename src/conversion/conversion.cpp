@@ -612,4 +612,50 @@ ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extr
     return Run(parametres, std::move(extraction), avancement, horloge).executer();
 }
 
+ContactsDuCarnet ContactsDuCarnetVCard(const ParametresRun& parametres,
+                                       const ExtractionLue& extraction) {
+    ContactsDuCarnet resultat;
+    try {
+        if (extraction.echecReconnaissance)
+            std::rethrow_exception(extraction.echecReconnaissance);
+        if (extraction.echecLecture)
+            std::rethrow_exception(extraction.echecLecture);
+        if (!extraction.reconnaissance.reconnue())
+            return resultat;
+        Source source;
+        source.lignes = extraction.lignes;
+        source.séparateur = extraction.reconnaissance.séparateur;
+        source.type = extraction.reconnaissance.type;
+        // the same rows as the run's books: none for responsables per class, the rows of a
+        // class with a book for distributed pupils per class
+        if (source.type == TypeExtraction::ExtractionResponsables && parametres.parClasse)
+            return resultat;
+        std::optional<Aiguillage> classes;
+        if (source.type == TypeExtraction::ElevesRepartis && parametres.parClasse)
+            classes.emplace(source.lignes, parametres.source, FormatDuRun(parametres).extension,
+                            source.séparateur);
+        Routage routage = classes ? Routage(*classes) : Routage();
+        source.avecSuites = source.type == TypeExtraction::ElevesNonRepartis;
+        Regroupement tous;
+        PourChaqueContact(source, routage, [&](const TParent& contact, qsizetype) {
+            if (!Garde(contact, parametres.garderSansMél))
+                return;
+            qsizetype indice = 0;
+            if (parametres.regrouper)
+                tous.ajouter(contact, indice);
+            else
+                resultat.contacts.push_back(contact);
+        });
+        if (parametres.regrouper)
+            resultat.contacts = tous.contacts();
+    } catch (const Erreur& erreur) {
+        resultat.entiers = false;
+        resultat.cause = erreur.cause();
+    } catch (const std::exception& erreur) {
+        resultat.entiers = false;
+        resultat.cause = QString::fromLocal8Bit(erreur.what());
+    }
+    return resultat;
+}
+
 } // namespace onde

@@ -19,4 +19,16 @@ ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extr
                              const Avancement& avancement = {},
                              const Horloge& horloge = HeureLocale);
 
+// The contacts the vCard book of `parametres` would hold, in its order (merged when it
+// merges them), as owning copies, without writing anything: for the online book. A row
+// that fails stops the walk: `entiers` is then false and `cause` says why, the contacts
+// met before it kept.
+struct ContactsDuCarnet {
+    std::vector<TParent> contacts;
+    bool entiers = true;
+    QString cause;
+};
+ContactsDuCarnet ContactsDuCarnetVCard(const ParametresRun& parametres,
+                                       const ExtractionLue& extraction);
+
 } // namespace onde

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -157,6 +158,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--regrouper", "--nom-enfant", "%SRC%", "%DOS%/a.ldif"},
                  "Les options --regrouper et --nom-enfant s'excluent : choisissez l'une ou "
                  "l'autre."},
+        // the online book: its options, its address, and what it goes without
+        CasUsage{"simuler_sans_envoyer",
+                 {"--simuler", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --simuler ne vaut qu'avec --envoyer=URL."},
+        CasUsage{"forcer_sans_envoyer",
+                 {"--forcer", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --forcer ne vaut qu'avec --envoyer=URL."},
+        CasUsage{"utilisateur_sans_envoyer",
+                 {"--utilisateur=paul", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --utilisateur ne vaut qu'avec --envoyer=URL."},
+        CasUsage{
+            "envoyer_sans_valeur", {"%SRC%", "--envoyer"}, "L'option --envoyer attend une valeur."},
+        CasUsage{"simuler_avec_valeur",
+                 {"--envoyer=https://carnet.exemple/", "--simuler=oui", "%SRC%"},
+                 "L'option --simuler ne prend pas de valeur."},
+        CasUsage{"http_vers_une_adresse",
+                 {"--envoyer=http://192.0.2.7/paul/ecole/", "%SRC%"},
+                 "Adresse refusée : http:// n'est permis que vers cet ordinateur ; utilisez "
+                 "https://."},
+        CasUsage{"http_vers_un_nom",
+                 {"--simuler", "--envoyer=http://carnet.exemple/", "%SRC%", "%DOS%/a.vcf"},
+                 "Adresse refusée : http:// n'est permis que vers cet ordinateur ; utilisez "
+                 "https://."},
+        // a name that only looks like this computer's
+        CasUsage{"http_vers_localhost_d_ailleurs",
+                 {"--envoyer=http://localhost.carnet.exemple/", "%SRC%"},
+                 "Adresse refusée : http:// n'est permis que vers cet ordinateur ; utilisez "
+                 "https://."},
+        CasUsage{"adresse_d_un_autre_protocole",
+                 {"--envoyer=ftp://carnet.exemple/", "%SRC%"},
+                 "Adresse du carnet en ligne invalide : « ftp://carnet.exemple/ » (https://… "
+                 "attendu)."},
+        CasUsage{"adresse_sans_serveur",
+                 {"--envoyer=carnet", "%SRC%"},
+                 "Adresse du carnet en ligne invalide : « carnet » (https://… attendu)."},
+        CasUsage{"envoi_sans_destination_avec_fiches",
+                 {"--envoyer=https://carnet.exemple/", "--fiches=%DOS%/f.pdf", "%SRC%"},
+                 "Les options --sans-mel et --fiches accompagnent un carnet : indiquez sa "
+                 "DESTINATION."},
+        CasUsage{"envoi_extraction_absente",
+                 {"--envoyer=https://carnet.exemple/", "%DOS%/absente.csv"},
+                 "L'extraction « %DOS%/absente.csv » est introuvable."},
+        CasUsage{"envoi_regrouper_et_nom_enfant",
+                 {"--envoyer=https://carnet.exemple/", "--regrouper", "--nom-enfant", "%SRC%"},
+                 "Les options --regrouper et --nom-enfant s'excluent : choisissez l'une ou "
+                 "l'autre."},
+        CasUsage{"envoi_trop_d_arguments",
+                 {"--envoyer=https://carnet.exemple/", "%SRC%", "%DOS%/a.vcf", "b"},
+                 "Trop d'arguments : « b » n'était pas attendu."},
         CasUsage{"liste_sans_mel_vide",
                  {"--sans-mel=", "%SRC%", "%DOS%/a.ldif"},
                  "L'option --sans-mel attend un nom de fichier."},
@@ -772,6 +822,34 @@ Resultat Lancer(const QStringList& arguments, const QString& repertoire = QStrin
     processus.waitForFinished(60000);
     return {processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()),
             QString::fromUtf8(processus.readAllStandardError())};
+}
+
+// The online book: http:// to this computer is let through, and a server that does not
+// answer is told after the books, with the counts first (none), or alone in a preview.
+TEST_F(LigneCommande, Executable_EnvoiVersUnServeurAbsent) {
+    quint16 port = 0;
+    {
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        port = libre.serverPort();
+    }
+    const QString adresse = QStringLiteral("--envoyer=http://127.0.0.1:%1/").arg(port);
+    const QString injoignable =
+        QStringLiteral("Serveur injoignable : 127.0.0.1:%1 (connexion refusée).\n").arg(port);
+    const Resultat envoi = Lancer(
+        {QStringLiteral("--format=vcf"), adresse, source, Chemin(QStringLiteral("carnet.vcf"))});
+    EXPECT_EQ(envoi.code, 1);
+    EXPECT_EQ(envoi.sortie,
+              FinsDeLigne(QString::fromUtf8(BilanResponsables) +
+                          QStringLiteral("Carnet en ligne : 0 ajoutés, 0 modifiés, 0 retirés, 0 "
+                                         "inchangés, 0 en conflit.\n")));
+    EXPECT_EQ(envoi.erreurs, FinsDeLigne(injoignable));
+    EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("carnet.vcf"))));
+
+    const Resultat apercu = Lancer({QStringLiteral("--simuler"), adresse, source});
+    EXPECT_EQ(apercu.code, 1);
+    EXPECT_EQ(apercu.sortie, QString());
+    EXPECT_EQ(apercu.erreurs, FinsDeLigne(injoignable));
 }
 
 TEST_F(LigneCommande, Executable_ConversionVCard) {

@@ -1,0 +1,338 @@
+// The client and the send against a real CardDAV server: a Radicale of the test's own, on
+// a free loopback port, in a private folder, stopped at the end.
+#include "enligne/client_dav.h"
+#include "enligne/synchro.h"
+#include "enligne/uid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace onde {
+namespace {
+
+// The client's event loops need an application object.
+QCoreApplication& Application() {
+    static int argc = 1;
+    static char nom[] = "test_enligne";
+    static char* argv[] = {nom, nullptr};
+    static QCoreApplication* application = QCoreApplication::instance()
+                                               ? QCoreApplication::instance()
+                                               : new QCoreApplication(argc, argv);
+    return *application;
+}
+
+quint16 PortLibre() {
+    QTcpServer serveur;
+    serveur.listen(QHostAddress::LocalHost, 0);
+    return serveur.serverPort();
+}
+
+// A Radicale with one user, paul, password "secret"; over TLS when given a certificate.
+class Radicale {
+public:
+    explicit Radicale(const QString& dossier, bool tls = false) : m_port(PortLibre()) {
+        QFile comptes(dossier + u"/comptes"_s);
+        comptes.open(QIODevice::WriteOnly);
+        comptes.write("paul:secret\n");
+        comptes.close();
+        QStringList arguments{u"-m"_s,
+                              u"radicale"_s,
+                              u"--config="_s,
+                              u"--storage-filesystem-folder="_s + dossier + u"/stock"_s,
+                              u"--server-hosts=127.0.0.1:%1"_s.arg(m_port),
+                              u"--auth-type=htpasswd"_s,
+                              u"--auth-htpasswd-filename="_s + dossier + u"/comptes"_s,
+                              u"--auth-htpasswd-encryption=plain"_s,
+                              u"--logging-level=error"_s};
+        if (tls)
+            arguments << u"--server-ssl"_s << u"--server-certificate="_s + dossier + u"/cert.pem"_s
+                      << u"--server-key="_s + dossier + u"/cle.pem"_s;
+        m_processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processus.start(u"/usr/bin/python3"_s, arguments);
+        m_processus.waitForStarted();
+        // ready once it accepts a connection; a bounded wait
+        for (int essai = 0; essai < 200 && m_processus.state() == QProcess::Running; ++essai) {
+            QTcpSocket prise;
+            prise.connectToHost(QHostAddress::LocalHost, m_port);
+            if (prise.waitForConnected(100))
+                return;
+            QThread::msleep(50);
+        }
+    }
+    ~Radicale() {
+        m_processus.terminate();
+        if (!m_processus.waitForFinished(10000))
+            m_processus.kill();
+        m_processus.waitForFinished(10000);
+    }
+    bool pret() const { return m_processus.state() == QProcess::Running; }
+    QUrl url(const QString& chemin, const char* schema = "http") const {
+        return QUrl(u"%1://127.0.0.1:%2%3"_s.arg(QLatin1String(schema)).arg(m_port).arg(chemin));
+    }
+
+private:
+    quint16 m_port;
+    QProcess m_processus;
+};
+
+class ClientRadicale : public testing::Test {
+protected:
+    void SetUp() override {
+        Application();
+        ASSERT_TRUE(dossier.isValid());
+        if (!QFile::exists(u"/usr/bin/python3"_s) ||
+            QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import radicale"_s}) != 0)
+            GTEST_SKIP() << "Radicale absent : installez le paquet radicale (scripts/setup.sh).";
+    }
+
+    // The book made on paul's account, found again from the server's address.
+    QUrl Carnet(ClientDav& client, const Radicale& serveur) {
+        Decouverte d = TrouverCarnet(client, serveur.url(u"/"_s));
+        EXPECT_EQ(d.erreur, QString());
+        if (!d.carnet) {
+            EXPECT_EQ(CreerCarnet(client, d.domicile.resolved(QUrl(u"ecole/"_s)),
+                                  u"Parents & élèves <CP>"_s),
+                      QString());
+            d = TrouverCarnet(client, serveur.url(u"/"_s));
+        }
+        EXPECT_TRUE(d.carnet);
+        return d.carnet ? d.carnet->url : QUrl();
+    }
+
+    Plan PlanDe(ClientDav& client, const QUrl& carnet, const std::vector<TParent>& contacts,
+                std::vector<CarteServeur>& serveur, bool entiere = true) {
+        serveur.clear();
+        EXPECT_EQ(LireServeur(client, carnet, serveur), std::nullopt);
+        return FairePlan(CartesDuCarnet(contacts, {}, VersionVCard::V4), serveur, entiere);
+    }
+
+    QTemporaryDir dossier;
+};
+
+TParent Personne(const QString& nom, const QString& mél) {
+    TParent c;
+    c.nom = nom;
+    c.prénom = u"Zoé"_s;
+    c.mél = mél;
+    c.classe = u"CP"_s;
+    return c;
+}
+
+TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl carnet = Carnet(client, serveur);
+    ASSERT_TRUE(carnet.isValid());
+    Decouverte d = TrouverCarnet(client, carnet);
+    ASSERT_TRUE(d.carnet);
+    EXPECT_EQ(d.carnet->nom, u"Parents & élèves <CP>"_s);
+
+    // a card the user put there, which the program must never touch
+    const ReponseHttp perso = client.executer(
+        {"PUT",
+         carnet.resolved(QUrl(u"perso.vcf"_s)),
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:perso\r\nFN:Directrice\r\nN:;Directrice;;;\r\n"
+         "END:VCARD\r\n",
+         {{"Content-Type", "text/vcard"}}});
+    ASSERT_EQ(perso.statut, 201);
+
+    const std::vector<TParent> contacts{Personne(u"ALPHA / ?#"_s, u"a@exemple.fr"_s),
+                                        Personne(u"BRAVO"_s, u"b@exemple.fr"_s),
+                                        Personne(u"CHARLIE"_s, u"c@exemple.fr"_s)};
+    std::vector<CarteServeur> lues;
+    Plan plan = PlanDe(client, carnet, contacts, lues);
+    EXPECT_EQ(plan.ajouts, 3);
+    std::vector<std::pair<qsizetype, qsizetype>> progres;
+    Bilan bilan = EnvoyerPlan(client, carnet, plan, {}, [&](qsizetype fait, qsizetype total) {
+        progres.emplace_back(fait, total);
+    });
+    EXPECT_EQ(bilan.erreur, QString());
+    EXPECT_EQ(bilan.ajoutés, 3);
+    ASSERT_EQ(progres.size(), 3u);
+    EXPECT_EQ(progres.back(), std::make_pair(qsizetype(3), qsizetype(3)));
+
+    // again, nothing changed: nothing to send, the server's rewriting notwithstanding
+    plan = PlanDe(client, carnet, contacts, lues);
+    EXPECT_EQ(plan.inchangees, 3);
+    EXPECT_EQ(plan.ajouts + plan.modifications + plan.retraits, 0);
+    EXPECT_EQ(plan.cartesDuProgramme, 3);
+
+    // a change and a removal read, then the two cards changed on the server meanwhile
+    std::vector<TParent> ensuite{contacts[0], Personne(u"BRAVO"_s, u"b@exemple.fr"_s)};
+    ensuite[1].classe = u"CE1"_s;
+    plan = PlanDe(client, carnet, ensuite, lues);
+    EXPECT_EQ(plan.modifications, 1);
+    EXPECT_EQ(plan.retraits, 1);
+    for (const CarteServeur& carte : lues)
+        if (carte.nomRessource != u"perso.vcf"_s &&
+            carte.nomRessource != NomDeRessource(UuidDePersonne(contacts[0]))) {
+            const QByteArray texte = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + carte.uid.toUtf8() +
+                                     "\r\nFN:Changée ailleurs\r\nEND:VCARD\r\n";
+            const int statut =
+                client.executer({"PUT", carte.url, texte, {{"Content-Type", "text/vcard"}}}).statut;
+            ASSERT_TRUE(statut >= 200 && statut < 300) << "la carte n'a pas pu être changée";
+        }
+    bilan = EnvoyerPlan(client, carnet, plan);
+    EXPECT_EQ(bilan.erreur, QString());
+    EXPECT_EQ(bilan.conflits, 2);
+    EXPECT_EQ(bilan.modifiés + bilan.retirés, 0);
+    EXPECT_EQ(bilan.inchangés, 1);
+
+    // the user's card is still there, as it was
+    const ReponseHttp encore =
+        client.executer({"GET", carnet.resolved(QUrl(u"perso.vcf"_s)), {}, {}});
+    EXPECT_EQ(encore.statut, 200);
+    EXPECT_TRUE(encore.corps.contains("FN:Directrice"));
+
+    // an extraction not read whole removes nothing, even of the program's cards
+    plan = PlanDe(client, carnet, {}, lues, false);
+    EXPECT_EQ(plan.retraits, 0);
+    // a send stopped before it starts sends nothing
+    plan = PlanDe(client, carnet, {Personne(u"DELTA"_s, u"d@exemple.fr"_s)}, lues);
+    bilan = EnvoyerPlan(client, carnet, plan, [] { return true; });
+    EXPECT_TRUE(bilan.interrompu);
+    EXPECT_EQ(bilan.ajoutés, 0);
+    EXPECT_FALSE(bilan.erreur.isEmpty());
+}
+
+struct CasEchec {
+    const char* nom;
+    const char* utilisateur;
+    const char* motDePasse;
+    const char* chemin;
+    const char* message; // %HOTE% and %URL% replaced
+};
+
+class EchecsRadicale : public ClientRadicale, public testing::WithParamInterface<CasEchec> {};
+
+TEST_P(EchecsRadicale, MessageFrancais) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    {
+        // paul's account has a book, and a calendar beside it
+        ClientDav paul(u"paul"_s, u"secret"_s);
+        Carnet(paul, serveur);
+        const QByteArray agenda =
+            "<?xml version=\"1.0\"?><d:mkcol xmlns:d=\"DAV:\" "
+            "xmlns:k=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:resourcetype>"
+            "<d:collection/><k:calendar/></d:resourcetype></d:prop></d:set></d:mkcol>";
+        ASSERT_EQ(paul.executer({"MKCOL",
+                                 serveur.url(u"/paul/agenda/"_s),
+                                 agenda,
+                                 {{"Content-Type", "application/xml"}}})
+                      .statut,
+                  201);
+    }
+    ClientDav client(QString::fromUtf8(GetParam().utilisateur),
+                     QString::fromUtf8(GetParam().motDePasse));
+    const QUrl adresse = serveur.url(QString::fromUtf8(GetParam().chemin));
+    const Decouverte d = TrouverCarnet(client, adresse);
+    EXPECT_FALSE(d.carnet);
+    EXPECT_EQ(d.erreur, QString::fromUtf8(GetParam().message)
+                            .replace(u"%HOTE%"_s, u"127.0.0.1:%1"_s.arg(adresse.port()))
+                            .replace(u"%URL%"_s, adresse.toString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EchecsRadicale,
+    testing::Values(
+        CasEchec{"MauvaisMotDePasse", "paul", "faux", "/paul/ecole/",
+                 "Le serveur %HOTE% refuse l'identifiant ou le mot de passe (erreur 401)."},
+        CasEchec{"Introuvable", "paul", "secret", "/paul/absent/",
+                 "Introuvable sur le serveur : « %URL% » (erreur 404)."},
+        CasEchec{"Agenda", "paul", "secret", "/paul/agenda/",
+                 "« %URL% » est un agenda (CalDAV), pas un carnet d'adresses."}),
+    [](const testing::TestParamInfo<CasEchec>& info) { return std::string(info.param.nom); });
+
+TEST_F(ClientRadicale, PlusieursCarnetsNommes) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl premier = Carnet(client, serveur);
+    ASSERT_EQ(CreerCarnet(client, serveur.url(u"/paul/cm2/"_s), u"Classe de CM2"_s), QString());
+    const Decouverte d = TrouverCarnet(client, serveur.url(u"/"_s));
+    EXPECT_FALSE(d.carnet);
+    // in the order the server lists them
+    const QString lignePremier = u"\n  Parents & élèves <CP> : "_s + premier.toString();
+    const QString ligneCm2 = u"\n  Classe de CM2 : "_s + serveur.url(u"/paul/cm2/"_s).toString();
+    EXPECT_TRUE(d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                            "à tenir à jour."_s +
+                                lignePremier + ligneCm2 ||
+                d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                            "à tenir à jour."_s +
+                                ligneCm2 + lignePremier)
+        << d.erreur.toStdString();
+    // named, either book is found
+    EXPECT_TRUE(TrouverCarnet(client, serveur.url(u"/paul/cm2"_s)).carnet);
+}
+
+TEST_F(ClientRadicale, ServeurWebSansCardDav) {
+    const quint16 port = PortLibre();
+    QProcess web;
+    web.setWorkingDirectory(dossier.path());
+    web.start(u"/usr/bin/python3"_s,
+              {u"-m"_s, u"http.server"_s, u"--bind"_s, u"127.0.0.1"_s, QString::number(port)});
+    ASSERT_TRUE(web.waitForStarted());
+    for (int essai = 0; essai < 200; ++essai) {
+        QTcpSocket prise;
+        prise.connectToHost(QHostAddress::LocalHost, port);
+        if (prise.waitForConnected(100))
+            break;
+        QThread::msleep(50);
+    }
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl adresse(u"http://127.0.0.1:%1/"_s.arg(port));
+    const Decouverte d = TrouverCarnet(client, adresse);
+    web.terminate();
+    web.waitForFinished(10000);
+    EXPECT_EQ(d.erreur, u"« %1 » n'est pas un carnet d'adresses CardDAV, ni un serveur qui en "
+                        "propose."_s.arg(adresse.toString()));
+}
+
+TEST_F(ClientRadicale, ServeurInjoignable) {
+    const quint16 port = PortLibre();
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const Decouverte d = TrouverCarnet(client, QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
+    EXPECT_EQ(d.erreur, u"Serveur injoignable : 127.0.0.1:%1 (connexion refusée)."_s.arg(port));
+}
+
+TEST_F(ClientRadicale, CertificatInconnuRefusePuisAccepteParLeTest) {
+    // a certificate of the test's own, for 127.0.0.1
+    const QString d = dossier.path();
+    if (QProcess::execute(u"/usr/bin/openssl"_s,
+                          {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                           u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                           u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s,
+                           u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, d + u"/cle.pem"_s,
+                           u"-out"_s, d + u"/cert.pem"_s}) != 0)
+        GTEST_SKIP() << "openssl absent";
+    Radicale serveur(d, true);
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl adresse = serveur.url(u"/"_s, "https");
+    const Decouverte refusee = TrouverCarnet(client, adresse);
+    EXPECT_EQ(refusee.erreur,
+              u"Le certificat du serveur 127.0.0.1:%1 n'est pas reconnu par cet "
+              "ordinateur : connexion refusée, rien n'a été envoyé."_s.arg(adresse.port()));
+    // trusted before the client is made: a client keeps its connections' settings
+    ClientDav::FaireConfianceA(QSslCertificate::fromPath(d + u"/cert.pem"_s));
+    ClientDav confiant(u"paul"_s, u"secret"_s);
+    const Decouverte acceptee = TrouverCarnet(confiant, adresse);
+    EXPECT_EQ(acceptee.erreur, QString());
+    // paul's account has no book yet: the place for one is found
+    EXPECT_TRUE(acceptee.domicile.isValid());
+}
+
+} // namespace
+} // namespace onde
