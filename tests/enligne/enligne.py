@@ -531,28 +531,21 @@ class RadicaleSeul(unittest.TestCase):
                     self.assertNotIn("pas-le-bon", r.sortie + r.erreur)
                     self.assertEqual(s.lister(carnet), {})
 
-    def test_tls(self):
+    def test_certificat_inconnu_refuse(self):
+        """A server whose certificate no authority of the machine signed: refused, nothing
+        sent. The case of a trusted test authority is the engine's own C++ tests', through
+        its in-process seam: Qt 6.4's OpenSSL backend reads neither SSL_CERT_FILE nor
+        SSL_CERT_DIR, so a child process cannot be told to trust it (tried by hand)."""
         exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
         with serveurs.Radicale(tls=True) as s:
             carnet = s.nouveau_carnet()
-            with self.subTest("certificat inconnu"):
-                r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
-                                exemple, mot_de_passe=s.mot_de_passe)
-                self.assertEqual(r.code, 1, r)
-                self.assertTrue(r.erreur.strip(), r)
-                for mot in ANGLAIS:
-                    self.assertNotIn(mot, r.erreur, r)
-                self.assertEqual(s.lister(carnet), {})
-            if os.environ.get("ONDE_QT_SSL_CERT_FILE") != "oui":
-                return  # the trusted case is the engine's own (see enligne.cmake)
-            with self.subTest("autorité donnée au programme"):
-                with tempfile.TemporaryDirectory() as d:
-                    reference = cartes_de_reference(exemple, d)
-                r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
-                                exemple, mot_de_passe=s.mot_de_passe,
-                                env={"SSL_CERT_FILE": s.ca})
-                self.assertEqual(r.code, 0, r)
-                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+            r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                            exemple, mot_de_passe=s.mot_de_passe)
+            self.assertEqual(r.code, 1, r)
+            self.assertTrue(r.erreur.strip(), r)
+            for mot in ANGLAIS:
+                self.assertNotIn(mot, r.erreur, r)
+            self.assertEqual(s.lister(carnet), {})
 
 
 # ---------------------------------------------------------------- addresses refused or wrong

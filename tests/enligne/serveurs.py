@@ -160,7 +160,10 @@ class Serveur:
                                           stdout=self.journal, stderr=subprocess.STDOUT,
                                           start_new_session=True)
         _vivants.append(self)
-        _attendre_port(self.port, self.processus)
+        try:
+            _attendre_port(self.port, self.processus)
+        except RuntimeError as e:
+            raise RuntimeError(f"{e}\n{self.journal_texte()}") from None
 
     def arreter(self):
         if self in _vivants:
@@ -279,8 +282,11 @@ class Radicale(Serveur):
     maison = f"/{UTILISATEUR}/"
     maison_agendas = f"/{UTILISATEUR}/"
 
-    def __init__(self, tls=False, mot_de_passe=None):
+    def __init__(self, tls=False, mot_de_passe=None, en_memoire=False):
         super().__init__()
+        # in memory (tmpfs), the server's fsync of every card costs nothing: what is timed
+        # is then the server's and the client's work, not this machine's virtual disk
+        self.parent = "/dev/shm" if en_memoire and os.path.isdir("/dev/shm") else None
         self.tls = tls
         self.schema = "https" if tls else "http"
         self.mot_de_passe = mot_de_passe or "Mdp-" + uuid.uuid4().hex[:12]
@@ -288,7 +294,7 @@ class Radicale(Serveur):
         self.ca = None
 
     def demarrer(self):
-        self.dossier = tempfile.mkdtemp(prefix="onde-radicale-")
+        self.dossier = tempfile.mkdtemp(prefix="onde-radicale-", dir=self.parent)
         self.port = port_libre()
         mots = os.path.join(self.dossier, "utilisateurs")
         # plain: a private folder of a test's own, and no hashing library to depend on
