@@ -335,10 +335,13 @@ class Commun:
         touchee = {}
 
         def avant(methode, chemin, entetes):
-            # the first conditional write: someone edits that very card just before it
-            if touchee or methode not in ("PUT", "DELETE") or "If-Match" not in entetes:
+            # the first change or removal of a card already there, conditional or not:
+            # someone edits that very card just before it arrives
+            if touchee or methode not in ("PUT", "DELETE"):
                 return
             nom = urllib.parse.unquote(chemin.rsplit("/", 1)[-1])
+            if nom not in serveur.lister(carnet):
+                return
             octets = serveur.lire(carnet, nom).decode("utf-8")
             octets = octets.replace("END:VCARD", "NOTE:corrigé par le secrétariat\r\nEND:VCARD")
             serveur.deposer(carnet, nom, octets.encode("utf-8"))
@@ -457,14 +460,14 @@ class Xandikos(Commun, unittest.TestCase):
     Serveur = serveurs.Xandikos
 
 
-def serveur_a_carnets(fabrique, noms):
-    """A fresh server whose user has exactly the books named (Xandikos' default one
-    counts as "addressbook")."""
+def serveur_a_carnets(fabrique, carnets):
+    """A fresh server whose user has exactly the books given, (name in the address,
+    display name); Xandikos' own default book is ("addressbook", None)."""
     s = fabrique()
     s.__enter__()
-    for nom in noms:
+    for nom, affiche in carnets:
         if not (isinstance(s, serveurs.Xandikos) and nom == "addressbook"):
-            s.nouveau_carnet(nom)
+            s.nouveau_carnet(nom, affiche)
     return s
 
 
@@ -479,11 +482,12 @@ class Decouverte(unittest.TestCase):
         exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
         with tempfile.TemporaryDirectory() as d:
             reference = cartes_de_reference(exemple, d)
-        for fabrique, seul in ((serveurs.Radicale, "classe"), (serveurs.Xandikos, "addressbook")):
+        for fabrique, seul in ((serveurs.Radicale, ("classe", "Carnet de l'école")),
+                               (serveurs.Xandikos, ("addressbook", None))):
             with self.subTest(fabrique.__name__, carnets=1):
                 s = serveur_a_carnets(fabrique, [seul])
                 self.addCleanup(s.arreter)
-                carnet = urllib.parse.urljoin(s.racine, s.maison + seul + "/")
+                carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
                 r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
                                 exemple, mot_de_passe=s.auth[1] if s.auth else None)
                 self.assertEqual(r.code, 0, r)
@@ -491,18 +495,17 @@ class Decouverte(unittest.TestCase):
                 self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
                 s.arreter()
             with self.subTest(fabrique.__name__, carnets=2):
-                s = serveur_a_carnets(fabrique, [seul, "Classe de CM2"])
+                carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
+                s = serveur_a_carnets(fabrique, carnets)
                 self.addCleanup(s.arreter)
                 r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
                                 exemple, mot_de_passe=s.auth[1] if s.auth else None)
                 self.assertEqual(r.code, 1, r)
-                for nom in (seul, "Classe de CM2"):
-                    self.assertIn(nom, r.erreur, r)
-                    chemin = s.maison + nom + "/"
-                    self.assertTrue(chemin in r.erreur or urllib.parse.quote(chemin) in r.erreur,
-                                    f"{chemin} absent de :\n{r}")
-                for nom in (seul, "Classe de CM2"):
-                    url = urllib.parse.urljoin(s.racine, s.maison + urllib.parse.quote(nom) + "/")
+                for nom, affiche in carnets:
+                    if affiche:
+                        self.assertIn(affiche, r.erreur, r)
+                    self.assertIn(s.maison + nom + "/", r.erreur, r)
+                    url = urllib.parse.urljoin(s.racine, s.maison + nom + "/")
                     self.assertEqual(s.lister(url), {})
                 s.arreter()
 

@@ -218,11 +218,11 @@ class Serveur:
 
     # ---- books and cards
 
-    def nouveau_carnet(self, nom=None):
+    def nouveau_carnet(self, nom=None, nom_affiche=None):
         """An empty address book made by extended MKCOL; its full URL, with a final /."""
         nom = nom or "carnet-" + uuid.uuid4().hex[:8]
-        url = urllib.parse.urljoin(self.racine, f"{self.maison}{nom}/")
-        r = self.requete(url, "MKCOL", MKCOL_CARNET.format(nom=nom),
+        url = urllib.parse.urljoin(self.racine, f"{self.maison}{urllib.parse.quote(nom)}/")
+        r = self.requete(url, "MKCOL", MKCOL_CARNET.format(nom=nom_affiche or nom),
                          {"Content-Type": "application/xml; charset=utf-8"})
         if r.statut != 201:
             raise RuntimeError(f"MKCOL {url} : {r.statut} {r.texte}")
