@@ -141,12 +141,11 @@ def mesurer(cli, src, rep=1):
         tc = statistics.median(durees_curl)
         t1 = statistics.median(durees_premier)
         t2 = statistics.median(durees_second)
-        taille = src.stat().st_size
         return [
-            dict(cas=f"Carnet en ligne, premier envoi, {n} cartes (Radicale local)", n=n,
-                 entree=taille, s=t1, plancher=tc, ratio=t1 / tc, cible=1.5,
+            dict(cas=f"Carnet en ligne, premier envoi, {n} cartes (Radicale local)",
+                 s=t1, plancher=tc, ratio=t1 / tc, cible=1.5,
                  nom_plancher=f"curl --parallel (×{PARALLELE}) : {n} PUT des mêmes cartes"),
-            dict(cas="  second envoi sans changement / premier envoi", n=n, entree=taille,
+            dict(cas="  second envoi sans changement / premier envoi",
                  s=t2, plancher=t1, ratio=t2 / t1, cible_stricte=0.1,
                  nom_plancher="le premier envoi ci-dessus"),
         ]
