@@ -28,3 +28,12 @@ foreach(groupe Radicale Xandikos Decouverte RadicaleSeul Adresses)
     ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples;ONDE_DONNEES_ENLIGNE=${CMAKE_CURRENT_SOURCE_DIR}/data/enligne"
     TIMEOUT 900)
 endforeach()
+
+# The harness alone, before any program: each server starts, takes a book and a card
+# (through the counting proxy, which then cuts as a stopped server), TLS with the test's own
+# authority, curl's PUT, and every process group gone at the end.
+if(EXISTS ${ONDE_PYTHON_SYSTEME})
+  add_test(NAME enligne_Serveurs
+    COMMAND ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/serveurs.py)
+  set_tests_properties(enligne_Serveurs PROPERTIES LABELS enligne TIMEOUT 300)
+endif()

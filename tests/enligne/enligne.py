@@ -562,6 +562,10 @@ class Adresses(unittest.TestCase):
         """Refused before any connection: strace sees no connect() at all to it."""
         exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
         strace = shutil.which("strace")
+        if strace and subprocess.run([strace, "-f", "-qq", "-e", "trace=connect", "-o",
+                                      os.devnull, "true"], capture_output=True,
+                                     timeout=60).returncode != 0:
+            strace = None  # no ptrace here: the exit code and the message are still checked
         for url in ("http://192.0.2.10/carnet/", "http://dav.exemple.fr/carnets/secretariat/",
                     "http://[2001:db8::1]:8080/", "http://127.0.0.1.exemple.fr/"):
             with self.subTest(url):
