@@ -383,10 +383,11 @@ def certificats(dossier):
 
 class Mandataire:
     """A plain HTTP proxy on the loopback in front of one server: counts the requests by
-    method (`compte["PUT"]`), can stop after N PUTs (`couper_apres_puts`: the N-th is
-    answered, then every connection is closed and the port stops listening, as a server
-    that goes away), and calls `avant(methode, chemin, entetes)` before forwarding each
-    request (a test can change the card on the server at that moment)."""
+    method (`compte["PUT"]`), can stop after N PUTs (`couper_apres_puts`: N reach the
+    server and are answered, then every connection is closed and the port stops listening,
+    as a server that goes away), and calls `avant(methode, chemin, entetes)` before
+    forwarding each request, from the request's own thread (a test can change the card on
+    the server at that moment)."""
 
     def __init__(self, cible, couper_apres_puts=None, avant=None, contexte_tls=None):
         u = urllib.parse.urlsplit(cible)
@@ -430,6 +431,12 @@ class Mandataire:
                 corps = self.rfile.read(longueur) if longueur else None
                 methode = self.command
                 with mandataire.verrou:
+                    # requests sent side by side: past the N-th PUT, none reaches the server
+                    if (methode == "PUT" and mandataire.couper_apres_puts is not None
+                            and mandataire.compte.get("PUT", 0) >= mandataire.couper_apres_puts):
+                        mandataire.couper()
+                        self.close_connection = True
+                        return
                     mandataire.compte[methode] = mandataire.compte.get(methode, 0) + 1
                     mandataire.chemins.append((methode, self.path))
                     puts = mandataire.compte.get("PUT", 0)
