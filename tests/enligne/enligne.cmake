@@ -29,6 +29,16 @@ foreach(groupe Radicale Xandikos Decouverte RadicaleSeul Adresses)
     TIMEOUT 900)
 endforeach()
 
+# The password from a private Secret Service, read by the program itself.
+add_test(NAME enligne_TrousseauProgramme
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/enligne/trousseau_prive.sh --commande
+          ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/enligne.py Trousseau)
+set_tests_properties(enligne_TrousseauProgramme PROPERTIES
+  LABELS enligne
+  SKIP_RETURN_CODE 77
+  ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples"
+  TIMEOUT 300)
+
 # The harness alone, before any program: each server starts, takes a book and a card
 # (through the counting proxy, which then cuts as a stopped server), TLS with the test's own
 # authority, curl's PUT, and every process group gone at the end.

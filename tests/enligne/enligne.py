@@ -68,7 +68,8 @@ class Execution:
         return f"code {self.code}\n--- sortie\n{self.sortie}--- erreur\n{self.erreur}"
 
 
-def onde2carnet(*args, mot_de_passe=None, env=None):
+def onde2carnet(*args, mot_de_passe=None, env=None, bus=False):
+    """The program, with a private HOME and, unless `bus`, no session bus at all."""
     prive = tempfile.mkdtemp(prefix="onde-enligne-home-")
     try:
         e = {k: v for k, v in os.environ.items() if k not in (
@@ -80,6 +81,8 @@ def onde2carnet(*args, mot_de_passe=None, env=None):
                  XDG_RUNTIME_DIR=os.path.join(prive, "run"),
                  DBUS_SESSION_BUS_ADDRESS=f"unix:path={prive}/pas-de-bus",
                  NO_PROXY="*", LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8", LANGUAGE="")
+        if bus:
+            e["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         if mot_de_passe is not None:
             e["ONDE_MOT_DE_PASSE"] = mot_de_passe
         e.update(env or {})
@@ -553,6 +556,35 @@ class RadicaleSeul(unittest.TestCase):
             self.assertEqual(s.lister(carnet), {})
 
 
+class Trousseau(unittest.TestCase):
+    """The password from the system keyring, as a user who saved it once: run by
+    trousseau_prive.sh inside a private D-Bus session with its own gnome-keyring-daemon,
+    never the user's. The password is put there as QtKeychain stores it (libsecret,
+    attributes user = "user@address", server = the program's service, type plaintext)."""
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+        if os.environ.get("ONDE_TROUSSEAU_PRIVE") != "1":
+            raise unittest.SkipTest("hors d'une session privée (trousseau_prive.sh --commande)")
+        if not shutil.which("secret-tool"):
+            raise unittest.SkipTest("secret-tool absent (libsecret-tools)")
+
+    def test_mot_de_passe_du_trousseau(self):
+        with serveurs.Radicale() as s:
+            carnet = s.nouveau_carnet()
+            exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            subprocess.run(["secret-tool", "store", "--label=Convertisseur ONDE", "user",
+                            f"{serveurs.UTILISATEUR}@{carnet}", "server", "Convertisseur ONDE",
+                            "type", "plaintext"], input=s.mot_de_passe.encode(), check=True,
+                           timeout=60)
+            r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                            exemple, bus=True)
+            self.assertEqual(r.code, 0, r)
+            self.assertEqual(len(cartes_du_programme(s.lister(carnet))), r.comptes()[0])
+            self.assertNotIn(s.mot_de_passe, r.sortie + r.erreur)
+
+
 # ---------------------------------------------------------------- addresses refused or wrong
 
 class Adresses(unittest.TestCase):
@@ -638,7 +670,8 @@ def onde2carnet_sous_strace(strace, trace, args):
 
 
 if __name__ == "__main__":
-    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses"]
+    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
+                               "Trousseau"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
     resultat = unittest.TextTestRunner(verbosity=2).run(suite)
     if not resultat.wasSuccessful():

@@ -2,8 +2,14 @@
 # Runs the keyring's test program against a Secret Service of its own: a private D-Bus
 # session, a private HOME and XDG folders, gnome-keyring-daemon (secrets only) unlocked
 # with a test password on its stdin. The user's own keyring is never reached.
-#   trousseau_prive.sh TEST_PROGRAM
+#   trousseau_prive.sh TEST_PROGRAM            the keyring's tests, then the same with no bus
+#   trousseau_prive.sh --commande CMD [ARG…]    any command inside such a session
 set -eu
+commande=
+if [ "$1" = "--commande" ]; then
+  shift
+  commande=1
+fi
 programme=$1
 for outil in dbus-run-session gnome-keyring-daemon; do
   if ! command -v "$outil" >/dev/null; then
@@ -23,6 +29,14 @@ export HOME="$prive/home" XDG_CONFIG_HOME="$prive/home/.config" \
 unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 # no desktop named: QtKeychain then asks the Secret Service (libsecret)
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION
+
+if [ -n "$commande" ]; then
+  export ONDE_TROUSSEAU_PRIVE=1
+  exec dbus-run-session -- sh -c '
+    printf "%s" "essai-trousseau" |
+      gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    exec "$@"' sh "$@"
+fi
 
 # First with no bus at all: the program must say so, in French, and go on.
 DBUS_SESSION_BUS_ADDRESS="unix:path=$prive/run/personne" \
