@@ -30,12 +30,15 @@ unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 # no desktop named: QtKeychain then asks the Secret Service (libsecret)
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION
 
+# no exec below: the trap must still remove the private folder
 if [ -n "$commande" ]; then
   export ONDE_TROUSSEAU_PRIVE=1
-  exec dbus-run-session -- sh -c '
+  statut=0
+  dbus-run-session -- sh -c '
     printf "%s" "essai-trousseau" |
       gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    exec "$@"' sh "$@"
+    exec "$@"' sh "$@" || statut=$?
+  exit $statut
 fi
 
 # First with no bus at all: the program must say so, in French, and go on.
@@ -43,7 +46,9 @@ DBUS_SESSION_BUS_ADDRESS="unix:path=$prive/run/personne" \
   "$programme" --gtest_filter='SansTrousseau.*'
 
 # Then against the private Secret Service.
-exec dbus-run-session -- sh -c '
+statut=0
+dbus-run-session -- sh -c '
   printf "%s" "essai-trousseau" |
     gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  exec "$0" --gtest_filter="-SansTrousseau.*"' "$programme"
+  exec "$0" --gtest_filter="-SansTrousseau.*"' "$programme" || statut=$?
+exit $statut
