@@ -564,9 +564,11 @@ def main():
             with open(chemin, "w") as f:
                 f.write(CARTE_ESSAI.format(uid=uid))
             try:
-                subprocess.run(["curl", "-sS", "--fail", "--max-time", str(DELAI), "-u",
-                                f"{UTILISATEUR}:{s.mot_de_passe}", "-T", chemin,
-                                "-H", "Content-Type: text/vcard", f"{carnet}{uid}.vcf"],
+                # the password through stdin, never on a command line
+                subprocess.run(["curl", "-sS", "--fail", "--max-time", str(DELAI), "-K", "-",
+                                "-T", chemin, "-H", "Content-Type: text/vcard",
+                                f"{carnet}{uid}.vcf"],
+                               input=f'user = "{UTILISATEUR}:{s.mot_de_passe}"\n'.encode(),
                                check=True, timeout=DELAI * 2)
             finally:
                 os.unlink(chemin)
