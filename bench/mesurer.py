@@ -20,6 +20,8 @@ import time
 from pathlib import Path
 
 ICI = Path(__file__).resolve().parent
+sys.path.insert(0, str(ICI))
+import enligne  # noqa: E402
 GRAINE = 2026
 
 
@@ -283,7 +285,13 @@ def main():
                        s=statistics.median(durees), absolu=0.050))
     vider(carnet)
 
-    # 5. The window up and painted.
+    # 5. The online book: a school's contacts sent to a local Radicale, then again
+    #    unchanged, against curl sending the same cards.
+    journal("Carnet en ligne (Radicale local)…")
+    lignes.extend(enligne.mesurer(
+        cli, generer(travail, "responsables", 200) if a.rapide else src_ecole))
+
+    # 6. The window up and painted.
     if fenetre.exists():
         journal("Fenêtre…")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_PLUGIN_PATH=str(plugins),
@@ -356,6 +364,10 @@ def rendre(lignes):
             tenue = "oui" if ratio <= l["cible"] else "NON"
             cible = f"≤ {l['cible']:g}"
             ratio_txt = f"{ratio:.2f}"
+        elif ratio is not None and "cible_stricte" in l:
+            tenue = "oui" if ratio < l["cible_stricte"] else "NON"
+            cible = f"< {l['cible_stricte']:g}"
+            ratio_txt = f"{ratio:.3f}"
         elif ratio is not None and "cible_min" in l:
             tenue = "oui" if ratio >= l["cible_min"] else "NON"
             cible = f"≥ {l['cible_min']:g}"

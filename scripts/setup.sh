@@ -11,6 +11,13 @@ paquets=(
   xauth xvfb
   fonts-dejavu-core poppler-utils
   locales strace
+  # the online book: the system keyring (QtKeychain), and what its tests run against,
+  # two real CardDAV servers, a private Secret Service, TLS made at test time, the
+  # cards read back, and the bench's peer
+  qtkeychain-qt6-dev
+  radicale xandikos
+  gnome-keyring dbus-daemon libsecret-tools
+  apache2-utils openssl curl python3-vobject
 )
 # Extra packages asked for by the caller (for example: scripts/setup.sh clang-14 libclang-rt-14-dev)
 paquets+=("$@")

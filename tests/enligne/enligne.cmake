@@ -1,0 +1,49 @@
+# Included by tests/CMakeLists.txt. Label "enligne".
+add_executable(test_trousseau ${CMAKE_CURRENT_SOURCE_DIR}/enligne/test_trousseau.cpp)
+target_link_libraries(test_trousseau PRIVATE onde_trousseau GTest::gtest)
+add_test(NAME enligne_Trousseau
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/enligne/trousseau_prive.sh $<TARGET_FILE:test_trousseau>)
+set_tests_properties(enligne_Trousseau PROPERTIES
+  LABELS enligne
+  SKIP_RETURN_CODE 77
+  TIMEOUT 300)
+
+# onde2carnet --envoyer against Radicale and Xandikos started by the tests themselves on the
+# loopback (enligne.py, serveurs.py; Debian's python3, radicale, xandikos, python3-vobject,
+# openssl, strace). Skipped (77) when a tool is missing, or while the program has no
+# online book yet.
+set(ONDE_PYTHON_SYSTEME /usr/bin/python3)
+foreach(groupe Radicale Xandikos Decouverte RadicaleSeul Adresses)
+  set(nom enligne_${groupe})
+  if(EXISTS ${ONDE_PYTHON_SYSTEME})
+    add_test(NAME ${nom}
+      COMMAND ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/enligne.py ${groupe})
+  else()
+    add_test(NAME ${nom}
+      COMMAND sh -c "echo 'IGNORÉ : ${ONDE_PYTHON_SYSTEME} absent (paquet python3)'; exit 77")
+  endif()
+  set_tests_properties(${nom} PROPERTIES
+    LABELS enligne
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples;ONDE_DONNEES_ENLIGNE=${CMAKE_CURRENT_SOURCE_DIR}/data/enligne"
+    TIMEOUT 900)
+endforeach()
+
+# The password from a private Secret Service, read by the program itself.
+add_test(NAME enligne_TrousseauProgramme
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/enligne/trousseau_prive.sh --commande
+          ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/enligne.py Trousseau)
+set_tests_properties(enligne_TrousseauProgramme PROPERTIES
+  LABELS enligne
+  SKIP_RETURN_CODE 77
+  ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples"
+  TIMEOUT 300)
+
+# The harness alone, before any program: each server starts, takes a book and a card
+# (through the counting proxy, which then cuts as a stopped server), TLS with the test's own
+# authority, curl's PUT, and every process group gone at the end.
+if(EXISTS ${ONDE_PYTHON_SYSTEME})
+  add_test(NAME enligne_Serveurs
+    COMMAND ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/serveurs.py)
+  set_tests_properties(enligne_Serveurs PROPERTIES LABELS enligne TIMEOUT 300)
+endif()

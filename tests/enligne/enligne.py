@@ -1,0 +1,680 @@
+#!/usr/bin/python3
+"""onde2carnet --envoyer against real CardDAV servers it starts on the loopback.
+
+    enligne.py GROUP     Radicale, Xandikos, RadicaleSeul, Adresses, or a unittest name
+
+Environment (set by CTest): ONDE2CARNET the program, ONDE_EXEMPLES the examples folder,
+ONDE_DONNEES_ENLIGNE tests/data/enligne. The servers, the proxy and the certificates come
+from serveurs.py; every run of the program gets a private HOME and no session bus, so
+that it can never reach the user's keyring, and stdin is not a terminal (no prompt).
+
+The cards read back are compared with the vCard book that `onde2carnet --format=vcf` makes
+of the same extraction: one card per person (the book's last entry of each), with its
+names, e-mails, phones and children, and the children's classes in CATEGORIES.
+"""
+
+import collections
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.parse
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import serveurs  # noqa: E402
+
+try:
+    import vobject
+except ImportError:
+    vobject = None
+
+ONDE2CARNET = os.environ.get("ONDE2CARNET", "")
+EXEMPLES = os.environ.get("ONDE_EXEMPLES", "")
+DONNEES = os.environ.get("ONDE_DONNEES_ENLIGNE", "")
+DELAI_PROGRAMME = 180
+
+LIGNE_COMPTES = re.compile(
+    r"^Carnet en ligne : (\d+) ajoutés, (\d+) modifiés, (\d+) retirés, (\d+) inchangés, "
+    r"(\d+) en conflit\.$", re.M)
+LIGNE_APERCU = re.compile(
+    r"^Aperçu du carnet en ligne : (\d+) à ajouter, (\d+) à modifier, (\d+) à retirer, "
+    r"(\d+) inchangés\.$", re.M)
+NOM_RESSOURCE = re.compile(r"^onde-([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\.vcf$")
+ADRESSE_REFUSEE = ("Adresse refusée : http:// n'est permis que vers cet ordinateur ; "
+                   "utilisez https://.")
+# Qt's own English messages, which must never reach the user as they are
+ANGLAIS = ("Host requires authentication", "Error transferring", "server replied",
+           "Connection refused", "SSL handshake failed", "Unknown error", "not found")
+
+
+# ---------------------------------------------------------------- running the program
+
+class Execution:
+    def __init__(self, r):
+        self.code, self.sortie, self.erreur = r.returncode, r.stdout, r.stderr
+
+    def comptes(self):
+        """(added, changed, removed, unchanged, conflicts) of the counts line, or None."""
+        lignes = LIGNE_COMPTES.findall(self.sortie)
+        return tuple(map(int, lignes[-1])) if lignes else None
+
+    def __str__(self):
+        return f"code {self.code}\n--- sortie\n{self.sortie}--- erreur\n{self.erreur}"
+
+
+def onde2carnet(*args, mot_de_passe=None, env=None, bus=False):
+    """The program, with a private HOME and, unless `bus`, no session bus at all."""
+    prive = tempfile.mkdtemp(prefix="onde-enligne-home-")
+    try:
+        e = {k: v for k, v in os.environ.items() if k not in (
+            "ONDE_MOT_DE_PASSE", "DBUS_SESSION_BUS_ADDRESS", "SSL_CERT_FILE", "SSL_CERT_DIR",
+            "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+            "ALL_PROXY")}
+        e.update(HOME=prive, XDG_CONFIG_HOME=os.path.join(prive, "config"),
+                 XDG_DATA_HOME=os.path.join(prive, "data"),
+                 XDG_RUNTIME_DIR=os.path.join(prive, "run"),
+                 DBUS_SESSION_BUS_ADDRESS=f"unix:path={prive}/pas-de-bus",
+                 NO_PROXY="*", LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8", LANGUAGE="")
+        if bus:
+            e["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        if mot_de_passe is not None:
+            e["ONDE_MOT_DE_PASSE"] = mot_de_passe
+        e.update(env or {})
+        r = subprocess.run([ONDE2CARNET, *args], env=e, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=DELAI_PROGRAMME)
+        r.stdout = r.stdout.decode("utf-8", "replace")
+        r.stderr = r.stderr.decode("utf-8", "replace")
+        return Execution(r)
+    finally:
+        shutil.rmtree(prive, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- extractions and cards
+
+def lire_extraction(chemin):
+    """(header, rows, encoding) of an extraction, rows without their CR LF."""
+    octets = open(chemin, "rb").read()
+    if octets.startswith(b"\xef\xbb\xbf"):
+        texte, codage = octets[3:].decode("utf-8"), "utf-8-sig"
+    else:
+        texte, codage = octets.decode("cp1252"), "cp1252"
+    lignes = texte.split("\r\n")
+    if lignes and lignes[-1] == "":
+        lignes.pop()
+    return lignes[0], lignes[1:], codage
+
+
+def ecrire_extraction(chemin, entete, lignes, codage):
+    with open(chemin, "wb") as f:
+        f.write("\r\n".join([entete] + lignes).encode(codage) + b"\r\n")
+
+
+def personne(carte):
+    """The person rule of the cards: name and e-mail without regard to case, or, without
+    e-mail, name and postal address."""
+    n = carte.n.value
+    nom = (n.family, n.given)
+    mels = sorted(e.value.lower() for e in carte.contents.get("email", []))
+    if mels:
+        return (nom, "mél", tuple(mels))
+    adr = [str(a.value) for a in carte.contents.get("adr", [])]
+    return (nom, "adr", tuple(adr))
+
+
+def classes_de(note):
+    return sorted({c.strip() for c in re.findall(r"\(([^()]*)\)", note) if c.strip()})
+
+
+def resume(carte, classes_attendues=None):
+    """What a card must hold, comparable between the book and the server."""
+    def valeurs(nom):
+        return tuple(sorted(v.value.removeprefix("tel:") if nom == "tel" else v.value
+                            for v in carte.contents.get(nom, []) if v.value))
+    note = carte.note.value if "note" in carte.contents else ""
+    if classes_attendues is None:
+        categories = sorted({c for p in carte.contents.get("categories", []) for c in p.value})
+    else:
+        categories = classes_attendues
+    n = carte.n.value
+    return (carte.fn.value, (n.family, n.given, n.additional, n.prefix, n.suffix),
+            valeurs("email"), valeurs("tel"), note, tuple(categories))
+
+
+def cartes_de_reference(extraction, dossier, options=()):
+    """{person: summary} of the vCard book made of the extraction, the last entry of each
+    person, with the classes that its children's lines name."""
+    os.makedirs(dossier, exist_ok=True)
+    carnet = os.path.join(dossier, "reference.vcf")
+    r = onde2carnet(*options, "--format=vcf", extraction, carnet)
+    if r.code != 0:
+        raise AssertionError(f"le carnet vCard de référence n'a pas été fait : {r}")
+    reference = {}
+    for c in vobject.readComponents(open(carnet, encoding="utf-8").read()):
+        note = c.note.value if "note" in c.contents else ""
+        reference[personne(c)] = resume(c, classes_de(note))
+    return reference
+
+
+def cartes_du_serveur(serveur, carnet):
+    """{resource name: (bytes, vobject card)} of every card of a book."""
+    cartes = {}
+    for nom, octets in serveur.toutes(carnet).items():
+        cartes[nom] = (octets, vobject.readOne(octets.decode("utf-8")))
+    return cartes
+
+
+def cartes_du_programme(cartes):
+    """The program's own cards, by their mark: resource name onde-<uuid>.vcf and a UID of
+    the same uuid."""
+    return {n: v for n, v in cartes.items() if NOM_RESSOURCE.match(n)}
+
+
+def changer_extraction(source, destination, dossier):
+    """The example with one family moved to another class and one pupil gone, with what
+    the vCard books of both make of it: (changed persons, removed persons)."""
+    entete, lignes, codage = lire_extraction(source)
+    colonnes = entete.split(";")
+    i_classe = colonnes.index("Classe")
+    classes = sorted({l.split(";")[i_classe] for l in lignes})
+    # the first pupil moves to another class that exists; the last pupil leaves
+    champs = lignes[0].split(";")
+    champs[i_classe] = next(c for c in classes if c != champs[i_classe])
+    nouvelles = [";".join(champs)] + lignes[1:-1]
+    ecrire_extraction(destination, entete, nouvelles, codage)
+    avant = cartes_de_reference(source, os.path.join(dossier, "avant"))
+    apres = cartes_de_reference(destination, os.path.join(dossier, "apres"))
+    modifiees = {p for p in avant.keys() & apres.keys() if avant[p] != apres[p]}
+    retirees = set(avant) - set(apres)
+    return apres, modifiees, retirees
+
+
+def nom_montre(resume_carte, sortie):
+    """How the preview names a person: as the card's FN, or as the card files are named
+    (NOM Prénom), whichever the output uses."""
+    fn, n = resume_carte[0], resume_carte[1]
+    inverse = f"{n[0]} {n[1]}"
+    return inverse if f"\n~ {inverse}\n" in f"\n{sortie}" else fn
+
+
+def verifier_outils():
+    """Skips (77) what cannot run here; the program without the online book yet too."""
+    if not os.access(ONDE2CARNET, os.X_OK):
+        raise unittest.SkipTest(f"programme absent : {ONDE2CARNET!r}")
+    if vobject is None:
+        raise unittest.SkipTest("python3-vobject absent (scripts/setup.sh)")
+    r = subprocess.run([ONDE2CARNET, "--envoyer=http://127.0.0.1:9/", "--simuler", "--aide-inconnue"],
+                       capture_output=True, timeout=60, stdin=subprocess.DEVNULL,
+                       env=dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"))
+    if "Option inconnue : --envoyer" in r.stderr.decode("utf-8", "replace"):
+        raise unittest.SkipTest("onde2carnet n'a pas encore l'envoi en ligne (--envoyer)")
+
+
+# ---------------------------------------------------------------- the cases, on each server
+
+class Commun:
+    """The cases every server must pass. Each test has a fresh empty book on the class's
+    server; the server is started once per class."""
+
+    Serveur = None
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+        cls.serveur = cls.Serveur()
+        cls.serveur.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.serveur.arreter()
+
+    def setUp(self):
+        self.dossier = tempfile.mkdtemp(prefix="onde-enligne-")
+        self.addCleanup(shutil.rmtree, self.dossier, True)
+        self.carnet = self.serveur.nouveau_carnet()
+        self.exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+
+    def envoyer(self, extraction, url=None, *options):
+        return onde2carnet(*options, f"--envoyer={url or self.carnet}",
+                           f"--utilisateur={serveurs.UTILISATEUR}", extraction,
+                           mot_de_passe=self.mot_de_passe())
+
+    def mot_de_passe(self):
+        return self.serveur.mot_de_passe if self.serveur.auth else None
+
+    def mandataire(self, **options):
+        m = serveurs.Mandataire(self.serveur.racine, contexte_tls=self.serveur.contexte_tls,
+                                **options)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        return m
+
+    def verifier_carnet(self, reference, cartes):
+        """The program's cards are exactly the reference's persons, each as the book says,
+        marked as the program's."""
+        a_nous = cartes_du_programme(cartes)
+        resumes = collections.Counter()
+        for nom, (octets, c) in a_nous.items():
+            u = NOM_RESSOURCE.match(nom).group(1)
+            self.assertEqual(c.uid.value, f"urn:uuid:{u}", nom)
+            self.assertEqual(uuid.UUID(u).version, 5, nom)
+            self.assertRegex(c.contents["x-onde-empreinte"][0].value, r"^[0-9a-f]{64}$")
+            resumes[resume(c)] += 1
+        attendus = collections.Counter(reference.values())
+        self.assertEqual(resumes - attendus, collections.Counter(), "cartes en trop ou fausses")
+        self.assertEqual(attendus - resumes, collections.Counter(), "cartes manquantes")
+
+    # ---- first send, unchanged re-run
+
+    def test_premier_envoi_puis_rien_a_refaire(self):
+        reference = cartes_de_reference(self.exemple, self.dossier)
+        r = self.envoyer(self.exemple)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        self.assertEqual(len(LIGNE_COMPTES.findall(r.sortie)), 1, r)
+        self.verifier_carnet(reference, cartes_du_serveur(self.serveur, self.carnet))
+
+        avant = self.serveur.toutes(self.carnet)
+        m = self.mandataire()
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
+        self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
+        self.assertEqual(m.compte.get("DELETE", 0), 0, m.chemins)
+        self.assertEqual(self.serveur.toutes(self.carnet), avant)
+
+    # ---- changes, a preview first, someone else's card left alone
+
+    def test_changements_apercu_puis_envoi(self):
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        etrangere = ("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:quelqu-un-d-autre-1\r\n"
+                     "FN:Cantine Municipale\r\nN:Municipale;Cantine;;;\r\n"
+                     "EMAIL:cantine@exemple.fr\r\nNOTE:saisie à la main\r\nEND:VCARD\r\n")
+        r = self.serveur.deposer(self.carnet, "cantine.vcf", etrangere)
+        self.assertIn(r.statut, (201, 204))
+        etrangere_lue = self.serveur.lire(self.carnet, "cantine.vcf")
+
+        change = os.path.join(self.dossier, "change.csv")
+        reference, modifiees, retirees = changer_extraction(self.exemple, change, self.dossier)
+        self.assertTrue(modifiees and retirees, "l'extraction changée ne change rien")
+        total = len(reference) + len(retirees)
+        inchangees = len(reference) - len(modifiees)
+
+        m = self.mandataire()
+        r = onde2carnet(f"--envoyer={m.url(self.carnet)}", "--simuler",
+                        f"--utilisateur={serveurs.UTILISATEUR}", change,
+                        mot_de_passe=self.mot_de_passe())
+        self.assertEqual(r.code, 0, r)
+        apercu = LIGNE_APERCU.findall(r.sortie)
+        self.assertEqual(apercu, [("0", str(len(modifiees)), str(len(retirees)),
+                                   str(inchangees))], r)
+        noms = r.sortie.split("\n")
+        self.assertEqual(sorted(l[2:] for l in noms if l.startswith("~ ")),
+                         sorted(nom_montre(reference[p], r.sortie) for p in modifiees), r)
+        self.assertEqual(len([l for l in noms if l.startswith("- ")]), len(retirees), r)
+        self.assertEqual([l for l in noms if l.startswith("+ ")], [], r)
+        self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
+        self.assertEqual(len(cartes_du_programme(self.serveur.lister(self.carnet))), total)
+
+        r = self.envoyer(change)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, len(modifiees), len(retirees), inchangees, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        self.verifier_carnet(reference, cartes)
+        self.assertEqual(cartes["cantine.vcf"][0], etrangere_lue)
+
+    # ---- a card edited on the server between the preview and the send
+
+    def test_carte_modifiee_entre_apercu_et_envoi(self):
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        change = os.path.join(self.dossier, "change.csv")
+        reference, modifiees, retirees = changer_extraction(self.exemple, change, self.dossier)
+        serveur, carnet = self.serveur, self.carnet
+        touchee = {}
+        verrou = threading.Lock()  # the program's requests come side by side
+
+        def avant(methode, chemin, entetes):
+            # the first change or removal of a card already there, conditional or not:
+            # someone edits that very card just before it arrives
+            if methode not in ("PUT", "DELETE"):
+                return
+            nom = urllib.parse.unquote(chemin.rsplit("/", 1)[-1])
+            with verrou:
+                if touchee or nom not in serveur.lister(carnet):
+                    return
+                touchee[nom] = None
+            octets = serveur.lire(carnet, nom).decode("utf-8")
+            octets = octets.replace("END:VCARD", "NOTE:corrigé par le secrétariat\r\nEND:VCARD")
+            serveur.deposer(carnet, nom, octets.encode("utf-8"))
+            touchee[nom] = serveur.lire(carnet, nom)
+
+        m = self.mandataire(avant=avant)
+        r = self.envoyer(change, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(len(touchee), 1, m.chemins)
+        self.assertIsNotNone(r.comptes(), r)
+        ajoutes, changes, retires, inchanges, conflits = r.comptes()
+        self.assertEqual(conflits, 1, r)
+        self.assertEqual((ajoutes, changes + retires + conflits),
+                         (0, len(modifiees) + len(retirees)), r)
+        (nom, octets), = touchee.items()
+        self.assertEqual(self.serveur.lire(self.carnet, nom), octets, "la carte éditée a changé")
+
+    # ---- the server goes away in the middle, the next run finishes
+
+    def test_serveur_arrete_puis_reprise(self):
+        reference = cartes_de_reference(self.exemple, self.dossier)
+        coupure = 5
+        m = self.mandataire(couper_apres_puts=coupure)
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertIsNotNone(r.comptes(), r)
+        self.assertTrue(r.erreur.strip(), r)
+        self.pas_d_anglais(r)
+        faits = r.comptes()[0]
+        deposees = cartes_du_programme(self.serveur.lister(self.carnet))
+        self.assertEqual(faits, len(deposees), r)
+        self.assertLessEqual(faits, coupure, r)
+
+        r = self.envoyer(self.exemple)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference) - faits, 0, 0, faits, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        uids = collections.Counter(c.uid.value for _, c in cartes.values())
+        self.assertEqual([u for u, n in uids.items() if n > 1], [], "cartes en double")
+        self.verifier_carnet(reference, cartes)
+
+    # ---- the removal guard
+
+    def test_garde_des_retraits(self):
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        entete, lignes, codage = lire_extraction(self.exemple)
+        peu = os.path.join(self.dossier, "peu.csv")
+        ecrire_extraction(peu, entete, lignes[:3], codage)
+        reference = cartes_de_reference(peu, os.path.join(self.dossier, "peu"))
+        total = len(cartes_du_programme(self.serveur.lister(self.carnet)))
+        retraits = total - len(reference)
+        m = self.mandataire()
+        r = self.envoyer(peu, m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertIn(f"Envoi refusé : {retraits} des {total} cartes du programme seraient "
+                      "retirées. Vérifiez l'extraction, ou relancez avec --forcer.", r.erreur)
+        self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
+
+        r = self.envoyer(peu, None, "--forcer")
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes()[2], retraits, r)
+        self.verifier_carnet(reference, cartes_du_serveur(self.serveur, self.carnet))
+
+    # ---- names of every kind, and the characters that mean something in a URL
+
+    def test_noms_accents_et_caracteres_d_adresse(self):
+        noms = os.path.join(DONNEES, "noms.csv")
+        reference = cartes_de_reference(noms, self.dossier, ("--complet",))
+        r = onde2carnet("--complet", f"--envoyer={self.carnet}",
+                        f"--utilisateur={serveurs.UTILISATEUR}", noms,
+                        mot_de_passe=self.mot_de_passe())
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        self.verifier_carnet(reference, cartes)
+        fn = {c.fn.value for _, c in cartes.values()}
+        for attendu in ("Thị Ánh NGUYỄN", "Łukasz WRÓBLEWSKI", "Małgorzata ŻÓŁKIEWSKA",
+                        "Anne?Marie DUPONT/DURAND", "Zoë #2 L'HÔTE-ÇELIK"):
+            self.assertIn(attendu, fn)
+        m = self.mandataire()
+        r = onde2carnet("--complet", f"--envoyer={m.url(self.carnet)}",
+                        f"--utilisateur={serveurs.UTILISATEUR}", noms,
+                        mot_de_passe=self.mot_de_passe())
+        self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
+        self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
+
+    # ---- addresses that are not an address book
+
+    def test_adresses_qui_ne_sont_pas_un_carnet(self):
+        cas = {
+            "absente": urllib.parse.urljoin(self.serveur.racine,
+                                            self.serveur.maison + "pas-de-carnet-ici/"),
+            "agenda": self.serveur.nouvel_agenda(),
+        }
+        for nom, url in cas.items():
+            with self.subTest(nom):
+                m = self.mandataire()
+                r = self.envoyer(self.exemple, m.url(url))
+                self.assertEqual(r.code, 1, r)
+                self.assertTrue(r.erreur.strip(), r)
+                self.pas_d_anglais(r)
+                self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0,
+                                 m.chemins)
+
+    def pas_d_anglais(self, r):
+        for mot in ANGLAIS:
+            self.assertNotIn(mot, r.erreur, r)
+
+
+class Radicale(Commun, unittest.TestCase):
+    Serveur = serveurs.Radicale
+
+
+class Xandikos(Commun, unittest.TestCase):
+    Serveur = serveurs.Xandikos
+
+
+def serveur_a_carnets(fabrique, carnets):
+    """A fresh server whose user has exactly the books given, (name in the address,
+    display name); Xandikos' own default book is ("addressbook", None)."""
+    s = fabrique()
+    s.__enter__()
+    for nom, affiche in carnets:
+        if not (isinstance(s, serveurs.Xandikos) and nom == "addressbook"):
+            s.nouveau_carnet(nom, affiche)
+    return s
+
+
+class Decouverte(unittest.TestCase):
+    """The server's own address: the program finds the book, or lists them when several."""
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+
+    def test_depuis_la_racine(self):
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with tempfile.TemporaryDirectory() as d:
+            reference = cartes_de_reference(exemple, d)
+        for fabrique, seul in ((serveurs.Radicale, ("classe", "Carnet de l'école")),
+                               (serveurs.Xandikos, ("addressbook", None))):
+            with self.subTest(fabrique.__name__, carnets=1):
+                s = serveur_a_carnets(fabrique, [seul])
+                self.addCleanup(s.arreter)
+                carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
+                r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                                exemple, mot_de_passe=s.auth[1] if s.auth else None)
+                self.assertEqual(r.code, 0, r)
+                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+                self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
+                s.arreter()
+            with self.subTest(fabrique.__name__, carnets=2):
+                carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
+                s = serveur_a_carnets(fabrique, carnets)
+                self.addCleanup(s.arreter)
+                r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                                exemple, mot_de_passe=s.auth[1] if s.auth else None)
+                self.assertEqual(r.code, 1, r)
+                for nom, affiche in carnets:
+                    if affiche:
+                        self.assertIn(affiche, r.erreur, r)
+                    self.assertIn(s.maison + nom + "/", r.erreur, r)
+                    url = urllib.parse.urljoin(s.racine, s.maison + nom + "/")
+                    self.assertEqual(s.lister(url), {})
+                s.arreter()
+
+
+# ---------------------------------------------------------------- what only Radicale checks
+
+class RadicaleSeul(unittest.TestCase):
+    """The password and TLS: Radicale is the server of ours that asks for either."""
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+
+    def test_mauvais_mot_de_passe(self):
+        with serveurs.Radicale() as s:
+            carnet = s.nouveau_carnet()
+            exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            for nom, mdp in (("faux", "pas-le-bon"), ("aucun", None)):
+                with self.subTest(nom):
+                    r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                                    exemple, mot_de_passe=mdp)
+                    self.assertEqual(r.code, 1, r)
+                    self.assertTrue(r.erreur.strip(), r)
+                    for mot in ANGLAIS:
+                        self.assertNotIn(mot, r.erreur, r)
+                    self.assertNotIn("pas-le-bon", r.sortie + r.erreur)
+                    self.assertEqual(s.lister(carnet), {})
+
+    def test_certificat_inconnu_refuse(self):
+        """A server whose certificate no authority of the machine signed: refused, nothing
+        sent. The case of a trusted test authority is the engine's own C++ tests', through
+        its in-process seam: Qt 6.4's OpenSSL backend reads neither SSL_CERT_FILE nor
+        SSL_CERT_DIR, so a child process cannot be told to trust it (tried by hand)."""
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with serveurs.Radicale(tls=True) as s:
+            carnet = s.nouveau_carnet()
+            r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                            exemple, mot_de_passe=s.mot_de_passe)
+            self.assertEqual(r.code, 1, r)
+            self.assertTrue(r.erreur.strip(), r)
+            for mot in ANGLAIS:
+                self.assertNotIn(mot, r.erreur, r)
+            self.assertEqual(s.lister(carnet), {})
+
+
+class Trousseau(unittest.TestCase):
+    """The password from the system keyring, as a user who saved it once: run by
+    trousseau_prive.sh inside a private D-Bus session with its own gnome-keyring-daemon,
+    never the user's. The password is put there as QtKeychain stores it (libsecret,
+    attributes user = "user@address", server = the program's service, type plaintext)."""
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+        if os.environ.get("ONDE_TROUSSEAU_PRIVE") != "1":
+            raise unittest.SkipTest("hors d'une session privée (trousseau_prive.sh --commande)")
+        if not shutil.which("secret-tool"):
+            raise unittest.SkipTest("secret-tool absent (libsecret-tools)")
+
+    def test_mot_de_passe_du_trousseau(self):
+        with serveurs.Radicale() as s:
+            carnet = s.nouveau_carnet()
+            exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            subprocess.run(["secret-tool", "store", "--label=Convertisseur ONDE", "user",
+                            f"{serveurs.UTILISATEUR}@{carnet}", "server", "Convertisseur ONDE",
+                            "type", "plaintext"], input=s.mot_de_passe.encode(), check=True,
+                           timeout=60)
+            r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                            exemple, bus=True)
+            self.assertEqual(r.code, 0, r)
+            self.assertEqual(len(cartes_du_programme(s.lister(carnet))), r.comptes()[0])
+            self.assertNotIn(s.mot_de_passe, r.sortie + r.erreur)
+
+
+# ---------------------------------------------------------------- addresses refused or wrong
+
+class Adresses(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils()
+
+    def test_http_hors_de_cet_ordinateur_refuse(self):
+        """Refused before any connection: strace sees no connect() at all to it."""
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        strace = shutil.which("strace")
+        if strace and subprocess.run([strace, "-f", "-qq", "-e", "trace=connect", "-o",
+                                      os.devnull, "true"], capture_output=True,
+                                     timeout=60).returncode != 0:
+            strace = None  # no ptrace here: the exit code and the message are still checked
+        for url in ("http://192.0.2.10/carnet/", "http://dav.exemple.fr/carnets/secretariat/",
+                    "http://[2001:db8::1]:8080/", "http://127.0.0.1.exemple.fr/"):
+            with self.subTest(url):
+                with tempfile.TemporaryDirectory() as d:
+                    trace = os.path.join(d, "trace")
+                    args = [f"--envoyer={url}", exemple]
+                    if strace:
+                        r = onde2carnet_sous_strace(strace, trace, args)
+                    else:
+                        r = onde2carnet(*args, mot_de_passe="x")
+                    self.assertEqual(r.code, 2, r)
+                    self.assertIn(ADRESSE_REFUSEE, r.erreur, r)
+                    if strace and os.path.exists(trace):
+                        connexions = [l for l in open(trace, errors="replace")
+                                      if "connect(" in l and ("AF_INET" in l)]
+                        self.assertEqual(connexions, [], url)
+
+    def test_adresse_qui_n_est_pas_dav(self):
+        """A web server that only knows GET: a French message, nothing sent."""
+        recues = collections.Counter()
+
+        class Page(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def repondre(self):
+                recues[self.command] += 1
+                corps = b"<html><body>Bienvenue</body></html>"
+                self.send_response(200 if self.command in ("GET", "HEAD") else 405)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(corps)))
+                self.end_headers()
+                self.wfile.write(corps)
+
+            def __getattr__(self, nom):
+                if nom.startswith("do_"):
+                    return self.repondre
+                raise AttributeError(nom)
+
+        serveur = http.server.ThreadingHTTPServer((serveurs.HOTE, 0), Page)
+        fil = threading.Thread(target=serveur.serve_forever, daemon=True)
+        fil.start()
+        self.addCleanup(serveur.server_close)
+        self.addCleanup(serveur.shutdown)
+        url = f"http://{serveurs.HOTE}:{serveur.server_address[1]}/accueil/"
+        r = onde2carnet(f"--envoyer={url}", os.path.join(EXEMPLES, "eleves_repartis.csv"))
+        self.assertEqual(r.code, 1, r)
+        self.assertTrue(r.erreur.strip(), r)
+        for mot in ANGLAIS:
+            self.assertNotIn(mot, r.erreur, r)
+        self.assertEqual(recues["PUT"] + recues["DELETE"], 0, recues)
+
+
+def onde2carnet_sous_strace(strace, trace, args):
+    """The program run under strace -f -e connect: (Execution)."""
+    global ONDE2CARNET
+    vrai = ONDE2CARNET
+    enveloppe = os.path.join(os.path.dirname(trace), "sous-strace.sh")
+    with open(enveloppe, "w") as f:
+        f.write(f'#!/bin/sh\nexec "{strace}" -f -qq -e trace=connect -o "{trace}" '
+                f'"{vrai}" "$@"\n')
+    os.chmod(enveloppe, 0o755)
+    ONDE2CARNET = enveloppe
+    try:
+        return onde2carnet(*args, mot_de_passe="x")
+    finally:
+        ONDE2CARNET = vrai
+
+
+if __name__ == "__main__":
+    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
+                               "Trousseau"]
+    suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
+    resultat = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not resultat.wasSuccessful():
+        sys.exit(1)
+    if resultat.skipped and len(resultat.skipped) >= resultat.testsRun:
+        sys.exit(77)

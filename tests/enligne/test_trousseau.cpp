@@ -1,0 +1,118 @@
+// The keyring against a real Secret Service: gnome-keyring-daemon in a private D-Bus
+// session with a private HOME, started by trousseau_prive.sh. Never the user's keyring.
+#include "enligne/trousseau.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace onde;
+
+namespace {
+
+const QString adresse = QStringLiteral("https://dav.exemple.fr/secretariat/carnet/");
+
+struct Paire {
+    const char* nom;
+    QString utilisateur;
+    QString motDePasse;
+};
+
+class Trousseau : public ::testing::TestWithParam<Paire> {
+protected:
+    void TearDown() override { OublierMotDePasse(adresse, GetParam().utilisateur); }
+};
+
+// What an address book's password can be: accents, spaces, symbols of a URL, a very long one.
+INSTANTIATE_TEST_SUITE_P(
+    MotsDePasse, Trousseau,
+    ::testing::Values(Paire{"simple", QStringLiteral("secretariat"), QStringLiteral("mot2passe")},
+                      Paire{"accents", QStringLiteral("secrétariat"),
+                            QStringLiteral("Élève à l'école ; 1€")},
+                      Paire{"symboles", QStringLiteral("ecole@exemple.fr"),
+                            QStringLiteral(" :/?#[]@!$&'()*+,;= ")},
+                      Paire{"long", QStringLiteral("direction"), QString(600, QLatin1Char('z'))}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+} // namespace
+
+TEST_P(Trousseau, MemoriseRelitPuisOublie) {
+    const auto& p = GetParam();
+    ASSERT_FALSE(LireMotDePasse(adresse, p.utilisateur).has_value());
+    EXPECT_TRUE(ErreurTrousseau().isEmpty()) << ErreurTrousseau().toStdString();
+
+    ASSERT_TRUE(MemoriserMotDePasse(adresse, p.utilisateur, p.motDePasse))
+        << ErreurTrousseau().toStdString();
+    EXPECT_EQ(LireMotDePasse(adresse, p.utilisateur), p.motDePasse);
+
+    OublierMotDePasse(adresse, p.utilisateur);
+    EXPECT_TRUE(ErreurTrousseau().isEmpty()) << ErreurTrousseau().toStdString();
+    EXPECT_FALSE(LireMotDePasse(adresse, p.utilisateur).has_value());
+    EXPECT_TRUE(ErreurTrousseau().isEmpty()) << ErreurTrousseau().toStdString();
+}
+
+// The key is the user at the address: another user, or the same user at another address,
+// never gets someone else's password; a new password replaces the old one.
+TEST(TrousseauCles, UnMotDePasseParUtilisateurEtAdresse) {
+    const QString autre = QStringLiteral("https://dav.exemple.fr/direction/carnet/");
+    ASSERT_TRUE(MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("un")));
+    ASSERT_TRUE(MemoriserMotDePasse(adresse, QStringLiteral("direction"), QStringLiteral("deux")));
+    ASSERT_TRUE(MemoriserMotDePasse(autre, QStringLiteral("secretariat"), QStringLiteral("trois")));
+    ASSERT_TRUE(
+        MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("quatre")));
+
+    EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("secretariat")), QStringLiteral("quatre"));
+    EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("direction")), QStringLiteral("deux"));
+    EXPECT_EQ(LireMotDePasse(autre, QStringLiteral("secretariat")), QStringLiteral("trois"));
+
+    OublierMotDePasse(adresse, QStringLiteral("secretariat"));
+    EXPECT_FALSE(LireMotDePasse(adresse, QStringLiteral("secretariat")).has_value());
+    EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("direction")), QStringLiteral("deux"));
+
+    OublierMotDePasse(adresse, QStringLiteral("direction"));
+    OublierMotDePasse(autre, QStringLiteral("secretariat"));
+}
+
+// A stored password lives in the keyring only: no file of the private HOME (where a
+// plain-file fallback or a log would put it) holds it, in UTF-8 or UTF-16.
+TEST(TrousseauCles, AucunFichierNeContientLeMotDePasse) {
+    const QString motDePasse =
+        QStringLiteral("Repérable-7f3a9c-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), motDePasse))
+        << ErreurTrousseau().toStdString();
+    const QByteArray utf8 = motDePasse.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char*>(motDePasse.utf16()),
+                           motDePasse.size() * 2);
+    int fichiers = 0;
+    QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        ++fichiers;
+        const QByteArray octets = f.readAll();
+        EXPECT_FALSE(octets.contains(utf8)) << it.filePath().toStdString();
+        EXPECT_FALSE(octets.contains(utf16)) << it.filePath().toStdString();
+    }
+    EXPECT_GT(fichiers, 0) << "le trousseau privé n'a rien écrit dans "
+                           << QDir::homePath().toStdString();
+    OublierMotDePasse(adresse, QStringLiteral("secretariat"));
+}
+
+// Run with no session bus at all: a clear French answer, no crash, no wait.
+TEST(SansTrousseau, ReponseClaireSansService) {
+    EXPECT_FALSE(LireMotDePasse(adresse, QStringLiteral("secretariat")).has_value());
+    EXPECT_FALSE(ErreurTrousseau().isEmpty());
+    EXPECT_FALSE(MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("x")));
+    EXPECT_TRUE(ErreurTrousseau().contains(QStringLiteral("trousseau")))
+        << ErreurTrousseau().toStdString();
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
