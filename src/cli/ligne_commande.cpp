@@ -9,6 +9,9 @@
 #include "enligne/carte_en_ligne.h"
 #include "enligne/client_dav.h"
 #include "enligne/synchro.h"
+#ifdef ONDE_TROUSSEAU
+#include "enligne/trousseau.h"
+#endif
 #include "fiches/fiches_classes.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
@@ -517,11 +520,10 @@ QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
         return qEnvironmentVariable("ONDE_MOT_DE_PASSE");
     if (demande.utilisateur.isEmpty())
         return QString();
-    // KEYRING: the one call to the system's keyring (enligne/trousseau.h), to put back when
-    // that unit is in the tree.
-    // if (std::optional<QString> mot = LireMotDePasse(demande.envoi.toString(),
-    //                                                 demande.utilisateur))
-    //     return *mot;
+#ifdef ONDE_TROUSSEAU
+    if (std::optional<QString> mot = LireMotDePasse(demande.envoi.toString(), demande.utilisateur))
+        return *mot;
+#endif
     return LireMotDePasseTerminal(QStringLiteral("Mot de passe de %1 sur %2 : ")
                                       .arg(demande.utilisateur, demande.envoi.host()),
                                   erreurs);

@@ -637,14 +637,14 @@ ContactsDuCarnet ContactsDuCarnetVCard(const ParametresRun& parametres,
         Routage routage = classes ? Routage(*classes) : Routage();
         source.avecSuites = source.type == TypeExtraction::ElevesNonRepartis;
         Regroupement tous;
-        PourChaqueContact(source, routage, [&](const TParent& contact, qsizetype) {
+        PourChaqueContact(source, routage, [&](const ContactEmprunte& contact, qsizetype) {
             if (!Garde(contact, parametres.garderSansMél))
                 return;
             qsizetype indice = 0;
             if (parametres.regrouper)
                 tous.ajouter(contact, indice);
             else
-                resultat.contacts.push_back(contact);
+                resultat.contacts.push_back(contact.copie());
         });
         if (parametres.regrouper)
             resultat.contacts = tous.contacts();
