@@ -29,14 +29,27 @@ namespace {
 using namespace essai;
 
 // The sheets need a QGuiApplication, on Qt's offscreen platform: one for the whole program,
-// which Qt makes only once.
+// let go at its end.
+class AppliGraphique : public testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_appli.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_nom[13] = "test_lanceur";
+    char* m_argv[2] = {m_nom, nullptr};
+    std::unique_ptr<QGuiApplication> m_appli;
+};
+[[maybe_unused]] testing::Environment* const Appli =
+    testing::AddGlobalTestEnvironment(new AppliGraphique);
+
 class Pilotage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance())
-            s_appli = new QGuiApplication(s_argc, s_argv);
-    }
-
     void SetUp() override { ASSERT_TRUE(dossier.isValid()); }
 
     // Handles the owner's events until the launcher is idle again.
@@ -60,12 +73,6 @@ protected:
     }
 
     QTemporaryDir dossier;
-
-private:
-    static inline int s_argc = 1;
-    static inline char s_nom[] = "test_lanceur";
-    static inline char* s_argv[] = {s_nom, nullptr};
-    static inline QGuiApplication* s_appli = nullptr;
 };
 
 // A work that waits until it is asked to stop.
