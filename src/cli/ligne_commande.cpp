@@ -666,6 +666,10 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
         for (const QString& message : std::as_const(resultat.messages))
             Ecrire(erreurs, message);
         return SortieSansResultat;
+    case IssueRun::Annulee: // the command line gives no way to stop a run
+        for (const QString& message : std::as_const(resultat.messages))
+            Ecrire(erreurs, message);
+        return SortieEchec;
     case IssueRun::AucunContact:
     case IssueRun::Terminee:
         for (const QString& message : std::as_const(resultat.messages))

@@ -4,6 +4,7 @@
 #include "books/ldif.h"
 #include "books/liste_diffusion.h"
 #include "books/vcard.h"
+#include "conversion/annulation.h"
 #include "conversion/cartes.h"
 #include "conversion/ecriture_cartes.h"
 #include "conversion/fils.h"
@@ -20,6 +21,7 @@
 #include "platform/lignes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -68,12 +70,20 @@ bool Garde(const ContactEmprunte& contact, bool garderSansMél) {
     return !contact.mél.isEmpty() || garderSansMél;
 }
 
+// A stop asked for, met between rows: the run undoes what it wrote and publishes nothing.
+struct RunAnnule {};
+
+// The stop of a walk that nobody can stop.
+const Annulation JamaisAnnule;
+
 // The extraction as the run walks it.
 struct Source {
     Lignes lignes;
     QString séparateur;
     TypeExtraction type = TypeExtraction::ExtractionInconnue;
     bool avecSuites = false; // pupils not distributed: continuation lines
+    // Looked at before each row, never null: a relaxed load costs nothing beside the row.
+    const Annulation* annulation = &JamaisAnnule;
 };
 
 // Which book a row goes to: the single book, or the book of its class (-1: none). A value:
@@ -125,6 +135,8 @@ qint32 PourChaqueContact(const Source& source, Routage& routage, F&& f, qsizetyp
     PourChaqueRangee(
         source.lignes, source.séparateur, source.avecSuites,
         [&](const Rangee& champs, qsizetype ligne) {
+            if (source.annulation->demandee())
+                throw RunAnnule();
             if (avancer && ligne % LignesParLot == 0)
                 avancer(ligne);
             puits.livre = routage.livre(champs);
@@ -171,32 +183,55 @@ struct Lot {
 
 // The one life of a run's books: every backup asked for, then every book opened, written
 // by `ecrire`, and published in order. A failure leaves the books published so far, and
-// every other file as it was.
+// every other file as it was. A stop asked for before the first book is published puts
+// every backup back under its book's name.
 template <typename Ouvrir, typename Ecrire>
 void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, const Horloge& horloge,
-                   Ouvrir&& ouvrir, Ecrire&& ecrire, QStringList& publies) {
-    // every backup before any book is opened: a book never replaces a file that a backup
-    // was asked for
-    for (const QString& chemin : aSauvegarder)
-        SauvegarderCarnet(chemin, p.copie, horloge);
-    std::vector<std::unique_ptr<Carnet>> carnets = ouvrir();
-    std::vector<Carnet*> livres;
-    for (const auto& carnet : carnets)
-        livres.push_back(carnet.get());
-    ecrire(livres);
-    for (std::unique_ptr<Carnet>& carnet : carnets) {
-        carnet->publier();
-        publies << carnet->chemin();
-        carnet.reset();
+                   const Annulation& annulation, Ouvrir&& ouvrir, Ecrire&& ecrire,
+                   QStringList& publies) {
+    std::vector<std::pair<QString, QString>> sauvegardes; // book, backup
+    try {
+        if (annulation.demandee())
+            throw RunAnnule();
+        // every backup before any book is opened: a book never replaces a file that a
+        // backup was asked for
+        for (const QString& chemin : aSauvegarder) {
+            const QString sauvegarde = SauvegarderCarnet(chemin, p.copie, horloge);
+            if (!sauvegarde.isEmpty())
+                sauvegardes.emplace_back(chemin, sauvegarde);
+        }
+        std::vector<std::unique_ptr<Carnet>> carnets = ouvrir();
+        std::vector<Carnet*> livres;
+        for (const auto& carnet : carnets)
+            livres.push_back(carnet.get());
+        ecrire(livres);
+        // the last moment a stop is heard: from here on, the books are published
+        if (annulation.demandee())
+            throw RunAnnule();
+        for (std::unique_ptr<Carnet>& carnet : carnets) {
+            carnet->publier();
+            publies << carnet->chemin();
+            carnet.reset();
+        }
+    } catch (const RunAnnule&) {
+        // the books were never published: their names are free (a rename never replaces)
+        for (const auto& [chemin, sauvegarde] : sauvegardes)
+            QFile::rename(sauvegarde, chemin);
+        throw;
     }
 }
 
 class Run {
 public:
     Run(const ParametresRun& p, ExtractionLue extraction, const Avancement& avancement,
-        const Horloge& horloge)
-        : m_p(p), m_extraction(std::move(extraction)), m_avancement(avancement),
-          m_horloge(horloge) {}
+        const Horloge& horloge, const Annulation* annulation)
+        : m_p(p), m_extraction(std::move(extraction)), m_avancement(avancement), m_horloge(horloge),
+          m_annulation(annulation ? *annulation : JamaisAnnule) {
+        m_source.annulation = &m_annulation;
+        // only a run that can be stopped keeps what undoes its cards
+        if (annulation)
+            m_ecritureCartes.preparerAnnulation();
+    }
 
     ResultatRun executer();
 
@@ -222,11 +257,16 @@ private:
         if (m_avancement)
             m_avancement(ligne, m_source.lignes.size() - 1);
     }
+    void verifier() const {
+        if (m_annulation.demandee())
+            throw RunAnnule();
+    }
 
     const ParametresRun& m_p;
     ExtractionLue m_extraction; // its lines go to m_source once recognised
     const Avancement& m_avancement;
     const Horloge& m_horloge;
+    const Annulation& m_annulation;
     ResultatRun m_r;
     FormatRun m_format;
     Source m_source;
@@ -275,10 +315,23 @@ ResultatRun Run::executer() {
         return std::move(m_r);
     };
     try {
+        verifier();
         if (m_extraction.echecLecture)
             std::rethrow_exception(m_extraction.echecLecture);
         m_source.lignes = std::move(m_extraction.lignes);
         ecrire();
+    } catch (const RunAnnule&) {
+        try {
+            m_ecritureCartes.annuler();
+        } catch (const Erreur& erreur) {
+            // a card that could not be put back: the run failed, and says where
+            return echec(erreur.cause());
+        }
+        m_r.issue = IssueRun::Annulee;
+        m_r.messages << MessageRunAnnule();
+        m_r.sansMél.clear();
+        m_r.dossierCartes.clear();
+        return std::move(m_r);
     } catch (const Erreur& erreur) {
         return echec(erreur.cause());
     } catch (const std::exception& erreur) {
@@ -320,7 +373,7 @@ void Run::ecrire() {
             if (!FichiersIdentiques(nom, m_p.source))
                 aSauvegarder << JoindreChemin(dossier, nom);
         VieDesCarnets(
-            aSauvegarder, m_p, m_horloge,
+            aSauvegarder, m_p, m_horloge, m_annulation,
             [&] {
                 std::vector<std::unique_ptr<Carnet>> carnets;
                 for (auto& objet :
@@ -337,7 +390,7 @@ void Run::ecrire() {
     const QString nomListe =
         m_source.avecSuites ? QStringLiteral("Liste N+1") : QStringLiteral("Responsables");
     VieDesCarnets(
-        {m_p.destination}, m_p, m_horloge,
+        {m_p.destination}, m_p, m_horloge, m_annulation,
         [&] {
             std::vector<std::unique_ptr<Carnet>> carnets;
             carnets.push_back(std::make_unique<Carnet>(
@@ -545,6 +598,7 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     for (size_t livre = 0; livre < groupes.size(); ++livre) {
         if (!carnets[livre]->avecListe())
             continue;
+        verifier();
         EcrivainLignes membres(EncodageFinal(m_p.encodage));
         TextesMembre textes;
         for (const TParent& contact : groupes[livre].contacts())
@@ -555,8 +609,10 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
     }
     for (size_t livre = 0; livre < groupes.size(); ++livre)
         for (const TParent& contact : groupes[livre].contacts())
-            if (Garde(contact, m_p.garderSansMél))
+            if (Garde(contact, m_p.garderSansMél)) {
+                verifier();
                 ecrireContact(*carnets[livre], contact);
+            }
     if (m_format.format != FormatCarnet::VCard || groupes.empty())
         return;
     // each card once, with the parent's whole merged contact
@@ -566,8 +622,10 @@ void Run::ecrireRegroupes(const std::vector<Carnet*>& carnets, Routage routage) 
         if (Garde(contact, m_p.garderSansMél))
             inventaire.inscrire(contact);
     for (const TParent& contact : cartes)
-        if (Garde(contact, m_p.garderSansMél))
+        if (Garde(contact, m_p.garderSansMél)) {
+            verifier();
             ecrireCarte(contact);
+        }
     m_ecritureCartes.verifierFin();
     m_ecritureCartes.finir();
 }
@@ -603,13 +661,15 @@ void Run::ecrireContact(Carnet& carnet, const ContactEmprunte& contact) {
 } // namespace
 
 ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement,
-                             const Horloge& horloge) {
-    return Run(parametres, LireExtraction(parametres.source), avancement, horloge).executer();
+                             const Horloge& horloge, const Annulation* annulation) {
+    return Run(parametres, LireExtraction(parametres.source), avancement, horloge, annulation)
+        .executer();
 }
 
 ResultatRun LancerConversion(const ParametresRun& parametres, ExtractionLue extraction,
-                             const Avancement& avancement, const Horloge& horloge) {
-    return Run(parametres, std::move(extraction), avancement, horloge).executer();
+                             const Avancement& avancement, const Horloge& horloge,
+                             const Annulation* annulation) {
+    return Run(parametres, std::move(extraction), avancement, horloge, annulation).executer();
 }
 
 ContactsDuCarnet ContactsDuCarnetVCard(const ParametresRun& parametres,

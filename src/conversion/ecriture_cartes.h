@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace onde {
 
@@ -37,6 +38,12 @@ public:
     void verifierFin() const;
     // Waits for the cards given so far; raises the failure of one of them.
     void finir();
+    // Keeps, from now on, what undoes each card written: a card made is removed, a card
+    // replaced gets its old bytes back. Before the first card.
+    void preparerAnnulation() { m_defaire = true; }
+    // Waits for the cards given, then undoes every one written, and the folder when the
+    // first card made it. Raises the first ErreurFichier met in undoing, once all are tried.
+    void annuler();
     // The cards' folder, once made or found; empty before.
     const QString& dossier() const { return m_dossier; }
 
@@ -46,6 +53,10 @@ private:
         QByteArray octets;
         bool existe; // a file of that name was in the folder before the run
     };
+    struct CarteEcrite {
+        QString chemin;
+        std::optional<QByteArray> ancienne; // none: a card the run made
+    };
     // On the writing thread.
     void ecrireFichier(const CarteAEcrire& carte);
 
@@ -53,6 +64,11 @@ private:
     std::optional<Cartes> m_cartes;
     QString m_dossier;
     QSet<QString> m_existantes; // the names in the cards' folder before the run
+    bool m_dossierCree = false;
+    // The old contents go on being removed beside the run: what undoes a card is kept here,
+    // by the writing thread, read once it is done.
+    bool m_defaire = false;
+    std::vector<CarteEcrite> m_ecrites;
     // In this order: the writer, destroyed first, is done before the remover it feeds.
     std::unique_ptr<FilDeFond<QByteArray>> m_effaceur;
     std::unique_ptr<FilDeFond<CarteAEcrire>> m_ecrivain;

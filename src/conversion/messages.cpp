@@ -44,6 +44,10 @@ QString MessageEchecRun(const QString& source) {
     return QStringLiteral("Erreur à l'encodage du fichier ") + source;
 }
 
+QString MessageRunAnnule() {
+    return QStringLiteral("Conversion annulée : aucun carnet n'a été modifié.");
+}
+
 QString MessageCarnetEgalExtraction() {
     return QStringLiteral("Le carnet généré ne peut pas avoir le même nom ET le même emplacement "
                           "que l'extraction à traiter !\nChangez le nom du carnet ou son dossier "

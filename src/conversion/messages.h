@@ -14,6 +14,8 @@ QString MessageMelsInfructueux();
 QString MessageBilan(qint32 trouvés, qint32 sansMél, bool garderSansMél, qint32 regroupés = 0);
 // The one message of a failed run.
 QString MessageEchecRun(const QString& source);
+// A run stopped when asked, every file left as it was.
+QString MessageRunAnnule();
 // What the user is told when the book would replace the extraction.
 QString MessageCarnetEgalExtraction();
 

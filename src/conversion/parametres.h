@@ -61,6 +61,7 @@ enum class IssueRun {
     AucunContact,        // messages holds the no-contact message
     Terminee,            // messages holds the summary, and its follow-up if any
     Echec,               // the run failed: `erreur` and its `cause`
+    Annulee,             // stopped when asked: nothing published, messages says so
 };
 
 // What a run did, for the front end to show.

@@ -530,7 +530,13 @@ private:
 
 } // namespace
 
-QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date) {
+QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date,
+                            const SuiteFiches& suite) {
+    const qsizetype total = qsizetype(classes.size());
+    qsizetype faites = 0;
+    const auto continuer = [&] { return !suite || suite(faites, total); };
+    if (!continuer())
+        return {};
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw Erreur(QStringLiteral("Les fiches de classe ne peuvent être faites que par un "
                                     "programme graphique (QGuiApplication)."));
@@ -554,15 +560,18 @@ QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date)
         for (const ClasseFiche& classe : classes) {
             mise.classe(classe, premiere, ecrivain);
             premiere = false;
+            ++faites;
+            if (!continuer())
+                return {};
         }
         peintre.end();
     }
     return tampon.data();
 }
 
-void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
+bool EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
                               QDate date, const QString& destination,
-                              const CarnetDeLaClasse& carnet) {
+                              const CarnetDeLaClasse& carnet, const SuiteFiches& suite) {
     if (type != TypeExtraction::ElevesRepartis)
         throw Erreur(QStringLiteral("Les fiches de classe se font à partir d'une extraction des "
                                     "élèves répartis dans les classes : cette extraction n'en "
@@ -571,7 +580,12 @@ void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QString
     if (classes.empty())
         throw Erreur(QStringLiteral("L'extraction ne contient aucun élève : il n'y a pas de "
                                     "fiche de classe à faire."));
-    EnregistrerFichier(destination, PdfFichesClasses(classes, date));
+    const QByteArray pdf = PdfFichesClasses(classes, date, suite);
+    // the last moment a stop is heard
+    if (pdf.isEmpty() || (suite && !suite(qsizetype(classes.size()), qsizetype(classes.size()))))
+        return false;
+    EnregistrerFichier(destination, pdf);
+    return true;
 }
 
 void EnregistrerFichesClasses(const QString& extraction, QDate date, const QString& destination) {

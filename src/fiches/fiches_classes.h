@@ -64,16 +64,22 @@ QString TelephoneEnPaires(const QString& téléphone);
 // inside a piece only when the piece alone does not fit.
 QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStringView)>& tient);
 
+// Told how many classes of how many are drawn, from the thread that draws them, before the
+// first and after each; false stops the drawing. Left empty, nothing is told.
+using SuiteFiches = std::function<bool(qsizetype faites, qsizetype total)>;
+
 // The PDF of the sheets: A4 portrait, each class from a new page, fonts embedded.
-// Needs a QGuiApplication; raises Erreur without one.
-QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date);
+// Needs a QGuiApplication; raises Erreur without one. Empty when `suite` stopped it.
+QByteArray PdfFichesClasses(const std::vector<ClasseFiche>& classes, QDate date,
+                            const SuiteFiches& suite = {});
 
 // Writes the sheets of an extraction already loaded to `destination`, whole or not at all
 // (EnregistrerFichier). Raises Erreur when the extraction is not one of distributed pupils
-// or holds no pupil, ErreurFichier when the file cannot be written.
-void EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
+// or holds no pupil, ErreurFichier when the file cannot be written. False, the file left as
+// it was, when `suite` stopped it: it is asked once more before the file is written.
+bool EnregistrerFichesClasses(TypeExtraction type, const Lignes& lignes, QStringView séparateur,
                               QDate date, const QString& destination,
-                              const CarnetDeLaClasse& carnet = {});
+                              const CarnetDeLaClasse& carnet = {}, const SuiteFiches& suite = {});
 
 // The same from the extraction's file, recognised by TypeFichier.
 void EnregistrerFichesClasses(const QString& extraction, QDate date, const QString& destination);

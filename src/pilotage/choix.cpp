@@ -2,6 +2,7 @@
 
 #include "conversion/messages.h"
 #include "conversion/par_classe.h"
+#include "conversion/verification.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
 #include "platform/fichier_ini.h"
@@ -202,7 +203,9 @@ void Choix::autoriserLancer() {
         decider(reconnaissance.reconnue());
         return;
     }
-    if (FichiersIdentiques(m_carnet, m_source)) {
+    // the usage check the command line asks too; the window's controls leave it only this
+    if (const std::optional<Probleme> probleme = VerifierParametres(parametresDuRun());
+        probleme && probleme->nature == ProblemeUsage::CarnetEgalExtraction) {
         decider(false);
         emit aDire(MessageCarnetEgalExtraction());
         return;

@@ -42,8 +42,6 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <thread>
-
 using namespace onde;
 
 namespace {
@@ -105,11 +103,8 @@ TConvertisseur::TConvertisseur(const QString& cheminReglages, QWidget* parent)
     Proteger(this, [this] { cbxStylesClick(); });
 }
 
-TConvertisseur::~TConvertisseur() {
-    // The run asks nothing of the window: it ends on its own, and its books are whole.
-    if (m_fil)
-        m_fil->join();
-}
+// A work still at it is stopped by the launcher, which goes first: it changes nothing.
+TConvertisseur::~TConvertisseur() = default;
 
 void TConvertisseur::CreerControles() {
     // The form holds the controls as the user meets them: the paths read-only, to read,
@@ -146,6 +141,15 @@ void TConvertisseur::CreerControles() {
     SaveDialog.Title = QStringLiteral("Nom et emplacement du carnet");
     // the credit and version on the whole width of the bar
     StatusBar1->addWidget(ui->StatusBar1_texte, 1);
+    // The stop of a long work, at hand only while one runs: beside the bar's messages,
+    // which hide its other widgets.
+    BtnAnnuler = new QPushButton(QStringLiteral("Annul&er"), StatusBar1);
+    BtnAnnuler->setObjectName(QStringLiteral("BtnAnnuler"));
+    BtnAnnuler->setAccessibleName(QStringLiteral("Annuler le travail en cours"));
+    BtnAnnuler->setToolTip(QStringLiteral("Arrête le travail en cours sans rien modifier (Échap)"));
+    BtnAnnuler->setAutoDefault(false);
+    BtnAnnuler->hide();
+    StatusBar1->addPermanentWidget(BtnAnnuler);
     Type_Carnet->Regrouper();
     Extensions->Regrouper();
 
@@ -182,8 +186,23 @@ void TConvertisseur::Connecter() {
             [this] { m_choix.choisirTaille(Type_Carnet->ItemIndex()); });
     connect(&m_choix, &Choix::change, this, &TConvertisseur::Afficher);
     connect(&m_choix, &Choix::aDire, this, &TConvertisseur::Message);
+    connect(BtnAnnuler, &QPushButton::clicked, this, &TConvertisseur::AnnulerTravail);
+    connect(&m_lanceur, &Lanceur::avancement, this, &TConvertisseur::MontrerAvancement);
+    connect(&m_lanceur, &Lanceur::conversionTerminee, this, [this](const ResultatRun& resultat) {
+        Proteger(this, [&] { FinDuTraitement(resultat); });
+    });
+    connect(&m_lanceur, &Lanceur::fichesTerminees, this, [this](const ResultatFichier& resultat) {
+        FinDuFichier(resultat, QStringLiteral("Fiches de classe enregistrées : "));
+    });
+    connect(&m_lanceur, &Lanceur::listeTerminee, this, [this](const ResultatFichier& resultat) {
+        FinDuFichier(resultat, QStringLiteral("Liste des contacts sans mél enregistrée : "));
+    });
+    connect(&m_lanceur, &Lanceur::echec, this, [this](const QString& message) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(message));
+    });
+    connect(&m_lanceur, &Lanceur::termine, this, &TConvertisseur::TravailFini);
     connect(&m_choix, &Choix::lancement, this, [this](bool possible) {
-        if (!m_fil && m_saisie.isEmpty())
+        if (!m_lanceur.occupe() && m_saisie.isEmpty())
             Btn_lancer->setEnabled(possible);
     });
 }
@@ -210,7 +229,7 @@ void TConvertisseur::Afficher() {
         groupe->SetItemIndex(index);
     }
     // while a run works, every option is off and stays so
-    if (m_fil || !m_saisie.isEmpty())
+    if (m_lanceur.occupe() || !m_saisie.isEmpty())
         return;
     Chk_carnet_par_classe->setEnabled(m_choix.classesPossibles());
     BtnFiches->setEnabled(m_choix.classesPossibles());
@@ -260,6 +279,12 @@ void TConvertisseur::Btn_QuitterClick() {
 }
 
 void TConvertisseur::keyPressEvent(QKeyEvent* evenement) {
+    // Échap stops the work at hand; no control takes it before the window
+    if (evenement->key() == Qt::Key_Escape && m_lanceur.occupe()) {
+        evenement->accept();
+        AnnulerTravail();
+        return;
+    }
     if (evenement->key() == Qt::Key_F1) {
         evenement->accept();
         Proteger(this, [this] { imgAideClick(); });
@@ -319,13 +344,13 @@ void TConvertisseur::AppliquerCouleurs() {
 }
 
 void TConvertisseur::closeEvent(QCloseEvent* evenement) {
-    // Books are being written: closing now would leave them half made.
-    if (m_fil) {
+    // A work is at it: the window closes once it is over, whole or cancelled.
+    if (m_lanceur.occupe()) {
         evenement->ignore();
         m_fermerApres = true;
         AnnoncerDansLaBarre(
             QStringLiteral("Un traitement est en cours : la fenêtre se fermera une fois les "
-                           "carnets écrits."));
+                           "carnets écrits (Échap l'arrête sans rien modifier)."));
         return;
     }
     // Closing any other way than Btn_Quitter leaves the settings as they were.
@@ -418,57 +443,96 @@ ParametresRun TConvertisseur::ParametresDuRun() const {
 }
 
 void TConvertisseur::Btn_lancerClick() {
-    if (m_fil)
+    if (m_lanceur.occupe())
         return;
-    // The controls keep the choices within the rules: the run tells what is wrong with
-    // the extraction itself.
+    // The controls keep the choices within the rules (Choix, on the usage check both front
+    // ends share): the run tells what is wrong with the extraction itself.
     const ParametresRun p = ParametresDuRun();
     m_dernierRun = p;
     m_carnetsDuRun.clear();
 
-    // The run works on a thread of its own, so that the window stays alive; nothing the
-    // user does meanwhile reaches it, and it asks nothing of the window.
-    SaisieActive(false);
+    // The run works off the window's thread, so that the window stays alive; nothing the
+    // user does meanwhile reaches it but a stop, and it asks nothing of the window.
+    if (!m_lanceur.lancerConversion(p)) {
+        Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                         TexteBoiteErreur(QStringLiteral("Le traitement n'a pas pu démarrer.")));
+        return;
+    }
     m_legendeLancer = Btn_lancer->text();
     Btn_lancer->setText(QStringLiteral("Traitement en cours..."));
-    Btn_lancer->setEnabled(false);
     Btn_lancer->setCursor(Qt::WaitCursor);
+    DebutDuTravail(Travail::Conversion);
+}
+
+void TConvertisseur::DebutDuTravail(Travail travail) {
+    m_travail = travail;
+    // the list after its run: the controls are off already, as they were before the run
+    if (m_saisie.isEmpty())
+        SaisieActive(false);
     m_debutTraitement = QDateTime::currentMSecsSinceEpoch();
-    auto resultat = std::make_shared<ResultatRun>();
-    m_fil = std::make_unique<std::thread>([this, p, resultat] {
-        *resultat = LancerConversion(p, [this](qsizetype lignes, qsizetype total) {
-            // not waited for: the window shows it when it can
-            QMetaObject::invokeMethod(
-                this, [this, lignes, total] { MontrerAvancement(lignes, total); },
-                Qt::QueuedConnection);
-        });
-        // its last act: the window takes the result once the thread is over
-        QMetaObject::invokeMethod(
-            this, [this, resultat] { FinDuTraitement(*resultat); }, Qt::QueuedConnection);
-    });
+    BtnAnnuler->setEnabled(true);
+    BtnAnnuler->show();
+}
+
+void TConvertisseur::AnnulerTravail() {
+    if (!m_lanceur.occupe())
+        return;
+    m_lanceur.annuler();
+    BtnAnnuler->setEnabled(false);
+    StatusBar1->showMessage(QStringLiteral("Annulation en cours…"));
+}
+
+void TConvertisseur::TravailFini() {
+    // a work started by the one that ended (the list after its run) keeps the controls off
+    if (m_lanceur.occupe())
+        return;
+    BtnAnnuler->hide();
+    if (!m_legendeLancer.isEmpty()) {
+        Btn_lancer->setText(m_legendeLancer);
+        Btn_lancer->unsetCursor();
+        m_legendeLancer.clear();
+    }
+    SaisieActive(true);
+    emit TraitementTermine();
+    if (m_fermerApres)
+        close();
+}
+
+void TConvertisseur::FinDuFichier(const ResultatFichier& resultat, const QString& annonce) {
+    StatusBar1->clearMessage();
+    switch (resultat.issue) {
+    case IssueFichier::Enregistre:
+        AnnoncerDansLaBarre(annonce + QDir::toNativeSeparators(resultat.chemin));
+        break;
+    case IssueFichier::Annule:
+        AnnoncerDansLaBarre(MessageFichierAnnule());
+        break;
+    case IssueFichier::Echec:
+        Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(resultat.erreur),
+                         resultat.cause == resultat.erreur ? QString() : resultat.cause);
+        break;
+    }
 }
 
 void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
-    m_fil->join();
-    m_fil.reset();
     m_choix.apresLeRun(m_dernierRun, resultat);
     m_carnetsDuRun = resultat.carnets;
     Btn_lancer->setText(m_legendeLancer);
     Btn_lancer->unsetCursor();
+    m_legendeLancer.clear();
     StatusBar1->clearMessage();
 
+    // the controls come back once every message is read (TravailFini)
     switch (resultat.issue) {
+    case IssueRun::Annulee:
+        AnnoncerDansLaBarre(resultat.messages.value(0));
+        break;
     case IssueRun::EchecReconnaissance:
     case IssueRun::Echec:
-        SaisieActive(true);
-        Btn_lancer->setEnabled(true);
         Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(resultat.erreur),
                          resultat.cause == resultat.erreur ? QString() : resultat.cause);
         break;
     case IssueRun::NonReconnue:
-        // the button was never busy for an extraction that is not one
-        SaisieActive(true);
-        Btn_lancer->setEnabled(true);
         for (const QString& message : resultat.messages)
             Message(message);
         break;
@@ -488,29 +552,23 @@ void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
                 AnnoncerDansLaBarre(QStringLiteral("Carnet enregistré : ") +
                                     QDir::toNativeSeparators(m_dernierRun.destination) + cartes);
         }
-        // the button stays off until the messages are read
         for (qsizetype i = 0; i < resultat.messages.size(); ++i) {
             if (i == resultat.bilan)
                 Bilan(resultat.messages[i], resultat);
             else
                 Message(resultat.messages[i]);
         }
-        SaisieActive(true);
-        Btn_lancer->setEnabled(true);
         break;
     }
-    emit TraitementTermine();
-    if (m_fermerApres)
-        close();
 }
 
 void TConvertisseur::SaisieActive(bool active) {
     if (!active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
-                 BtnImport, BtnExport, BtnFiches, contact_sans_mél, chkCopie, Type_Carnet,
-                 Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant, chkRegrouper,
-                 cbxStyles, Btn_Quitter}) {
+                 Btn_lancer, BtnImport, BtnExport, BtnFiches, contact_sans_mél, chkCopie,
+                 Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant,
+                 chkRegrouper, cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
             controle->setEnabled(false);
         }
@@ -523,9 +581,20 @@ void TConvertisseur::SaisieActive(bool active) {
 
 void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
     // a short run shows nothing: it is over before it could be read
-    if (!m_fil || QDateTime::currentMSecsSinceEpoch() - m_debutTraitement < 500)
+    if (!m_lanceur.occupe() || !BtnAnnuler->isEnabled() ||
+        QDateTime::currentMSecsSinceEpoch() - m_debutTraitement < 500)
         return;
-    StatusBar1->showMessage(TexteAvancement(lignes, total));
+    switch (m_travail) {
+    case Travail::Conversion:
+        StatusBar1->showMessage(TexteAvancement(lignes, total));
+        break;
+    case Travail::Fiches:
+        StatusBar1->showMessage(
+            QStringLiteral("Fiches de classe en cours : %1 classes sur %2").arg(lignes).arg(total));
+        break;
+    case Travail::Liste:
+        break;
+    }
 }
 
 void TConvertisseur::AnnoncerDansLaBarre(const QString& texte) {
@@ -535,7 +604,7 @@ void TConvertisseur::AnnoncerDansLaBarre(const QString& texte) {
 }
 
 void TConvertisseur::RetablirBarre() {
-    if (m_fil)
+    if (m_lanceur.occupe())
         return;
     StatusBar1->clearMessage();
     qApp->removeEventFilter(this);
@@ -609,13 +678,9 @@ void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansM�
         }
         if (!RemplacementAccepte(chemin))
             continue;
-        try {
-            onde::EnregistrerListeSansMél(chemin, sansMél);
-            AnnoncerDansLaBarre(QStringLiteral("Liste des contacts sans mél enregistrée : ") +
-                                QDir::toNativeSeparators(chemin));
-        } catch (const Erreur& erreur) {
-            MontrerErreur(erreur);
-        }
+        // written off the window's thread: a district's list takes its time
+        if (m_lanceur.lancerListeSansMél(sansMél, chemin))
+            DebutDuTravail(Travail::Liste);
         return;
     }
 }
@@ -625,11 +690,6 @@ bool TConvertisseur::RemplacementAccepte(const QString& chemin) {
            Dialogues::Question(this, QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous "
                                                     "le remplacer ?")
                                          .arg(QDir::toNativeSeparators(chemin)));
-}
-
-void TConvertisseur::MontrerErreur(const Erreur& erreur) {
-    Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(erreur.message()),
-                     erreur.cause() == erreur.message() ? QString() : erreur.cause());
 }
 
 void TConvertisseur::BtnFichesClick() {
@@ -661,23 +721,9 @@ void TConvertisseur::BtnFichesClick() {
     }
     if (!RemplacementAccepte(chemin))
         return;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        if (!QFileInfo::exists(p.source))
-            throw ErreurFichier::Ouverture(p.source);
-        if (extraction.echecLecture)
-            std::rethrow_exception(extraction.echecLecture);
-        // one sheet per class book, as the command line makes them
-        EnregistrerFichesClasses(extraction.type(), extraction.lignes,
-                                 extraction.reconnaissance.séparateur, QDate::currentDate(), chemin,
-                                 CarnetsDesFiches(p, extraction));
-    } catch (const Erreur& erreur) {
-        MontrerErreur(erreur);
-        return;
-    }
-    AnnoncerDansLaBarre(QStringLiteral("Fiches de classe enregistrées : ") +
-                        QDir::toNativeSeparators(chemin));
+    // drawn off the window's thread: a district's sheets take their time
+    if (m_lanceur.lancerFiches(p, std::move(extraction), QDate::currentDate(), chemin))
+        DebutDuTravail(Travail::Fiches);
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {
@@ -719,7 +765,7 @@ void TConvertisseur::dropEvent(QDropEvent* evenement) {
 
 bool TConvertisseur::DeposerFichier(const QString& chemin) {
     // the run took its extraction and its books when it started: nothing moves them now
-    if (m_fil) {
+    if (m_lanceur.occupe()) {
         AnnoncerDansLaBarre(QStringLiteral("Un traitement est en cours : attendez sa fin pour "
                                            "choisir une autre extraction."));
         return false;

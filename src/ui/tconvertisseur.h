@@ -3,6 +3,7 @@
 #include "controles.h"
 #include "conversion/parametres.h"
 #include "pilotage/choix.h"
+#include "pilotage/lanceur.h"
 
 #include <QList>
 #include <QPair>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
-#include <thread>
 
 class QCheckBox;
 class QComboBox;
@@ -38,8 +38,9 @@ public:
     ~TConvertisseur() override;
 
     const onde::Choix& choix() const { return m_choix; }
-    // A run is under way, on a thread of its own.
-    bool traitementEnCours() const { return m_fil != nullptr; }
+    // A work is under way off the window's thread: a run, the class sheets, the list of
+    // contacts without e-mail.
+    bool traitementEnCours() const { return m_lanceur.occupe(); }
 
     // From the style to the settings, once the window exists.
     void Demarrer();
@@ -63,7 +64,8 @@ public:
     void Message(const QString& texte);
 
 signals:
-    // A run started by Btn_lancer has ended, its messages closed.
+    // The window's work has ended (a run and the list saved after it, the class sheets),
+    // its messages closed.
     void TraitementTermine();
 
 public slots:
@@ -110,6 +112,15 @@ private:
     onde::ParametresRun ParametresDuRun() const;
     // The run's end, back on the window's thread.
     void FinDuTraitement(const onde::ResultatRun& resultat);
+    // A file written off the window's thread: where it went, or why not.
+    void FinDuFichier(const onde::ResultatFichier& resultat, const QString& annonce);
+    // Every control off but the cancel control, while a work runs; what the progress says.
+    enum class Travail { Conversion, Fiches, Liste };
+    void DebutDuTravail(Travail travail);
+    // The launcher is idle again: the controls as they were, closing if it was asked.
+    void TravailFini();
+    // Échap, or the cancel control: the work stops and changes nothing.
+    void AnnulerTravail();
     // The summary offers the list of contacts without e-mail, to read and to save; its
     // details also tell the blank records left out.
     void Bilan(const QString& texte, const onde::ResultatRun& resultat);
@@ -122,8 +133,6 @@ private:
     void EnregistrerListeSansMél(const std::vector<onde::TParent>& sansMél);
     // A file the user chose to save to: true when it is new, or they agree to replace it.
     bool RemplacementAccepte(const QString& chemin);
-    // A failure in the default error box, what lay under it in its details.
-    void MontrerErreur(const onde::Erreur& erreur);
     // The last run's parameters and books: where the list is proposed, and what it may not
     // replace.
     onde::ParametresRun m_dernierRun;
@@ -163,9 +172,12 @@ private:
     QCheckBox* chkRegrouper = nullptr;
 
     onde::Choix m_choix;
-    std::unique_ptr<std::thread> m_fil; // the run at work
+    QPushButton* BtnAnnuler = nullptr; // shown while a work runs
+    Travail m_travail = Travail::Conversion;
     qint64 m_debutTraitement = 0;
     QString m_legendeLancer;               // the run button's caption before the run
-    bool m_fermerApres = false;            // closing was asked while a run was at work
-    QList<QPair<QWidget*, bool>> m_saisie; // controls turned off during a run
+    bool m_fermerApres = false;            // closing was asked while a work was at it
+    QList<QPair<QWidget*, bool>> m_saisie; // controls turned off during a work
+    // Last: destroyed first, it stops its work before anything that work reports to.
+    onde::Lanceur m_lanceur;
 };

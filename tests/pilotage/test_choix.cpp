@@ -213,8 +213,9 @@ TEST_P(ChoixLancer, boutonEtMessage) {
     if (c.parClasse)
         e.choix.choisirParClasse(true);
     EXPECT_EQ(e.choix.lancerPossible(), c.lancerPossible);
-    if (!e.decisions.isEmpty())
+    if (!e.decisions.isEmpty()) {
         EXPECT_EQ(e.decisions.last(), c.lancerPossible);
+    }
     QStringList attendus;
     if (c.messages == 1)
         attendus << MessageCarnetEgalExtraction();

@@ -6,6 +6,8 @@
 #include "platform/fichier_ini.h"
 #include "platform/fichier_texte.h"
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QMap>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <optional>
@@ -19,6 +21,33 @@ QByteArray Contenu(const QString& chemin) {
     if (!fichier.open(QIODevice::ReadOnly))
         return {};
     return fichier.readAll();
+}
+
+// Every file under `dossier`, hidden ones too, with its bytes.
+QMap<QString, QByteArray> Etat(const QString& dossier) {
+    QMap<QString, QByteArray> fichiers;
+    QDirIterator it(dossier, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString chemin = it.next();
+        fichiers.insert(QDir(dossier).relativeFilePath(chemin), Contenu(chemin));
+    }
+    return fichiers;
+}
+
+// The rows of `fixture` many times over: a district's file, long enough for a stop.
+QString GrandeExtraction(FenetreDeTest& t, const char* fixture, int fois) {
+    const QString chemin = t.copie(fixture);
+    QByteArray octets = Contenu(chemin);
+    const qsizetype entete = octets.indexOf('\n') + 1;
+    const QByteArray lignes = octets.mid(entete);
+    octets.reserve(entete + lignes.size() * fois);
+    for (int i = 1; i < fois; ++i)
+        octets += lignes;
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size())
+        qFatal("extraction non écrite");
+    return chemin;
 }
 
 bool EstUtf8SansBom(const QByteArray& octets) {
@@ -69,6 +98,9 @@ private slots:
     void listeSansMelRefusee_leDialogueRevient();
     void bilan_fichesVidesDansLesDetails_data();
     void bilan_fichesVidesDansLesDetails();
+    void annulation_rienNeChange_data();
+    void annulation_rienNeChange();
+    void fermeture_pendantLeTravail_attendSaFin();
 };
 
 void TestLancement::carnetUnique_bilanEtFichier_data() {
@@ -708,7 +740,14 @@ void TestLancement::fichesDeClasse_pdfACoteDesCarnets() {
     t.oublierBoites();
     const QString chemin = t.chemin(QStringLiteral("fiches.pdf"));
     Dialogues::ProchainChemin(chemin);
+    QSignalSpy fin(&t.fenetre(), &TConvertisseur::TraitementTermine);
     QTest::mouseClick(fiches, Qt::LeftButton);
+    // drawn off the window's thread, which answers meanwhile
+    QVERIFY(t.fenetre().traitementEnCours());
+    QVERIFY(t.controle("BtnAnnuler")->isVisible());
+    QVERIFY(!fiches->isEnabled());
+    QVERIFY(fin.wait(60000));
+    QVERIFY(!t.controle("BtnAnnuler")->isVisible());
 
     const auto enregistrer = t.boites(Genre::Enregistrer);
     QCOMPARE(enregistrer.size(), 1);
@@ -721,6 +760,75 @@ void TestLancement::fichesDeClasse_pdfACoteDesCarnets() {
 
     t.choisirExtraction(t.copie("responsables.csv"));
     QVERIFY(!fiches->isEnabled());
+}
+
+// A long vCard run stopped from the window, by Échap or by its visible control: the book
+// and cards there before stay as they were, and the status bar says so.
+void TestLancement::annulation_rienNeChange_data() {
+    QTest::addColumn<bool>("parEchap");
+    QTest::newRow("Échap") << true;
+    QTest::newRow("bouton Annuler") << false;
+}
+
+void TestLancement::annulation_rienNeChange() {
+    QFETCH(bool, parEchap);
+    FenetreDeTest t;
+    t.choisirExtraction(GrandeExtraction(t, "responsables.csv", 20000));
+    QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
+    const QString carnet = t.controle<QLineEdit>("FSortie")->text();
+    QVERIFY(carnet.endsWith(QStringLiteral(".vcf")));
+    {
+        QFile ancien(carnet);
+        QVERIFY(ancien.open(QIODevice::WriteOnly));
+        ancien.write("BEGIN:VCARD\r\nFN:Ancien\r\nEND:VCARD\r\n");
+    }
+    QVERIFY(QDir().mkpath(t.chemin(QStringLiteral("VCards"))));
+    {
+        QFile carte(t.chemin(QStringLiteral("VCards/ancienne.vcf")));
+        QVERIFY(carte.open(QIODevice::WriteOnly));
+        carte.write("BEGIN:VCARD\r\nFN:Ancienne\r\nEND:VCARD\r\n");
+    }
+    const QMap<QString, QByteArray> avant = Etat(t.dossier().path());
+    t.oublierBoites();
+
+    const QString legende = t.controle<QPushButton>("Btn_lancer")->text();
+    QSignalSpy fin(&t.fenetre(), &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(t.controle<QPushButton>("Btn_lancer"), Qt::LeftButton);
+    QVERIFY(t.fenetre().traitementEnCours());
+    auto* annuler = t.controle<QPushButton>("BtnAnnuler");
+    QVERIFY(annuler->isVisible());
+    QVERIFY(annuler->isEnabled());
+    if (parEchap)
+        QTest::keyClick(&t.fenetre(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(annuler, Qt::LeftButton);
+    QVERIFY(!annuler->isEnabled());
+    QVERIFY(fin.wait(60000));
+
+    QCOMPARE(Etat(t.dossier().path()), avant);
+    QCOMPARE(t.controle<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("Conversion annulée : aucun carnet n'a été modifié."));
+    QVERIFY(t.boites(Genre::Bilan).isEmpty());
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
+    QVERIFY(!annuler->isVisible());
+    QVERIFY(t.controle("BtnImport")->isEnabled());
+    QVERIFY(t.controle("Btn_lancer")->isEnabled());
+    QCOMPARE(t.controle<QPushButton>("Btn_lancer")->text(), legende);
+}
+
+// Closing while a work runs waits for its end, which Échap can hasten.
+void TestLancement::fermeture_pendantLeTravail_attendSaFin() {
+    FenetreDeTest t;
+    t.choisirExtraction(GrandeExtraction(t, "responsables.csv", 2000));
+    QSignalSpy fin(&t.fenetre(), &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(t.controle<QPushButton>("Btn_lancer"), Qt::LeftButton);
+    QVERIFY(!t.fenetre().close());
+    QVERIFY(t.fenetre().isVisible());
+    QVERIFY(t.controle<QStatusBar>("StatusBar1")
+                ->currentMessage()
+                .contains(QStringLiteral("la fenêtre se fermera")));
+    QVERIFY(fin.wait(60000));
+    QVERIFY(!t.fenetre().isVisible());
 }
 
 QTEST_MAIN(TestLancement)

@@ -31,6 +31,7 @@ private slots:
     void format_avantToutExtraction_extensionSeule();
     void garde_carnetRemplacantLExtraction_data();
     void garde_carnetRemplacantLExtraction();
+    void garde_autreCasseAutreFichier();
     void extraction_inconnueApresUneReconnue();
     void extraction_vide_boiteDErreur();
     void parClasse_seulementPourLesElevesRepartis();
@@ -147,8 +148,25 @@ void TestSourceDestination::garde_carnetRemplacantLExtraction_data() {
     QTest::addColumn<QString>("carnet"); // confirmed in the book dialog; empty for none
     QTest::newRow("nom par défaut égal à l'extraction") << "liste.ldif"
                                                         << "";
+    // one file on Windows, two where names tell case apart: nothing to guard there
+#ifdef Q_OS_WIN
     QTest::newRow("même chemin, autre casse") << "Liste.csv"
                                               << "LISTE.CSV";
+#endif
+}
+
+// Where names tell case apart, a book named as the extraction in other letters is another
+// file: the run may go.
+void TestSourceDestination::garde_autreCasseAutreFichier() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the same file");
+#else
+    FenetreDeTest t;
+    t.choisirExtraction(t.copie("responsables.csv", QStringLiteral("Liste.csv")));
+    t.definirCarnet(t.chemin(QStringLiteral("LISTE.CSV")));
+    QVERIFY(t.boites(Genre::Simple).isEmpty());
+    QVERIFY(t.controle("Btn_lancer")->isEnabled());
+#endif
 }
 
 void TestSourceDestination::garde_carnetRemplacantLExtraction() {
