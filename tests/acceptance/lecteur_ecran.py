@@ -63,6 +63,8 @@ CONTROLES = [
     ("Btn_lancer", "push button", "Lancer le traitement", "l"),
     ("Btn_Quitter", "push button", "Quitter", "q"),
     ("BtnFiches", "push button", "Fiches de classe (PDF)…", "f"),
+    # shown while a work runs only, in the status bar
+    ("BtnAnnuler", "push button", "Annuler le travail en cours", "e"),
 ]
 
 # What the user reaches, by Tab, a letter or the mouse: each must be in the table.
