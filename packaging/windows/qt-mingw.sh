@@ -14,15 +14,16 @@ version_deb=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 version=${version_deb%%+*}
 version=${version%%-*}
 
-# Only Core, Gui, Widgets (and Test, for later test runs) with the Windows platform
-# plugin; wintab and IAccessible2 are missing from Debian's source: no tablet events
+# Only Core, Gui, Widgets, Network (TLS through the system's Schannel, for the online
+# address book) and Test, for later test runs, with the Windows platform plugin; wintab and IAccessible2 are missing from Debian's source: no tablet events
 # (wintab) and UI Automation for accessibility (which never needed IAccessible2).
 options=(
   -release -static -static-runtime
   -xplatform win32-g++ -qt-host-path /usr
   -nomake tests -nomake examples
   -no-dbus -no-icu -no-opengl
-  -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
+  -schannel -no-openssl
+  -no-feature-sql -no-feature-xml -no-feature-concurrent
   -no-feature-printsupport -no-feature-vulkan
   -no-feature-tabletevent
   -qt-zlib -qt-pcre -qt-doubleconversion -qt-freetype -qt-harfbuzz -qt-libpng
