@@ -26,6 +26,10 @@ prefixe_xlsx=$("$ici/xlsxwriter-mingw.sh" | tail -n1)
 etape "Programmes"
 # The tests are built by make windows-test (verifier.sh), in this same folder.
 mkdir -p "$sortie"
+# A toolchain is read at the first configure only: another Qt means a fresh configure.
+if [ -e "$sortie/CMakeCache.txt" ] && ! grep -qF "$prefixe_qt/" "$sortie/CMakeCache.txt"; then
+  rm -rf "$sortie/CMakeCache.txt" "$sortie/CMakeFiles"
+fi
 cmake -S "$racine" -B "$sortie" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$prefixe_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
