@@ -27,7 +27,8 @@ etape "Programmes"
 # The tests are built by make windows-test (verifier.sh), in this same folder.
 mkdir -p "$sortie"
 # A toolchain is read at the first configure only: another Qt means a fresh configure.
-if [ -e "$sortie/CMakeCache.txt" ] && ! grep -qF "$prefixe_qt/" "$sortie/CMakeCache.txt"; then
+if [ -e "$sortie/CMakeCache.txt" ] &&
+  ! grep -qxF "Qt6_DIR:PATH=$prefixe_qt/lib/cmake/Qt6" "$sortie/CMakeCache.txt"; then
   rm -rf "$sortie/CMakeCache.txt" "$sortie/CMakeFiles"
 fi
 cmake -S "$racine" -B "$sortie" -G Ninja \
