@@ -659,8 +659,9 @@ def onde2carnet_sous_strace(strace, trace, args):
     vrai = ONDE2CARNET
     enveloppe = os.path.join(os.path.dirname(trace), "sous-strace.sh")
     with open(enveloppe, "w") as f:
-        f.write(f'#!/bin/sh\nexec "{strace}" -f -qq -e trace=connect -o "{trace}" '
-                f'"{vrai}" "$@"\n')
+        # the leak checker cannot work under a tracer: it would end the traced program
+        f.write(f'#!/bin/sh\nASAN_OPTIONS="${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0" '
+                f'exec "{strace}" -f -qq -e trace=connect -o "{trace}" "{vrai}" "$@"\n')
     os.chmod(enveloppe, 0o755)
     ONDE2CARNET = enveloppe
     try:
