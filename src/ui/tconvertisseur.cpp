@@ -110,8 +110,8 @@ void TConvertisseur::CreerControles() {
     // The form holds the controls as the user meets them: the paths read-only, to read,
     // select and copy, never typed; a label's Alt+letter for each box (the style list too,
     // which a screen reader names by its label: ListeNommee); Enter for a focused push
-    // button (autoDefault), for Btn_Quitter elsewhere; the style list as wide as the
-    // longest style name, at the right edge.
+    // button (autoDefault), for Btn_Quitter elsewhere; the style list at the right edge,
+    // wide enough for every style's name.
     ui->setupUi(this);
     Label_source = ui->Label_source;
     FSource = ui->FSource;
