@@ -6,6 +6,8 @@
 #     books as the Linux build of the same source (LDIF, vCard with its cards, one book
 #     per class), the same workbook of contacts without e-mail and the same class sheets;
 #     namesakes that differ only in case get a card each;
+#   - onde2carnet.exe keeps a Radicale book on the loopback in step (first send, unchanged
+#     re-run) with the same counts as the Linux build;
 #   - the installer runs silently; the installed window converts an example through its
 #     own buttons (xdotool under Xvfb) and keeps its settings in the user's AppData; a
 #     portable copy keeps them beside itself; the uninstaller removes everything.
@@ -18,7 +20,7 @@ sortie=${ONDE_WINDOWS_BUILD:-$racine/build/windows}
 verif=$sortie/verification
 
 "$ici/outils.sh" wine64 fonts-wine xvfb xauth x11-utils imagemagick xdotool bsdutils poppler-utils unzip \
-  googletest locales
+  googletest locales radicale
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/CMakeCache.txt" 2>/dev/null || true)
 nom=ConvertisseurONDE-$version
@@ -298,6 +300,14 @@ if [ "$cartes" = "MARTIN Marie.vcf|Martin Marie (2).vcf|" ] \
   ok "homonymes à la casse près : une fiche chacun (« Martin Marie (2).vcf »)"
 else
   ko "homonymes à la casse près : fiches « $cartes » (voir $verif/homonymes)"
+fi
+
+# --- the online book: a Radicale on the loopback kept in step, as the Linux program does
+if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" "$wine" "$portable/onde2carnet.exe" \
+  "$onde2carnet_linux" "$exemples/eleves_repartis.csv" >"$verif/carnet-en-ligne.txt" 2>&1; then
+  ok "carnet en ligne : premier envoi et envoi inchangé à un Radicale, comme sous Linux"
+else
+  ko "carnet en ligne : envoi à un Radicale (voir $verif/carnet-en-ligne.txt)"
 fi
 
 # --- the installer, silent
