@@ -95,8 +95,11 @@ TEST_P(Usage, Code2EtMessageFrancais) {
     const Resultat r = Executer(GetParam().arguments);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.sortie, QString());
-    // the paths named in the platform's own form
-    EXPECT_EQ(r.erreurs, QDir::toNativeSeparators(Remplir(QString::fromUtf8(GetParam().message))) +
+    // the paths named in the platform's own form; an address keeps its slashes
+    const QString message = QString::fromUtf8(GetParam().message);
+    EXPECT_EQ(r.erreurs, (message.contains(QStringLiteral("://")) || message.startsWith(u"Adresse")
+                              ? Remplir(message)
+                              : QDir::toNativeSeparators(Remplir(message))) +
                              QStringLiteral("\nPour l'aide : onde2carnet --help\n"));
     // Nothing written beside the extraction.
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
