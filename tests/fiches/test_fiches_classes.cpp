@@ -3,6 +3,7 @@
 
 #include "fiches/fiches_classes.h"
 
+#include "appli_graphique.h"
 #include "conversion/par_classe.h"
 #include "extraction/entetes.h"
 #include "fichiers.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,25 +25,8 @@
 namespace onde {
 namespace {
 
-// Fonts need a QGuiApplication. No default locale is set: the sheets must read the same
-// under any, which a run with LC_ALL=C shows.
-class AppliGraphique : public testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_appli.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_nom[12] = "test_fiches";
-    char* m_argv[2] = {m_nom, nullptr};
-    std::unique_ptr<QGuiApplication> m_appli;
-};
-[[maybe_unused]] testing::Environment* const Appli =
-    testing::AddGlobalTestEnvironment(new AppliGraphique);
+// No default locale is set: the sheets must read the same under any, which a run with
+// LC_ALL=C shows.
 
 const QDate Date(2026, 3, 17);
 const QString Fixture = essai::Donnee(QStringLiteral("fiches/classes.csv"));

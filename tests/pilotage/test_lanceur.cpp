@@ -4,6 +4,7 @@
 
 #include "pilotage/lanceur.h"
 
+#include "appli_graphique.h"
 #include "books/liste_sans_mel.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -27,26 +27,6 @@ namespace onde {
 namespace {
 
 using namespace essai;
-
-// The sheets need a QGuiApplication, on Qt's offscreen platform: one for the whole program,
-// let go at its end.
-class AppliGraphique : public testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_appli = std::make_unique<QGuiApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_appli.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_nom[13] = "test_lanceur";
-    char* m_argv[2] = {m_nom, nullptr};
-    std::unique_ptr<QGuiApplication> m_appli;
-};
-[[maybe_unused]] testing::Environment* const Appli =
-    testing::AddGlobalTestEnvironment(new AppliGraphique);
 
 class Pilotage : public ::testing::Test {
 protected:
