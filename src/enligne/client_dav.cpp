@@ -2,13 +2,19 @@
 
 #include "enligne/reponses_dav.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThread>
+
+#include <algorithm>
 
 namespace onde {
 
@@ -26,6 +32,21 @@ QMutex verrouAutorites;
 QList<QSslCertificate>& AutoritesAjoutees() {
     static QList<QSslCertificate> autorites;
     return autorites;
+}
+
+// QtNetwork's own threads in this process, by their system ids: each bears its object's
+// name, "QNetworkAccessManager thread", which Linux cuts to 15 characters.
+QStringList FilsDuReseau() {
+    QStringList fils;
+#ifdef Q_OS_LINUX
+    const QDir taches(QStringLiteral("/proc/self/task"));
+    for (const QString& tache : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile nom(taches.filePath(tache + QStringLiteral("/comm")));
+        if (nom.open(QIODevice::ReadOnly) && nom.readAll().startsWith("QNetworkAccessM"))
+            fils << tache;
+    }
+#endif
+    return fils;
 }
 
 QString Hote(const QUrl& adresse) {
@@ -149,7 +170,7 @@ bool VersCetOrdinateur(const QUrl& adresse) {
 
 ClientDav::ClientDav(const QString& utilisateur, const QString& motDePasse)
     : m_reseau(std::make_unique<QNetworkAccessManager>()),
-      m_tls(QSslConfiguration::defaultConfiguration()) {
+      m_tls(QSslConfiguration::defaultConfiguration()), m_filsDAutres(FilsDuReseau()) {
     {
         const QMutexLocker garde(&verrouAutorites);
         if (!AutoritesAjoutees().isEmpty())
@@ -161,7 +182,21 @@ ClientDav::ClientDav(const QString& utilisateur, const QString& motDePasse)
             "Basic " + (utilisateur + QLatin1Char(':') + motDePasse).toUtf8().toBase64();
 }
 
-ClientDav::~ClientDav() = default;
+ClientDav::~ClientDav() {
+    // Qt lets its network thread go without joining it, and that thread still calls
+    // OpenSSL as it ends: should the process end meanwhile, OpenSSL's exit handler frees
+    // what the thread is using, and the program crashes on its way out. The thread is
+    // given a few seconds to be gone.
+    m_reseau.reset();
+    const QDeadlineTimer delai(3000);
+    const auto leNotreVit = [this] {
+        const QStringList fils = FilsDuReseau();
+        return std::any_of(fils.begin(), fils.end(),
+                           [this](const QString& f) { return !m_filsDAutres.contains(f); });
+    };
+    while (leNotreVit() && !delai.hasExpired())
+        QThread::msleep(1);
+}
 
 void ClientDav::FaireConfianceA(const QList<QSslCertificate>& autorites) {
     const QMutexLocker garde(&verrouAutorites);

@@ -69,6 +69,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_reseau;
     QSslConfiguration m_tls; // the system's checks, and the authorities a test added
     QByteArray m_autorisation;
+    // QtNetwork's threads already there when this client came: other clients'
+    QStringList m_filsDAutres;
 };
 
 // The message for an answer that is not what was asked, at `adresse`: not found, wrong

@@ -5,6 +5,7 @@
 #include "enligne/uid.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -307,15 +308,19 @@ TEST_F(ClientRadicale, ServeurInjoignable) {
     EXPECT_EQ(d.erreur, u"Serveur injoignable : 127.0.0.1:%1 (connexion refusée)."_s.arg(port));
 }
 
+// A certificate of the test's own for 127.0.0.1, cert.pem and cle.pem in `d`.
+bool CertificatDeTest(const QString& d) {
+    return QProcess::execute(u"/usr/bin/openssl"_s,
+                             {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                              u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                              u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s,
+                              u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, d + u"/cle.pem"_s,
+                              u"-out"_s, d + u"/cert.pem"_s}) == 0;
+}
+
 TEST_F(ClientRadicale, CertificatInconnuRefusePuisAccepteParLeTest) {
-    // a certificate of the test's own, for 127.0.0.1
     const QString d = dossier.path();
-    if (QProcess::execute(u"/usr/bin/openssl"_s,
-                          {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                           u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                           u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s,
-                           u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, d + u"/cle.pem"_s,
-                           u"-out"_s, d + u"/cert.pem"_s}) != 0)
+    if (!CertificatDeTest(d))
         GTEST_SKIP() << "openssl absent";
     Radicale serveur(d, true);
     ASSERT_TRUE(serveur.pret());
@@ -333,6 +338,36 @@ TEST_F(ClientRadicale, CertificatInconnuRefusePuisAccepteParLeTest) {
     // paul's account has no book yet: the place for one is found
     EXPECT_TRUE(acceptee.domicile.isValid());
 }
+
+#ifdef Q_OS_LINUX
+// QtNetwork's threads still running, by their name as Linux keeps it.
+int FilsDuReseau() {
+    int fils = 0;
+    const QDir taches(u"/proc/self/task"_s);
+    for (const QString& tache : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile nom(taches.filePath(tache + u"/comm"_s));
+        fils += nom.open(QIODevice::ReadOnly) && nom.readAll().startsWith("QNetworkAccessM");
+    }
+    return fils;
+}
+
+// Once a client is gone, so is its network thread: a program that ends right after must
+// not end while that thread still calls OpenSSL, whose exit handler frees what it uses.
+TEST_F(ClientRadicale, DetruitAvecSonFilDuReseau) {
+    if (!CertificatDeTest(dossier.path()))
+        GTEST_SKIP() << "openssl absent";
+    Radicale serveur(dossier.path(), true);
+    ASSERT_TRUE(serveur.pret());
+    for (int essai = 0; essai < 50; ++essai) {
+        {
+            ClientDav client(u"paul"_s, u"secret"_s);
+            TrouverCarnet(client, serveur.url(u"/"_s, "https"));
+            ASSERT_EQ(FilsDuReseau(), 1);
+        }
+        ASSERT_EQ(FilsDuReseau(), 0) << "essai " << essai;
+    }
+}
+#endif
 
 } // namespace
 } // namespace onde
