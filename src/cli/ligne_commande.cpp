@@ -207,20 +207,6 @@ struct Demande {
     bool forcer = false;
 };
 
-// The online book's address as the user gave it: an error message, or nothing.
-std::optional<QString> VerifierAdresseEnvoi(const QUrl& adresse, const QString& saisie) {
-    const QString schema = adresse.scheme().toLower();
-    if (!adresse.isValid() || adresse.host().isEmpty() ||
-        (schema != QLatin1String("https") && schema != QLatin1String("http")))
-        return QStringLiteral("Adresse du carnet en ligne invalide : « %1 » (https://… attendu).")
-            .arg(saisie);
-    // the password and the families' data never cross a network in clear
-    if (schema == QLatin1String("http") && !VersCetOrdinateur(adresse))
-        return QStringLiteral("Adresse refusée : http:// n'est permis que vers cet ordinateur ; "
-                              "utilisez https://.");
-    return std::nullopt;
-}
-
 // Reads the arguments: a request, or the exit status when there is nothing to run (help,
 // version, an argument refused).
 std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& sortie,
@@ -300,7 +286,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     if (analyseur.isSet(optEnvoyer)) {
         const QString saisie = analyseur.value(optEnvoyer);
         demande.envoi = QUrl(saisie.trimmed(), QUrl::StrictMode);
-        if (std::optional<QString> erreur = VerifierAdresseEnvoi(demande.envoi, saisie))
+        if (std::optional<QString> erreur = VerifierAdresseCarnet(demande.envoi, saisie))
             return ErreurUsage(erreurs, *erreur);
         demande.utilisateur = analyseur.value(optUtilisateur);
         demande.simuler = analyseur.isSet(optSimuler);
@@ -570,27 +556,24 @@ int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erre
     if (!decouverte.erreur.isEmpty())
         return echec(decouverte.erreur);
     QUrl carnet;
-    VersionVCard version = VersionVCard::V4;
-    std::vector<CarteServeur> serveur;
+    Plan plan;
     if (decouverte.carnet) {
         carnet = decouverte.carnet->url;
-        const QStringList& versions = decouverte.carnet->versionsVCard;
-        if (!versions.isEmpty() && !versions.contains(QLatin1String("4.0")) &&
-            versions.contains(QLatin1String("3.0")))
-            version = VersionVCard::V3;
-        if (std::optional<QString> erreur = LireServeur(client, carnet, serveur))
+        if (std::optional<QString> erreur = PreparerEnvoi(
+                client, *decouverte.carnet, contacts.contacts, p.fiche, contacts.entiers, plan))
             return echec(*erreur);
-    } else if (!demande.simuler) {
-        // an account without a book: the program makes its own
+    } else {
+        // an account without a book: the program makes its own, where every card is new
         carnet = decouverte.domicile.resolved(QUrl(QStringLiteral("onde/")));
-        const QString erreur =
-            CreerCarnet(client, carnet, QStringLiteral("Parents d'élèves (Convertisseur ONDE)"));
-        if (!erreur.isEmpty())
-            return echec(erreur);
+        if (!demande.simuler) {
+            const QString erreur = CreerCarnet(client, carnet, NomCarnetDuProgramme());
+            if (!erreur.isEmpty())
+                return echec(erreur);
+        }
+        plan = FairePlan(CartesDuCarnet(contacts.contacts, p.fiche, VersionVCard::V4), {},
+                         contacts.entiers);
     }
 
-    const Plan plan =
-        FairePlan(CartesDuCarnet(contacts.contacts, p.fiche, version), serveur, contacts.entiers);
     if (demande.simuler) {
         Ecrire(sortie, TexteApercu(plan));
         return contacts.entiers ? SortieSucces : lectureIncomplete();

@@ -291,8 +291,46 @@ QString MessageEchec(const ReponseHttp& reponse, const QUrl& adresse) {
     }
 }
 
+std::optional<QString> VerifierAdresseCarnet(const QUrl& adresse, const QString& saisie) {
+    const QString schema = adresse.scheme().toLower();
+    if (!adresse.isValid() || adresse.host().isEmpty() ||
+        (schema != QLatin1String("https") && schema != QLatin1String("http")))
+        return QStringLiteral("Adresse du carnet en ligne invalide : « %1 » (https://… attendu).")
+            .arg(saisie);
+    // the password and the families' data never cross a network in clear
+    if (schema == QLatin1String("http") && !VersCetOrdinateur(adresse))
+        return QStringLiteral("Adresse refusée : http:// n'est permis que vers cet ordinateur ; "
+                              "utilisez https://.");
+    return std::nullopt;
+}
+
 Decouverte TrouverCarnet(ClientDav& client, const QUrl& adresse) {
+    const CarnetsTrouves trouves = DecouvrirCarnets(client, adresse);
     Decouverte d;
+    d.erreur = trouves.erreur;
+    d.domicile = trouves.domicile;
+    const std::vector<CarnetTrouve>& carnets = trouves.carnets;
+    if (!d.erreur.isEmpty() || carnets.empty())
+        return d;
+    if (carnets.size() == 1) {
+        d.carnet = carnets.front();
+        d.domicile.clear();
+        return d;
+    }
+    d.erreur = QStringLiteral("Ce compte a %1 carnets d'adresses : relancez avec l'adresse de "
+                              "celui à tenir à jour.")
+                   .arg(carnets.size());
+    for (const CarnetTrouve& carnet : carnets)
+        d.erreur += QStringLiteral("\n  %1 : %2").arg(NomDuCarnet(carnet), Affiche(carnet.url));
+    return d;
+}
+
+QString NomDuCarnet(const CarnetTrouve& carnet) {
+    return carnet.nom.isEmpty() ? NomDeRessourceDe(carnet.url) : carnet.nom;
+}
+
+CarnetsTrouves DecouvrirCarnets(ClientDav& client, const QUrl& adresse) {
+    CarnetsTrouves d;
     QUrl ici = adresse;
     const ReponseHttp premiere = Propfind(client, ici, 0, CorpsDecouverte);
     if (premiere.statut == 0 || premiere.statut == 401 || premiere.statut == 403) {
@@ -302,7 +340,8 @@ Decouverte TrouverCarnet(ClientDav& client, const QUrl& adresse) {
     const Multistatus m = premiere.statut == 207 ? LireMultistatus(premiere.corps) : Multistatus();
     const ReponseDav* propre = m.lu ? ReponseDe(m, ici) : nullptr;
     if (propre && propre->carnet) {
-        d.carnet = CarnetTrouve{EnCollection(ici), propre->nomAffiche, propre->versionsVCard};
+        d.carnets.push_back(
+            CarnetTrouve{EnCollection(ici), propre->nomAffiche, propre->versionsVCard});
         return d;
     }
     if (propre && propre->calendrier) {
@@ -359,27 +398,16 @@ Decouverte TrouverCarnet(ClientDav& client, const QUrl& adresse) {
         d.erreur = r.statut == 207 ? MessagePasCardDav(adresse) : MessageEchec(r, domicile);
         return d;
     }
-    std::vector<CarnetTrouve> carnets;
+    d.domicile = domicile;
     for (const ReponseDav& rep : md.reponses)
         if (rep.carnet)
-            carnets.push_back(CarnetTrouve{EnCollection(domicile.resolved(QUrl(rep.href))),
-                                           rep.nomAffiche, rep.versionsVCard});
-    if (carnets.size() == 1) {
-        d.carnet = carnets.front();
-        return d;
-    }
-    if (carnets.empty()) {
-        d.domicile = domicile;
-        return d;
-    }
-    d.erreur = QStringLiteral("Ce compte a %1 carnets d'adresses : relancez avec l'adresse de "
-                              "celui à tenir à jour.")
-                   .arg(carnets.size());
-    for (const CarnetTrouve& carnet : carnets)
-        d.erreur += QStringLiteral("\n  %1 : %2")
-                        .arg(carnet.nom.isEmpty() ? NomDeRessourceDe(carnet.url) : carnet.nom,
-                             Affiche(carnet.url));
+            d.carnets.push_back(CarnetTrouve{EnCollection(domicile.resolved(QUrl(rep.href))),
+                                             rep.nomAffiche, rep.versionsVCard});
     return d;
+}
+
+QString NomCarnetDuProgramme() {
+    return QStringLiteral("Parents d'élèves (Convertisseur ONDE)");
 }
 
 QString CreerCarnet(ClientDav& client, const QUrl& carnet, const QString& nom) {

@@ -40,6 +40,10 @@ struct ReponseHttp {
 // plain http:// address may go.
 bool VersCetOrdinateur(const QUrl& adresse);
 
+// What is wrong with the address of an online book, as the user typed it (`saisie`): not
+// an http(s) address, or plain http:// to another computer. In French.
+std::optional<QString> VerifierAdresseCarnet(const QUrl& adresse, const QString& saisie);
+
 // Talks to a CardDAV server: Basic authentication from the user and password, the
 // system's certificate checks, requests side by side over kept connections (HTTP/2 when
 // the server offers it). Works on the thread that made it, with an event loop of its own
@@ -83,6 +87,10 @@ struct CarnetTrouve {
     QString nom;
     QStringList versionsVCard;
 };
+// A book's name as the user reads it: its display name, else the last piece of its
+// address.
+QString NomDuCarnet(const CarnetTrouve& carnet);
+
 struct Decouverte {
     std::optional<CarnetTrouve> carnet;
     // No book on the account: `domicile` is where one may be made (CreerCarnet).
@@ -90,10 +98,26 @@ struct Decouverte {
     QString erreur; // in French; empty when a book (or the place for one) was found
 };
 
-// The address book at `adresse`, the book itself or the server's address: through
-// /.well-known/carddav, the user's principal and their books' home. Several books are an
+// The books found at an address.
+struct CarnetsTrouves {
+    // The book at the address itself, or every book of the account it leads to.
+    std::vector<CarnetTrouve> carnets;
+    // Where the account's books live, where one may be made (CreerCarnet); empty when the
+    // address was a book's own.
+    QUrl domicile;
+    QString erreur; // in French; empty when the address was understood
+};
+
+// The address books at `adresse`, the book itself or the server's address: through
+// /.well-known/carddav, the user's principal and their books' home.
+CarnetsTrouves DecouvrirCarnets(ClientDav& client, const QUrl& adresse);
+
+// The one address book at `adresse`, as DecouvrirCarnets finds it: several books are an
 // error that lists them.
 Decouverte TrouverCarnet(ClientDav& client, const QUrl& adresse);
+
+// The name of the book the program makes on an account that has none.
+QString NomCarnetDuProgramme();
 
 // Makes a book named `nom` under `domicile` (extended MKCOL); an error message, or empty.
 QString CreerCarnet(ClientDav& client, const QUrl& carnet, const QString& nom);

@@ -151,6 +151,7 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
         }
         if (r.statut == 412) {
             ++bilan.conflits;
+            bilan.enConflit << ops[i]->nom;
             continue;
         }
         if (r.statut < 200 || r.statut > 299) {
@@ -200,6 +201,26 @@ std::optional<QString> LireServeur(ClientDav& client, const QUrl& carnet,
         if (place != places.cend())
             LireChampsCarte(texte, serveur[*place]);
     }
+    return std::nullopt;
+}
+
+VersionVCard VersionDuCarnet(const CarnetTrouve& carnet) {
+    const QStringList& versions = carnet.versionsVCard;
+    return !versions.isEmpty() && !versions.contains(QLatin1String("4.0")) &&
+                   versions.contains(QLatin1String("3.0"))
+               ? VersionVCard::V3
+               : VersionVCard::V4;
+}
+
+std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carnet,
+                                     const std::vector<TParent>& contacts,
+                                     const OptionsFiche& fiche, bool extractionEntiere,
+                                     Plan& plan) {
+    std::vector<CarteServeur> serveur;
+    if (std::optional<QString> erreur = LireServeur(client, carnet.url, serveur))
+        return erreur;
+    plan = FairePlan(CartesDuCarnet(contacts, fiche, VersionDuCarnet(carnet)), serveur,
+                     extractionEntiere);
     return std::nullopt;
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "enligne/carte_en_ligne.h"
+#include "enligne/client_dav.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace onde {
-
-class ClientDav;
 
 // A card the server holds, as far as the plan needs it. The text's fields are read only
 // for the program's own resources (onde-<uuid>.vcf).
@@ -65,6 +66,7 @@ struct Bilan {
     qsizetype retirés = 0;
     qsizetype inchangés = 0;
     qsizetype conflits = 0; // the card changed on the server since it was read: left as it is
+    QStringList enConflit;  // their names
     QString erreur;         // the first failure, in French; empty when every card went
     bool interrompu = false;
 };
@@ -83,6 +85,16 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
 // the server fails.
 std::optional<QString> LireServeur(ClientDav& client, const QUrl& carnet,
                                    std::vector<CarteServeur>& serveur);
+
+// The vCard version a book takes: 4.0, or 3.0 when its server offers only that one.
+VersionVCard VersionDuCarnet(const CarnetTrouve& carnet);
+
+// The plan for `carnet`: what it holds (LireServeur) against the cards the vCard book makes
+// of `contacts`; removals only when they are the whole extraction's. An error message when
+// the server fails.
+std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carnet,
+                                     const std::vector<TParent>& contacts,
+                                     const OptionsFiche& fiche, bool extractionEntiere, Plan& plan);
 
 // The texts of the command line.
 QString TexteBilan(const Bilan& bilan);
