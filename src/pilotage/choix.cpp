@@ -168,6 +168,14 @@ void Choix::choisirRegrouper(bool regrouper) {
     m_regrouper = regrouper;
 }
 
+void Choix::choisirCompteEnLigne(const QString& adresse, const QString& utilisateur,
+                                 bool memoriserMotDePasse) {
+    const auto signaler = Signaler(this);
+    m_adresseEnLigne = adresse;
+    m_utilisateurEnLigne = utilisateur;
+    m_memoriserMotDePasse = memoriserMotDePasse;
+}
+
 void Choix::nommerCarnet() {
     const auto signaler = Signaler(this);
     if (m_etat.extension.isEmpty())
@@ -267,6 +275,9 @@ Reglages Choix::reglagesActuels() const {
     r.unContactParParent = m_regrouper;
     r.typeCarnet = m_taille;
     r.extension = m_etat.extension;
+    r.carnetEnLigne = m_adresseEnLigne;
+    r.utilisateurEnLigne = m_utilisateurEnLigne;
+    r.memoriserMotDePasse = m_memoriserMotDePasse;
     return r;
 }
 
@@ -281,6 +292,9 @@ Reglages Choix::lireReglages(Reglages actuels) {
     actuels.unContactParParent = choisis.unContactParParent;
     actuels.typeCarnet = choisis.typeCarnet;
     actuels.extension = choisis.extension;
+    actuels.carnetEnLigne = choisis.carnetEnLigne;
+    actuels.utilisateurEnLigne = choisis.utilisateurEnLigne;
+    actuels.memoriserMotDePasse = choisis.memoriserMotDePasse;
     Reglages r = std::move(actuels);
     r.lire(FichierIni(m_cheminReglages));
 
@@ -293,6 +307,9 @@ Reglages Choix::lireReglages(Reglages actuels) {
     m_nomEnfant = r.patronymesInverses;
     m_regrouper = r.unContactParParent && !r.patronymesInverses;
     m_taille = r.typeCarnet;
+    m_adresseEnLigne = r.carnetEnLigne;
+    m_utilisateurEnLigne = r.utilisateurEnLigne;
+    m_memoriserMotDePasse = r.memoriserMotDePasse;
     // The value is kept as read unless the format shown changes, in which case the
     // format follows as for the user's own choice.
     m_etat.extension = r.extension;

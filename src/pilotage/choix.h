@@ -52,6 +52,12 @@ public:
     bool nomEnfant() const { return m_nomEnfant; }
     bool regrouper() const { return m_regrouper; }
 
+    // The online book: the address as last connected to, the user, and whether the
+    // system's keyring keeps the password.
+    const QString& adresseEnLigne() const { return m_adresseEnLigne; }
+    const QString& utilisateurEnLigne() const { return m_utilisateurEnLigne; }
+    bool memoriserMotDePasse() const { return m_memoriserMotDePasse; }
+
     // What may be asked for now.
     bool lancerPossible() const { return m_lancerPossible; }
     // Class books and class sheets: for pupils distributed in classes only.
@@ -62,6 +68,8 @@ public:
     // reach while the other is chosen.
     bool nomEnfantPossible() const { return !m_regrouper; }
     bool regrouperPossible() const { return !m_nomEnfant; }
+    // The online book takes the contacts of a recognised extraction, without any book.
+    bool enLignePossible() const { return m_type != TypeExtraction::ExtractionInconnue; }
 
     // The user's actions. An extraction whose folder does not exist raises ErreurFichier,
     // the choice of it kept; so does an extraction that cannot be read.
@@ -81,6 +89,9 @@ public:
     void choisirListeDiffusion(bool liste);
     void choisirNomEnfant(bool nomEnfant);
     void choisirRegrouper(bool regrouper);
+    // The account that connected to the online book.
+    void choisirCompteEnLigne(const QString& adresse, const QString& utilisateur,
+                              bool memoriserMotDePasse);
 
     // The book's default name (NameOut): a name the user gave keeps its folder and takes
     // the format's extension, any other is the extraction's own name beside it.
@@ -127,6 +138,9 @@ private:
     bool m_listeDiffusion = false;
     bool m_nomEnfant = false;
     bool m_regrouper = false;
+    QString m_adresseEnLigne;
+    QString m_utilisateurEnLigne;
+    bool m_memoriserMotDePasse = false;
     bool m_lancerPossible = false;
     bool m_classesPossibles = false;
     bool m_listePossible = false;

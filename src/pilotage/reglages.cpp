@@ -44,6 +44,11 @@ void Reglages::lire(const FichierIni& ini) {
     extension = ini.lireTexte(section, u"Extension du carnet", extension);
     unContactParParent =
         ini.lireBooleen(section, u"Un seul contact par parent", unContactParParent);
+    carnetEnLigne = ini.lireTexte(section, u"Carnet en ligne", carnetEnLigne);
+    utilisateurEnLigne =
+        ini.lireTexte(section, u"Utilisateur du carnet en ligne", utilisateurEnLigne);
+    memoriserMotDePasse =
+        ini.lireBooleen(section, u"Mémoriser le mot de passe", memoriserMotDePasse);
 }
 
 void Reglages::ecrire(FichierIni& ini) const {
@@ -61,6 +66,13 @@ void Reglages::ecrire(FichierIni& ini) const {
     // a file that never had the option stays as it was
     if (unContactParParent || ini.contientCle(section, u"Un seul contact par parent"))
         ini.ecrireBooleen(section, u"Un seul contact par parent", unContactParParent);
+    if (!carnetEnLigne.isEmpty() || ini.contientCle(section, u"Carnet en ligne"))
+        ini.ecrireTexte(section, u"Carnet en ligne", carnetEnLigne);
+    if (!utilisateurEnLigne.isEmpty() ||
+        ini.contientCle(section, u"Utilisateur du carnet en ligne"))
+        ini.ecrireTexte(section, u"Utilisateur du carnet en ligne", utilisateurEnLigne);
+    if (memoriserMotDePasse || ini.contientCle(section, u"Mémoriser le mot de passe"))
+        ini.ecrireBooleen(section, u"Mémoriser le mot de passe", memoriserMotDePasse);
     ini.ecrireTexte(u"Licence", u"Notice", NoticeCredit());
 }
 

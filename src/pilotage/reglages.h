@@ -23,6 +23,11 @@ struct Reglages {
     bool unContactParParent = false;
     int typeCarnet = 1; // 0 "Complet", 1 "Minimal", -1 none
     QString extension;
+    // The online book: its address and who logs in, and whether the system's keyring keeps
+    // the password (the password itself is never here).
+    QString carnetEnLigne;
+    QString utilisateurEnLigne;
+    bool memoriserMotDePasse = false;
 
     // Reads every key over the values held, which stay where a key is missing or
     // unreadable. "Type de carnet" is brought within -1 to 1, and an output folder that

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -29,6 +30,7 @@ namespace {
 bool g_test = false;
 QQueue<QString> g_chemins;
 QQueue<bool> g_reponses;
+QQueue<QString> g_saisies;
 QList<Dialogues::Trace> g_journal;
 std::function<void(const Dialogues::Trace&)> g_pendant;
 std::function<void(QDialog*)> g_quandAffiche;
@@ -301,6 +303,28 @@ bool Dialogues::Question(QWidget* parent, const QString& texte) {
     return boite.exec() == QMessageBox::Yes;
 }
 
+QString Dialogues::Saisie(QWidget* parent, const QString& titre, const QString& invite,
+                          const QString& texte) {
+    if (g_test) {
+        Tracer(Genre::Saisie, titre, invite, {}, 0, {}, {}, texte);
+        if (g_saisies.isEmpty()) {
+            qWarning("Dialogues: aucun texte prévu, la saisie est annulée");
+            return {};
+        }
+        return g_saisies.dequeue();
+    }
+    QInputDialog saisie(parent);
+    saisie.setWindowTitle(titre);
+    saisie.setLabelText(invite);
+    saisie.setTextValue(texte);
+    saisie.setOkButtonText(QStringLiteral("OK"));
+    saisie.setCancelButtonText(QStringLiteral("Annuler"));
+    saisie.setWindowModality(Qt::ApplicationModal);
+    if (saisie.exec() != QDialog::Accepted)
+        return {};
+    return saisie.textValue().trimmed();
+}
+
 bool Dialogues::BilanAvecListe(QWidget* parent, const QString& texte, const QString& details) {
     if (g_test) {
         Tracer(Genre::Bilan, Titre(Genre::Bilan), texte, {}, 0, {}, details);
@@ -391,6 +415,7 @@ void Dialogues::ModeTest(bool actif) {
     g_test = actif;
     g_chemins.clear();
     g_reponses.clear();
+    g_saisies.clear();
     g_journal.clear();
     g_pendant = nullptr;
 }
@@ -405,6 +430,10 @@ void Dialogues::ProchainChemin(const QString& chemin) {
 
 void Dialogues::ProchaineReponse(bool oui) {
     g_reponses.enqueue(oui);
+}
+
+void Dialogues::ProchaineSaisie(const QString& texte) {
+    g_saisies.enqueue(texte);
 }
 
 void Dialogues::PendantAffichage(std::function<void(const Trace&)> action) {

@@ -27,6 +27,7 @@ public:
         Enregistrer,   // the book dialog
         Dossier,       // the folder chooser
         Bilan,         // a run's summary with a list in its details and a button to save it
+        Saisie,        // a line of text to type
     };
 
     // What was shown, in order.
@@ -55,6 +56,10 @@ public:
     // ProchaineReponse.
     static bool BilanAvecListe(QWidget* parent, const QString& texte, const QString& details);
 
+    // A line of text typed after `invite`, `texte` proposed; empty when cancelled.
+    static QString Saisie(QWidget* parent, const QString& titre, const QString& invite,
+                          const QString& texte);
+
     // File dialogs: the full path chosen, empty when cancelled.
     static QString OuvrirFichier(QWidget* parent, const QString& titre, const QString& dossier,
                                  const QString& filtre, int indexFiltre);
@@ -73,6 +78,8 @@ public:
     static void ProchainChemin(const QString& chemin);
     // Next answer to a question.
     static void ProchaineReponse(bool oui);
+    // Next text typed; an empty text stands for Cancel.
+    static void ProchaineSaisie(const QString& texte);
     // Called as each box or dialog is shown, while its caller waits for it.
     static void PendantAffichage(std::function<void(const Trace&)> action);
     static const QList<Trace>& Journal();

@@ -2,6 +2,7 @@
 
 #include "aide.h"
 #include "books/liste_sans_mel.h"
+#include "carnet_en_ligne.h"
 #include "conversion/conversion.h"
 #include "conversion/extraction_lue.h"
 #include "conversion/messages.h"
@@ -127,6 +128,7 @@ void TConvertisseur::CreerControles() {
     BtnExport = ui->BtnExport;
     BtnImport = ui->BtnImport;
     BtnFiches = ui->BtnFiches;
+    BtnEnLigne = ui->BtnEnLigne;
     chkCopie = ui->chkCopie;
     Type_Carnet = ui->Type_Carnet;
     Lbl_info_carnet = ui->Lbl_info_carnet;
@@ -143,7 +145,7 @@ void TConvertisseur::CreerControles() {
     StatusBar1->addWidget(ui->StatusBar1_texte, 1);
     // The stop of a long work, at hand only while one runs: beside the bar's messages,
     // which hide its other widgets.
-    BtnAnnuler = new QPushButton(QStringLiteral("Annul&er"), StatusBar1);
+    BtnAnnuler = new QPushButton(QStringLiteral("Annuler"), StatusBar1);
     BtnAnnuler->setObjectName(QStringLiteral("BtnAnnuler"));
     BtnAnnuler->setAccessibleName(QStringLiteral("Annuler le travail en cours"));
     BtnAnnuler->setToolTip(QStringLiteral("Arrête le travail en cours sans rien modifier (Échap)"));
@@ -174,6 +176,7 @@ void TConvertisseur::Connecter() {
     relier(BtnExport, &QPushButton::clicked, &TConvertisseur::BtnExportClick);
     relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
     relier(BtnFiches, &QPushButton::clicked, &TConvertisseur::BtnFichesClick);
+    relier(BtnEnLigne, &QPushButton::clicked, &TConvertisseur::BtnEnLigneClick);
     relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
     for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
@@ -233,6 +236,7 @@ void TConvertisseur::Afficher() {
         return;
     Chk_carnet_par_classe->setEnabled(m_choix.classesPossibles());
     BtnFiches->setEnabled(m_choix.classesPossibles());
+    BtnEnLigne->setEnabled(m_choix.enLignePossible());
     Chk_ListeDiff->setEnabled(m_choix.listeDiffusionPossible());
     chkPatronymeEnfant->setEnabled(m_choix.nomEnfantPossible());
     chkRegrouper->setEnabled(m_choix.regrouperPossible());
@@ -566,9 +570,9 @@ void TConvertisseur::SaisieActive(bool active) {
     if (!active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
-                 Btn_lancer, BtnImport, BtnExport, BtnFiches, contact_sans_mél, chkCopie,
-                 Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff, chkPatronymeEnfant,
-                 chkRegrouper, cbxStyles, Btn_Quitter}) {
+                 Btn_lancer, BtnImport, BtnExport, BtnFiches, BtnEnLigne, contact_sans_mél,
+                 chkCopie, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
+                 chkPatronymeEnfant, chkRegrouper, cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
             controle->setEnabled(false);
         }
@@ -593,6 +597,7 @@ void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
             QStringLiteral("Fiches de classe en cours : %1 classes sur %2").arg(lignes).arg(total));
         break;
     case Travail::Liste:
+    case Travail::EnLigne: // the online book's dialog shows its own
         break;
     }
 }
@@ -724,6 +729,21 @@ void TConvertisseur::BtnFichesClick() {
     // drawn off the window's thread: a district's sheets take their time
     if (m_lanceur.lancerFiches(p, std::move(extraction), QDate::currentDate(), chemin))
         DebutDuTravail(Travail::Fiches);
+}
+
+void TConvertisseur::BtnEnLigneClick() {
+    if (m_lanceur.occupe() || findChild<DialogueEnLigne*>())
+        return;
+    // its steps go through the launcher; the window waits for it, being modal to it
+    m_travail = Travail::EnLigne;
+    auto* dialogue = new DialogueEnLigne(m_choix, m_lanceur, this);
+    connect(dialogue, &QDialog::finished, this, [this, dialogue] {
+        // what was sent, until the next action
+        if (!dialogue->bilan().isEmpty())
+            AnnoncerDansLaBarre(dialogue->bilan());
+        dialogue->deleteLater();
+    });
+    dialogue->open();
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {

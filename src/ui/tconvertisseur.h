@@ -39,7 +39,7 @@ public:
 
     const onde::Choix& choix() const { return m_choix; }
     // A work is under way off the window's thread: a run, the class sheets, the list of
-    // contacts without e-mail.
+    // contacts without e-mail, a step of the online book.
     bool traitementEnCours() const { return m_lanceur.occupe(); }
 
     // From the style to the settings, once the window exists.
@@ -78,6 +78,8 @@ public slots:
     void BtnExportClick();
     // The class sheets of the extraction chosen, as a PDF.
     void BtnFichesClick();
+    // The online book kept in step with the extraction chosen.
+    void BtnEnLigneClick();
     void ExtensionsClick();
     void Chk_carnet_par_classeClick();
     // A contact named after a child is no longer one parent's: each box is off while
@@ -115,7 +117,7 @@ private:
     // A file written off the window's thread: where it went, or why not.
     void FinDuFichier(const onde::ResultatFichier& resultat, const QString& annonce);
     // Every control off but the cancel control, while a work runs; what the progress says.
-    enum class Travail { Conversion, Fiches, Liste };
+    enum class Travail { Conversion, Fiches, Liste, EnLigne };
     void DebutDuTravail(Travail travail);
     // The launcher is idle again: the controls as they were, closing if it was asked.
     void TravailFini();
@@ -160,6 +162,7 @@ private:
     QPushButton* BtnExport = nullptr;
     QPushButton* BtnImport = nullptr;
     QPushButton* BtnFiches = nullptr;
+    QPushButton* BtnEnLigne = nullptr;
     QCheckBox* chkCopie = nullptr;
     onde::GroupeRadio* Type_Carnet = nullptr;
     QLabel* Lbl_info_carnet = nullptr;

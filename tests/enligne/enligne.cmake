@@ -1,6 +1,14 @@
 # Included by tests/CMakeLists.txt. Label "enligne".
 add_executable(test_trousseau ${CMAKE_CURRENT_SOURCE_DIR}/enligne/test_trousseau.cpp)
 target_link_libraries(test_trousseau PRIVATE onde_trousseau GTest::gtest)
+if(CMAKE_CROSSCOMPILING)
+  # Under Wine, against its Credential Manager (packaging/windows/verifier.sh), with what
+  # puts a password there for onde2carnet.exe; the rest drives Linux programs and servers.
+  add_executable(memoriser_mot_de_passe
+    ${CMAKE_CURRENT_SOURCE_DIR}/enligne/memoriser_mot_de_passe.cpp)
+  target_link_libraries(memoriser_mot_de_passe PRIVATE onde_trousseau)
+  return()
+endif()
 add_test(NAME enligne_Trousseau
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/enligne/trousseau_prive.sh $<TARGET_FILE:test_trousseau>)
 set_tests_properties(enligne_Trousseau PROPERTIES
@@ -29,6 +37,22 @@ foreach(groupe Radicale Xandikos Decouverte RadicaleSeul Adresses)
     TIMEOUT 900)
 endforeach()
 
+# The same cases with the window as the client, driven through its controls on the
+# offscreen platform (tests/ui/fenetre_enligne.cpp), and what only the window does.
+if(TARGET fenetre_enligne AND EXISTS ${ONDE_PYTHON_SYSTEME})
+  foreach(groupe RadicaleFenetre XandikosFenetre DecouverteFenetre RadicaleSeulFenetre
+      FenetreSeule)
+    set(nom enligne_${groupe})
+    add_test(NAME ${nom}
+      COMMAND ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/enligne.py ${groupe})
+    set_tests_properties(${nom} PROPERTIES
+      LABELS enligne
+      SKIP_RETURN_CODE 77
+      ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_FENETRE_ENLIGNE=$<TARGET_FILE:fenetre_enligne>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples;ONDE_DONNEES_ENLIGNE=${CMAKE_CURRENT_SOURCE_DIR}/data/enligne"
+      TIMEOUT 900)
+  endforeach()
+endif()
+
 # The password from a private Secret Service, read by the program itself.
 add_test(NAME enligne_TrousseauProgramme
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/enligne/trousseau_prive.sh --commande
@@ -38,6 +62,10 @@ set_tests_properties(enligne_TrousseauProgramme PROPERTIES
   SKIP_RETURN_CODE 77
   ENVIRONMENT "ONDE2CARNET=$<TARGET_FILE:onde2carnet>;ONDE_EXEMPLES=${PROJECT_SOURCE_DIR}/examples"
   TIMEOUT 300)
+if(TARGET fenetre_enligne)
+  set_property(TEST enligne_TrousseauProgramme APPEND PROPERTY
+    ENVIRONMENT "ONDE_FENETRE_ENLIGNE=$<TARGET_FILE:fenetre_enligne>")
+endif()
 
 # The harness alone, before any program: each server starts, takes a book and a card
 # (through the counting proxy, which then cuts as a stopped server), TLS with the test's own

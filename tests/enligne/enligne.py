@@ -22,9 +22,11 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.parse
 import uuid
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serveurs  # noqa: E402
@@ -35,6 +37,8 @@ except ImportError:
     vobject = None
 
 ONDE2CARNET = os.environ.get("ONDE2CARNET", "")
+# the window driven through its controls (tests/ui/fenetre_enligne.cpp), with the same words
+FENETRE = os.environ.get("ONDE_FENETRE_ENLIGNE", "")
 EXEMPLES = os.environ.get("ONDE_EXEMPLES", "")
 DONNEES = os.environ.get("ONDE_DONNEES_ENLIGNE", "")
 DELAI_PROGRAMME = 180
@@ -70,6 +74,17 @@ class Execution:
 
 def onde2carnet(*args, mot_de_passe=None, env=None, bus=False):
     """The program, with a private HOME and, unless `bus`, no session bus at all."""
+    return executer(ONDE2CARNET, args, mot_de_passe, env, bus)
+
+
+def fenetre(*args, mot_de_passe=None, env=None, bus=False):
+    """The window, on the offscreen platform, as the client: the same words as the command
+    line's, the password typed into the window."""
+    return executer(FENETRE, args, mot_de_passe, dict(env or {}, QT_QPA_PLATFORM="offscreen"),
+                    bus)
+
+
+def executer(programme, args, mot_de_passe, env, bus):
     prive = tempfile.mkdtemp(prefix="onde-enligne-home-")
     try:
         e = {k: v for k, v in os.environ.items() if k not in (
@@ -86,7 +101,7 @@ def onde2carnet(*args, mot_de_passe=None, env=None, bus=False):
         if mot_de_passe is not None:
             e["ONDE_MOT_DE_PASSE"] = mot_de_passe
         e.update(env or {})
-        r = subprocess.run([ONDE2CARNET, *args], env=e, stdin=subprocess.DEVNULL,
+        r = subprocess.run([programme, *args], env=e, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=DELAI_PROGRAMME)
         r.stdout = r.stdout.decode("utf-8", "replace")
         r.stderr = r.stderr.decode("utf-8", "replace")
@@ -202,8 +217,10 @@ def nom_montre(resume_carte, sortie):
     return inverse if f"\n~ {inverse}\n" in f"\n{sortie}" else fn
 
 
-def verifier_outils():
+def verifier_outils(programme=None):
     """Skips (77) what cannot run here; the program without the online book yet too."""
+    if programme is fenetre and not os.access(FENETRE, os.X_OK):
+        raise unittest.SkipTest(f"fenêtre de test absente : {FENETRE!r}")
     if not os.access(ONDE2CARNET, os.X_OK):
         raise unittest.SkipTest(f"programme absent : {ONDE2CARNET!r}")
     if vobject is None:
@@ -218,14 +235,16 @@ def verifier_outils():
 # ---------------------------------------------------------------- the cases, on each server
 
 class Commun:
-    """The cases every server must pass. Each test has a fresh empty book on the class's
-    server; the server is started once per class."""
+    """The cases every server must pass, with the command line or the window as the client
+    (`programme`). Each test has a fresh empty book on the class's server; the server is
+    started once per class."""
 
     Serveur = None
+    programme = staticmethod(onde2carnet)
 
     @classmethod
     def setUpClass(cls):
-        verifier_outils()
+        verifier_outils(cls.programme)
         cls.serveur = cls.Serveur()
         cls.serveur.__enter__()
 
@@ -240,7 +259,7 @@ class Commun:
         self.exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
 
     def envoyer(self, extraction, url=None, *options):
-        return onde2carnet(*options, f"--envoyer={url or self.carnet}",
+        return self.programme(*options, f"--envoyer={url or self.carnet}",
                            f"--utilisateur={serveurs.UTILISATEUR}", extraction,
                            mot_de_passe=self.mot_de_passe())
 
@@ -306,7 +325,7 @@ class Commun:
         inchangees = len(reference) - len(modifiees)
 
         m = self.mandataire()
-        r = onde2carnet(f"--envoyer={m.url(self.carnet)}", "--simuler",
+        r = self.programme(f"--envoyer={m.url(self.carnet)}", "--simuler",
                         f"--utilisateur={serveurs.UTILISATEUR}", change,
                         mot_de_passe=self.mot_de_passe())
         self.assertEqual(r.code, 0, r)
@@ -402,8 +421,7 @@ class Commun:
         m = self.mandataire()
         r = self.envoyer(peu, m.url(self.carnet))
         self.assertEqual(r.code, 1, r)
-        self.assertIn(f"Envoi refusé : {retraits} des {total} cartes du programme seraient "
-                      "retirées. Vérifiez l'extraction, ou relancez avec --forcer.", r.erreur)
+        self.assertIn(self.refus(retraits, total), r.erreur)
         self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
 
         r = self.envoyer(peu, None, "--forcer")
@@ -416,7 +434,7 @@ class Commun:
     def test_noms_accents_et_caracteres_d_adresse(self):
         noms = os.path.join(DONNEES, "noms.csv")
         reference = cartes_de_reference(noms, self.dossier, ("--complet",))
-        r = onde2carnet("--complet", f"--envoyer={self.carnet}",
+        r = self.programme("--complet", f"--envoyer={self.carnet}",
                         f"--utilisateur={serveurs.UTILISATEUR}", noms,
                         mot_de_passe=self.mot_de_passe())
         self.assertEqual(r.code, 0, r)
@@ -428,7 +446,7 @@ class Commun:
                         "Anne?Marie DUPONT/DURAND", "Zoë #2 L'HÔTE-ÇELIK"):
             self.assertIn(attendu, fn)
         m = self.mandataire()
-        r = onde2carnet("--complet", f"--envoyer={m.url(self.carnet)}",
+        r = self.programme("--complet", f"--envoyer={m.url(self.carnet)}",
                         f"--utilisateur={serveurs.UTILISATEUR}", noms,
                         mot_de_passe=self.mot_de_passe())
         self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
@@ -456,6 +474,14 @@ class Commun:
         for mot in ANGLAIS:
             self.assertNotIn(mot, r.erreur, r)
 
+    def refus(self, retraits, total):
+        """What the client says when it will not remove so many cards."""
+        if self.programme is fenetre:
+            return (f"{retraits} des {total} cartes que ce programme a mises dans le carnet en "
+                    "ligne seraient retirées : plus de la moitié.")
+        return (f"Envoi refusé : {retraits} des {total} cartes du programme seraient retirées. "
+                "Vérifiez l'extraction, ou relancez avec --forcer.")
+
 
 class Radicale(Commun, unittest.TestCase):
     Serveur = serveurs.Radicale
@@ -463,6 +489,14 @@ class Radicale(Commun, unittest.TestCase):
 
 class Xandikos(Commun, unittest.TestCase):
     Serveur = serveurs.Xandikos
+
+
+class RadicaleFenetre(Radicale):
+    programme = staticmethod(fenetre)
+
+
+class XandikosFenetre(Xandikos):
+    programme = staticmethod(fenetre)
 
 
 def serveur_a_carnets(fabrique, carnets):
@@ -479,9 +513,11 @@ def serveur_a_carnets(fabrique, carnets):
 class Decouverte(unittest.TestCase):
     """The server's own address: the program finds the book, or lists them when several."""
 
+    programme = staticmethod(onde2carnet)
+
     @classmethod
     def setUpClass(cls):
-        verifier_outils()
+        verifier_outils(cls.programme)
 
     def test_depuis_la_racine(self):
         exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
@@ -493,8 +529,9 @@ class Decouverte(unittest.TestCase):
                 s = serveur_a_carnets(fabrique, [seul])
                 self.addCleanup(s.arreter)
                 carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
-                r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
-                                exemple, mot_de_passe=s.auth[1] if s.auth else None)
+                r = self.programme(f"--envoyer={s.racine}",
+                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple,
+                                   mot_de_passe=s.auth[1] if s.auth else None)
                 self.assertEqual(r.code, 0, r)
                 self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
                 self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
@@ -503,8 +540,9 @@ class Decouverte(unittest.TestCase):
                 carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
                 s = serveur_a_carnets(fabrique, carnets)
                 self.addCleanup(s.arreter)
-                r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
-                                exemple, mot_de_passe=s.auth[1] if s.auth else None)
+                r = self.programme(f"--envoyer={s.racine}",
+                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple,
+                                   mot_de_passe=s.auth[1] if s.auth else None)
                 self.assertEqual(r.code, 1, r)
                 for nom, affiche in carnets:
                     if affiche:
@@ -520,9 +558,11 @@ class Decouverte(unittest.TestCase):
 class RadicaleSeul(unittest.TestCase):
     """The password and TLS: Radicale is the server of ours that asks for either."""
 
+    programme = staticmethod(onde2carnet)
+
     @classmethod
     def setUpClass(cls):
-        verifier_outils()
+        verifier_outils(cls.programme)
 
     def test_mauvais_mot_de_passe(self):
         with serveurs.Radicale() as s:
@@ -530,8 +570,9 @@ class RadicaleSeul(unittest.TestCase):
             exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
             for nom, mdp in (("faux", "pas-le-bon"), ("aucun", None)):
                 with self.subTest(nom):
-                    r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
-                                    exemple, mot_de_passe=mdp)
+                    r = self.programme(f"--envoyer={carnet}",
+                                       f"--utilisateur={serveurs.UTILISATEUR}", exemple,
+                                       mot_de_passe=mdp)
                     self.assertEqual(r.code, 1, r)
                     self.assertTrue(r.erreur.strip(), r)
                     for mot in ANGLAIS:
@@ -547,13 +588,164 @@ class RadicaleSeul(unittest.TestCase):
         exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
         with serveurs.Radicale(tls=True) as s:
             carnet = s.nouveau_carnet()
-            r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
-                            exemple, mot_de_passe=s.mot_de_passe)
+            r = self.programme(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                               exemple, mot_de_passe=s.mot_de_passe)
             self.assertEqual(r.code, 1, r)
             self.assertTrue(r.erreur.strip(), r)
             for mot in ANGLAIS:
                 self.assertNotIn(mot, r.erreur, r)
             self.assertEqual(s.lister(carnet), {})
+
+
+class RadicaleSeulFenetre(RadicaleSeul):
+    programme = staticmethod(fenetre)
+
+
+# ---------------------------------------------------------------- what only the window does
+
+def proprietes_des_carnets(serveur):
+    """{book path: display name} of the user's books, as the server lists them."""
+    corps = ('<?xml version="1.0" encoding="utf-8"?><d:propfind xmlns:d="DAV:"><d:prop>'
+             "<d:displayname/><d:resourcetype/></d:prop></d:propfind>")
+    r = serveur.requete(serveur.maison, "PROPFIND", corps,
+                        {"Depth": "1", "Content-Type": "application/xml; charset=utf-8"})
+    carnets = {}
+    ns = {"d": "DAV:", "c": "urn:ietf:params:xml:ns:carddav"}
+    for rep in ET.fromstring(r.corps).findall("d:response", ns):
+        if rep.find(".//d:resourcetype/c:addressbook", ns) is None:
+            continue
+        chemin = urllib.parse.unquote(urllib.parse.urlsplit(rep.findtext("d:href", "", ns)).path)
+        carnets[chemin] = rep.findtext(".//d:displayname", "", ns)
+    return carnets
+
+
+class DecouverteFenetre(Decouverte):
+    """The window lists the account's books: the user picks one, or makes one."""
+
+    programme = staticmethod(fenetre)
+
+    def test_carnet_choisi_parmi_plusieurs(self):
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        s = serveur_a_carnets(serveurs.Radicale, [("classe", "Carnet de l'école"),
+                                                  ("cm2", "Classe de CM2 – Mme Lefèvre")])
+        self.addCleanup(s.arreter)
+        r = fenetre(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                    "--carnet=Classe de CM2 – Mme Lefèvre", exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        cm2 = urllib.parse.urljoin(s.racine, s.maison + "cm2/")
+        classe = urllib.parse.urljoin(s.racine, s.maison + "classe/")
+        self.assertEqual(len(cartes_du_programme(s.lister(cm2))), r.comptes()[0])
+        self.assertGreater(r.comptes()[0], 0, r)
+        self.assertEqual(s.lister(classe), {})
+
+    def test_carnet_cree_sur_un_compte_sans_carnet(self):
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with tempfile.TemporaryDirectory() as d:
+            reference = cartes_de_reference(exemple, d)
+        nom = "Parents d'élèves — CM1/CM2 #2"
+        s = serveur_a_carnets(serveurs.Radicale, [])
+        self.addCleanup(s.arreter)
+        r = fenetre(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                    f"--creer={nom}", exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        carnets = proprietes_des_carnets(s)
+        self.assertEqual(list(carnets.values()), [nom], carnets)
+        (chemin,) = carnets
+        # the name in the address is a plain one: no character a server could misread
+        self.assertRegex(chemin.rstrip("/").rsplit("/", 1)[-1], r"^[a-z0-9-]+$")
+        self.assertEqual(len(cartes_du_programme(s.lister(urllib.parse.urljoin(s.racine, chemin)))),
+                         len(reference))
+
+
+class FenetreSeule(unittest.TestCase):
+    """The window's own ways: a send stopped by Échap or by closing the dialog, the account
+    kept in the settings without its password, plain http:// refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        verifier_outils(fenetre)
+        cls.serveur = serveurs.Radicale()
+        cls.serveur.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.serveur.arreter()
+
+    def setUp(self):
+        self.carnet = self.serveur.nouveau_carnet()
+        self.exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        self.dossier = tempfile.mkdtemp(prefix="onde-enligne-")
+        self.addCleanup(shutil.rmtree, self.dossier, True)
+
+    def envoyer(self, *args, url=None):
+        return fenetre(f"--envoyer={url or self.carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                       *args, self.exemple, mot_de_passe=self.serveur.mot_de_passe)
+
+    def lent(self):
+        """A proxy that holds each card a moment: the send lasts long enough to be stopped."""
+        def avant(methode, chemin, entetes):
+            if methode == "PUT":
+                time.sleep(0.3)
+        m = serveurs.Mandataire(self.serveur.racine, avant=avant)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        return m
+
+    def reprise(self, faits):
+        """The next send finishes the work, with no card twice."""
+        reference = cartes_de_reference(self.exemple, os.path.join(self.dossier, "reference"))
+        r = self.envoyer()
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference) - faits, 0, 0, faits, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        uids = collections.Counter(c.uid.value for _, c in cartes.values())
+        self.assertEqual([u for u, n in uids.items() if n > 1], [], "cartes en double")
+        self.assertEqual(len(cartes_du_programme(cartes)), len(reference))
+
+    def test_envoi_arrete_par_echap_puis_repris(self):
+        m = self.lent()
+        r = self.envoyer("--arreter-apres=2", url=m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertIsNotNone(r.comptes(), r)
+        self.assertIn("Envoi interrompu", r.erreur, r)
+        faits = r.comptes()[0]
+        self.assertEqual(faits, len(cartes_du_programme(self.serveur.lister(self.carnet))), r)
+        self.assertLess(faits, 20, r)
+        self.reprise(faits)
+
+    def test_envoi_arrete_par_la_fermeture_puis_repris(self):
+        m = self.lent()
+        r = self.envoyer("--fermer-apres=2", url=m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        # the window's status bar tells what was done once the dialog is closed
+        self.assertIsNotNone(r.comptes(), r)
+        faits = r.comptes()[0]
+        self.assertEqual(faits, len(cartes_du_programme(self.serveur.lister(self.carnet))), r)
+        self.assertLess(faits, 20, r)
+        self.reprise(faits)
+
+    def test_compte_garde_sans_son_mot_de_passe(self):
+        reglages = os.path.join(self.dossier, "convertisseur.ini")
+        r = self.envoyer("--simuler", f"--reglages={reglages}", "--quitter")
+        self.assertEqual(r.code, 0, r)
+        octets = open(reglages, "rb").read()
+        self.assertIn(f"Carnet en ligne={self.carnet}".encode(), octets)
+        self.assertIn(f"Utilisateur du carnet en ligne={serveurs.UTILISATEUR}".encode(), octets)
+        for codage in ("utf-8", "utf-16-le", "cp1252"):
+            self.assertNotIn(self.serveur.mot_de_passe.encode(codage), octets)
+        # the next time, the dialog shows them: only the password is typed
+        r = fenetre("--simuler", "--sans-saisie", f"--reglages={reglages}", self.exemple,
+                    mot_de_passe=self.serveur.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertTrue(LIGNE_APERCU.search(r.sortie), r)
+
+    def test_http_hors_de_cet_ordinateur_refuse(self):
+        for url in ("http://dav.exemple.fr/carnets/", "http://192.0.2.10/"):
+            with self.subTest(url):
+                r = self.envoyer(url=url)
+                self.assertEqual(r.code, 1, r)
+                self.assertIn(ADRESSE_REFUSEE, r.erreur, r)
 
 
 class Trousseau(unittest.TestCase):
@@ -583,6 +775,33 @@ class Trousseau(unittest.TestCase):
             self.assertEqual(r.code, 0, r)
             self.assertEqual(len(cartes_du_programme(s.lister(carnet))), r.comptes()[0])
             self.assertNotIn(s.mot_de_passe, r.sortie + r.erreur)
+
+    def test_fenetre_memorise_puis_retrouve(self):
+        """The window keeps the password it was given in the keyring, finds it there the next
+        time, and the command line finds the same one; unticked, it is forgotten."""
+        if not os.access(FENETRE, os.X_OK):
+            self.skipTest(f"fenêtre de test absente : {FENETRE!r}")
+        with serveurs.Radicale() as s, tempfile.TemporaryDirectory() as d:
+            carnet = s.nouveau_carnet()
+            exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            reglages = os.path.join(d, "convertisseur.ini")
+            compte = (f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}")
+            r = fenetre(*compte, "--simuler", "--memoriser", f"--reglages={reglages}",
+                        "--quitter", exemple, mot_de_passe=s.mot_de_passe, bus=True)
+            self.assertEqual(r.code, 0, r)
+            self.assertNotIn(s.mot_de_passe.encode(), open(reglages, "rb").read())
+            # no password typed: the keyring's
+            r = fenetre(*compte, f"--reglages={reglages}", exemple, bus=True)
+            self.assertEqual(r.code, 0, r)
+            self.assertGreater(r.comptes()[0], 0, r)
+            r = onde2carnet(*compte, "--simuler", exemple, bus=True)
+            self.assertEqual(r.code, 0, r)
+            # unticked: forgotten, and a connection without it is refused
+            r = fenetre(*compte, "--simuler", "--sans-memoriser", f"--reglages={reglages}",
+                        "--quitter", exemple, mot_de_passe=s.mot_de_passe, bus=True)
+            self.assertEqual(r.code, 0, r)
+            r = onde2carnet(*compte, "--simuler", exemple, bus=True)
+            self.assertEqual(r.code, 1, r)
 
 
 # ---------------------------------------------------------------- addresses refused or wrong
@@ -672,7 +891,8 @@ def onde2carnet_sous_strace(strace, trace, args):
 
 if __name__ == "__main__":
     groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
-                               "Trousseau"]
+                               "Trousseau", "RadicaleFenetre", "XandikosFenetre",
+                               "DecouverteFenetre", "RadicaleSeulFenetre", "FenetreSeule"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
     resultat = unittest.TextTestRunner(verbosity=2).run(suite)
     if not resultat.wasSuccessful():
