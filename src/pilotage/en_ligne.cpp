@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+
 namespace onde {
 
 namespace {
@@ -65,11 +67,18 @@ void Retenir(const CompteEnLigne& compte, QString& trousseau) {
 // A name as an address piece: lower-case letters and digits, accents dropped, the rest as
 // single hyphens.
 QString FormeSimple(const QString& nom) {
+    // the letters that no decomposition brings back to Latin ones
+    static const std::pair<char16_t, const char*> lettres[] = {
+        {u'œ', "oe"}, {u'æ', "ae"}, {u'ß', "ss"}, {u'ł', "l"}, {u'ø', "o"}, {u'đ', "d"}};
     QString simple;
-    for (const QChar c : nom.normalized(QString::NormalizationForm_KD).toLower()) {
+    for (const QChar c : nom.toLower().normalized(QString::NormalizationForm_KD)) {
         if (c.isMark())
             continue;
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+        const auto lettre = std::find_if(std::begin(lettres), std::end(lettres),
+                                         [c](const auto& l) { return l.first == c.unicode(); });
+        if (lettre != std::end(lettres))
+            simple += QLatin1String(lettre->second);
+        else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
             simple += c;
         else if (!simple.isEmpty() && !simple.endsWith(u'-'))
             simple += u'-';

@@ -63,8 +63,9 @@ CONTROLES = [
     ("Btn_lancer", "push button", "Lancer le traitement", "l"),
     ("Btn_Quitter", "push button", "Quitter", "q"),
     ("BtnFiches", "push button", "Fiches de classe (PDF)…", "f"),
-    # shown while a work runs only, in the status bar
-    ("BtnAnnuler", "push button", "Annuler le travail en cours", "e"),
+    ("BtnEnLigne", "push button", "Carnet en ligne…", "e"),
+    # shown while a work runs only, in the status bar; Échap is its key
+    ("BtnAnnuler", "push button", "Annuler le travail en cours", None),
 ]
 
 # What the user reaches, by Tab, a letter or the mouse: each must be in the table.

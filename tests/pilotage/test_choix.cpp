@@ -86,6 +86,8 @@ TEST_P(ChoixExtraction, typeClassesTailleNomEtLancement) {
         EXPECT_EQ(e.choix.carnet(), QString::fromUtf8(c.carnet));
     }
     EXPECT_EQ(e.choix.lancerPossible(), c.lancerPossible);
+    // the online book needs contacts, not a book
+    EXPECT_EQ(e.choix.enLignePossible(), c.type != TypeExtraction::ExtractionInconnue);
     EXPECT_EQ(e.choix.etat().séparateur, QString::fromUtf8(c.séparateur));
     EXPECT_TRUE(e.dits.isEmpty()) << e.dits.join(u'|').toStdString();
 }
@@ -435,6 +437,34 @@ TEST(ChoixReglagesFichier, enregistresAuCheminDonne) {
     EXPECT_EQ(relus.format(), 1);
     EXPECT_EQ(relus.etat().extension, QStringLiteral(".vcf"));
     EXPECT_EQ(lus.style, QStringLiteral("Glossy"));
+}
+
+// The online book's account goes to the settings after the other keys, the password never;
+// a file that never had one gets none of its keys.
+TEST(ChoixReglagesFichier, compteEnLigneSansMotDePasse) {
+    Essai e;
+    const QString ini = e.chemin(QStringLiteral("convertisseur.ini"));
+    Choix sans(ini);
+    sans.enregistrerReglages(sans.reglagesActuels());
+    EXPECT_FALSE(LireOctets(ini).contains("ligne"));
+
+    Choix choix(ini);
+    choix.choisirCompteEnLigne(QStringLiteral("https://dav.exemple.fr/carnets/école/"),
+                               QStringLiteral("secrétariat"), true);
+    choix.enregistrerReglages(choix.reglagesActuels());
+    const QByteArray octets = LireOctets(ini);
+    const qsizetype fin = octets.indexOf("Extension du carnet=");
+    for (const char* ligne : {"\nCarnet en ligne=https://dav.exemple.fr/carnets/\xC3\xA9"
+                              "cole/",
+                              "\nUtilisateur du carnet en ligne=secr\xC3\xA9tariat",
+                              "\nM\xC3\xA9moriser le mot de passe=1"})
+        EXPECT_GT(octets.indexOf(ligne), fin) << ligne;
+
+    Choix relus(ini);
+    relus.lireReglages(Reglages());
+    EXPECT_EQ(relus.adresseEnLigne(), QStringLiteral("https://dav.exemple.fr/carnets/école/"));
+    EXPECT_EQ(relus.utilisateurEnLigne(), QStringLiteral("secrétariat"));
+    EXPECT_TRUE(relus.memoriserMotDePasse());
 }
 
 } // namespace

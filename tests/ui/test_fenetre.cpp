@@ -68,7 +68,7 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
                 .hasMatch());
     QCOMPARE(t.controle<QStatusBar>("StatusBar1")->font().pointSize(), 7);
 
-    for (const char* nom : {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff"})
+    for (const char* nom : {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff", "BtnEnLigne"})
         QVERIFY2(!t.controle(nom)->isEnabled(), nom);
     for (const char* nom : {"Btn_Quitter", "BtnImport", "BtnExport", "contact_sans_mél", "chkCopie",
                             "chkPatronymeEnfant", "chkRegrouper", "cbxStyles"})
