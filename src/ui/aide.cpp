@@ -53,11 +53,19 @@ const QString TexteFichesDeClasse = QStringLiteral(
     "classe, avec ses élèves et, pour chaque responsable, son nom, son téléphone et son "
     "courriel. Ce document contient des données personnelles : conservez-le avec soin.");
 
+const QString TexteCarnetEnLigne = QStringLiteral(
+    "Le bouton \"Carnet en ligne…\" tient à jour un carnet d'adresses partagé sur un serveur "
+    "(CardDAV : Nextcloud, SOGo, Zimbra…) : après la connexion, un aperçu indique les contacts "
+    "à ajouter, à modifier et à retirer, et rien n'est envoyé sans votre accord. Les contacts "
+    "saisis par d'autres dans ce carnet ne sont jamais touchés. Le mot de passe n'est gardé "
+    "que dans le trousseau du système, si vous le demandez.");
+
 } // namespace
 
 QString TexteAide() {
     return TexteOrigine + QStringLiteral("\n\n") + TexteSansCourriel + QStringLiteral("\n\n") +
-           TexteUnContactParParent + QStringLiteral("\n\n") + TexteFichesDeClasse;
+           TexteUnContactParParent + QStringLiteral("\n\n") + TexteFichesDeClasse +
+           QStringLiteral("\n\n") + TexteCarnetEnLigne;
 }
 
 } // namespace onde

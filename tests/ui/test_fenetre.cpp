@@ -409,7 +409,7 @@ void TestFenetre::aide_unePartieParAjout() {
     QVERIFY(texte.contains(finOrigine));
     const QStringList parties =
         texte.mid(texte.indexOf(finOrigine) + finOrigine.size()).split(QStringLiteral("\n\n"));
-    QCOMPARE(parties.size(), 3);
+    QCOMPARE(parties.size(), 4);
     const auto legende = [&t](const char* controle) {
         return QLatin1Char('"') + t.controle<QAbstractButton>(controle)->text().remove(u'&') +
                QLatin1Char('"');
@@ -419,6 +419,7 @@ void TestFenetre::aide_unePartieParAjout() {
          QStringLiteral(".csv")},
         {legende("chkRegrouper")},
         {legende("BtnFiches"), QStringLiteral("fiches_classes.pdf")},
+        {legende("BtnEnLigne"), QStringLiteral("aperçu"), QStringLiteral("trousseau")},
     };
     for (qsizetype i = 0; i < parties.size(); ++i)
         for (const QString& attendu : attendus[i])
