@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs, from Debian's own packages, what the Windows build needs: the mingw-w64
 # cross compiler and its zlib, the host Qt (its moc, rcc and uic serve the cross build),
-# the host libxlsxwriter (whose version the Windows one is built from), NSIS and
-# the icon tools; more packages may be named on the command line (the checks add
-# Wine). Adds a deb-src entry when the machine has none, so that
+# the host libxlsxwriter and QtKeychain (whose versions the Windows ones are built
+# from), NSIS and the icon tools; more packages may be named on the command line (the
+# checks add Wine). Adds a deb-src entry when the machine has none, so that
 # `apt-get source qt6-base` works. Does nothing when all is there.
 set -euo pipefail
 
 paquets=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev qtkeychain-qt6-dev
   cmake ninja-build perl python3 dpkg-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   nsis icoutils imagemagick zip

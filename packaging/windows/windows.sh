@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make windows: the Windows programs, their installer and a portable zip, built on
-# Debian 12 with mingw-w64 and a static Qt built once and kept in the user's cache.
+# Debian 12 with mingw-w64 and a static Qt, libxlsxwriter and QtKeychain built once and
+# kept in the user's cache.
 # The project's own CMake gives each program its icon, version and manifest (if(WIN32)).
 #   packaging/windows/windows.sh
 # Results in build/windows/paquet/ (ONDE_WINDOWS_BUILD=DIR: another build folder).
@@ -23,6 +24,10 @@ etape "libxlsxwriter pour Windows"
 prefixe_xlsx=$("$ici/xlsxwriter-mingw.sh" | tail -n1)
 [ -e "$prefixe_xlsx/.installe" ] || { echo "libxlsxwriter pour Windows introuvable" >&2; exit 1; }
 
+etape "QtKeychain pour Windows"
+prefixe_trousseau=$("$ici/qtkeychain-mingw.sh" | tail -n1)
+[ -e "$prefixe_trousseau/.installe" ] || { echo "QtKeychain pour Windows introuvable" >&2; exit 1; }
+
 etape "Programmes"
 # The tests are built by make windows-test (verifier.sh), in this same folder.
 mkdir -p "$sortie"
@@ -35,6 +40,7 @@ cmake -S "$racine" -B "$sortie" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$prefixe_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DONDE_XLSXWRITER="$prefixe_xlsx" \
+  -DQt6Keychain_DIR="$prefixe_trousseau/lib/cmake/Qt6Keychain" \
   -DONDE_BUILD_TESTS=OFF
 cmake --build "$sortie" -j "${ONDE_JOBS:-$(nproc)}" --target convertisseur onde2carnet
 
@@ -75,6 +81,7 @@ cp -r "$prefixe_qt/licences/tiers" "$dossier/licences/tiers"
 # The DejaVu fonts that the class sheets carry inside the programs.
 cp /usr/share/doc/fonts-dejavu-core/copyright "$dossier/licences/polices-dejavu.txt"
 cp "$prefixe_xlsx/licence-libxlsxwriter.txt" "$dossier/licences/libxlsxwriter.txt"
+cp "$prefixe_trousseau/licence-qtkeychain.txt" "$dossier/licences/qtkeychain.txt"
 
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" \
