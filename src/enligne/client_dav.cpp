@@ -11,8 +11,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -215,9 +217,10 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
     size_t suivante = 0;
     size_t enCours = 0;
     bool arretee = false;
+    QSet<QNetworkReply*> enVol;
     std::function<void()> lancer = [&] {
         while (enCours < EnVol && suivante < requetes.size()) {
-            arretee = arretee || (arret && arret());
+            arretee = arretee || (arret && arret()) || (m_abandon && m_abandon());
             if (arretee) {
                 for (; suivante < requetes.size(); ++suivante)
                     reponses[suivante].envoyee = false;
@@ -242,6 +245,7 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
                     ? m_reseau->sendCustomRequest(q, requete.methode)
                     : m_reseau->sendCustomRequest(q, requete.methode, requete.corps);
             ++enCours;
+            enVol.insert(reponse);
             auto certificat = std::make_shared<bool>(false);
             QObject::connect(reponse, &QNetworkReply::sslErrors, reponse,
                              [certificat](const QList<QSslError>&) { *certificat = true; });
@@ -255,6 +259,9 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
                     r.location = reponse->rawHeader("Location");
                     if (r.statut == 0)
                         r.erreur = MessageReseau(reponse->error(), requetes[i].url, *certificat);
+                    if (reponse->error() == QNetworkReply::OperationCanceledError && arretee)
+                        r.envoyee = false;
+                    enVol.remove(reponse);
                     reponse->deleteLater();
                     --enCours;
                     if (fait)
@@ -265,6 +272,19 @@ std::vector<ReponseHttp> ClientDav::executer(const std::vector<RequeteDav>& requ
                 });
         }
     };
+    QTimer veille;
+    if (m_abandon) {
+        QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+            if (!m_abandon())
+                return;
+            arretee = true;
+            // each cut answer comes back through its own `finished`
+            const QSet<QNetworkReply*> coupees = enVol;
+            for (QNetworkReply* reponse : coupees)
+                reponse->abort();
+        });
+        veille.start(100);
+    }
     lancer();
     if (enCours > 0)
         boucle.exec();

@@ -63,6 +63,12 @@ public:
                                       const std::function<void(size_t)>& fait = {});
     ReponseHttp executer(const RequeteDav& requete);
 
+    // From now on, `abandon` is asked every few tenths of a second during every call: once
+    // it answers true, the requests in flight are cut and the others are not sent (their
+    // answers are `envoyee` false). For reading, where nothing is left half done; a send
+    // stops between requests (`arret`), its requests in flight answered.
+    void AbandonnerSi(std::function<bool()> abandon) { m_abandon = std::move(abandon); }
+
     // For the tests alone: an authority the process trusts besides the system's, for the
     // clients made afterwards (a client keeps its connections' settings), so that a
     // server with a certificate of their own can be reached. Nothing else reaches it: no
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_reseau;
     QSslConfiguration m_tls; // the system's checks, and the authorities a test added
     QByteArray m_autorisation;
+    std::function<bool()> m_abandon;
     // QtNetwork's threads already there when this client came: other clients'
     QStringList m_filsDAutres;
 };

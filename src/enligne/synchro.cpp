@@ -174,9 +174,12 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
         }
     }
     if (bilan.interrompu && bilan.erreur.isEmpty())
-        bilan.erreur = QStringLiteral("Envoi interrompu : les cartes restantes n'ont pas été "
-                                      "envoyées.");
+        bilan.erreur = MessageEnvoiInterrompu();
     return bilan;
+}
+
+QString MessageEnvoiInterrompu() {
+    return QStringLiteral("Envoi interrompu : les cartes restantes n'ont pas été envoyées.");
 }
 
 std::optional<QString> LireServeur(ClientDav& client, const QUrl& carnet,

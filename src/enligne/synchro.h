@@ -96,6 +96,9 @@ std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carn
                                      const std::vector<TParent>& contacts,
                                      const OptionsFiche& fiche, bool extractionEntiere, Plan& plan);
 
+// What a send stopped between its requests says.
+QString MessageEnvoiInterrompu();
+
 // The texts of the command line.
 QString TexteBilan(const Bilan& bilan);
 QString TexteApercu(const Plan& plan);

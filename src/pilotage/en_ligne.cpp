@@ -104,10 +104,11 @@ QUrl AdresseSaisie(const QString& saisie) {
     return QUrl(texte, QUrl::StrictMode);
 }
 
-ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte) {
+ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte, const Annulation& annulation) {
     ConnexionEnLigne c;
     c.motDePasse = MotDePasse(compte, c.trousseau);
     ClientDav client(compte.utilisateur, c.motDePasse);
+    client.AbandonnerSi([&annulation] { return annulation.demandee(); });
     c.carnets = DecouvrirCarnets(client, compte.adresse);
     if (c.carnets.erreur.isEmpty())
         Retenir(compte, c.trousseau);
@@ -131,10 +132,11 @@ QUrl AdresseNouveauCarnet(const QUrl& domicile, const QString& nom,
 
 ConnexionEnLigne CreerCarnetEnLigne(const CompteEnLigne& compte, const QUrl& domicile,
                                     const QString& nom, const std::vector<CarnetTrouve>& existants,
-                                    QUrl& carnetCree) {
+                                    const Annulation& annulation, QUrl& carnetCree) {
     ConnexionEnLigne c;
     c.motDePasse = compte.motDePasse;
     ClientDav client(compte.utilisateur, c.motDePasse);
+    client.AbandonnerSi([&annulation] { return annulation.demandee(); });
     carnetCree = AdresseNouveauCarnet(domicile, nom, existants);
     const QString erreur = CreerCarnet(client, carnetCree, nom);
     c.carnets = DecouvrirCarnets(client, compte.adresse);
@@ -144,7 +146,7 @@ ConnexionEnLigne CreerCarnetEnLigne(const CompteEnLigne& compte, const QUrl& dom
 }
 
 ApercuEnLigne ApercevoirEnLigne(const CompteEnLigne& compte, const CarnetTrouve& carnet,
-                                const ParametresRun& parametres) {
+                                const ParametresRun& parametres, const Annulation& annulation) {
     ApercuEnLigne a;
     a.carnet = carnet;
     const ExtractionLue extraction = LireExtraction(parametres.source);
@@ -165,6 +167,7 @@ ApercuEnLigne ApercevoirEnLigne(const CompteEnLigne& compte, const CarnetTrouve&
     a.extractionEntiere = contacts.entiers;
     a.cause = contacts.cause;
     ClientDav client(compte.utilisateur, compte.motDePasse);
+    client.AbandonnerSi([&annulation] { return annulation.demandee(); });
     if (std::optional<QString> erreur = PreparerEnvoi(client, carnet, contacts.contacts,
                                                       parametres.fiche, contacts.entiers, a.plan))
         a.erreur = *erreur;

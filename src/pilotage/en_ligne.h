@@ -35,13 +35,14 @@ struct ConnexionEnLigne {
     QString trousseau;
 };
 
-// Connects and lists the account's books.
-ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte);
+// Connects and lists the account's books. Each step but the send gives up at once when
+// `annulation` is asked, its requests cut: it changes nothing.
+ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte, const Annulation& annulation);
 // Makes a book named `nom` under `domicile`, beside the `existants`, then lists the books
 // again; `carnetCree` is where it went.
 ConnexionEnLigne CreerCarnetEnLigne(const CompteEnLigne& compte, const QUrl& domicile,
                                     const QString& nom, const std::vector<CarnetTrouve>& existants,
-                                    QUrl& carnetCree);
+                                    const Annulation& annulation, QUrl& carnetCree);
 
 // The address of a new book named `nom` under `domicile`: a plain form of the name, never
 // one of `existants`.
@@ -57,9 +58,10 @@ struct ApercuEnLigne {
     QString erreur; // the extraction or the server failed: nothing to send
 };
 ApercuEnLigne ApercevoirEnLigne(const CompteEnLigne& compte, const CarnetTrouve& carnet,
-                                const ParametresRun& parametres);
+                                const ParametresRun& parametres, const Annulation& annulation);
 
-// Sends what the preview planned, stopping between requests when asked.
+// Sends what the preview planned, stopping between requests when asked: what is in
+// flight is answered, and counted.
 Bilan EnvoyerEnLigne(const CompteEnLigne& compte, const ApercuEnLigne& apercu,
                      const Annulation& annulation, const AvancementTravail& avancement);
 

@@ -106,6 +106,7 @@ void DialogueEnLigne::Afficher() {
 
 void DialogueEnLigne::Debut(Travail travail, const QString& etat) {
     m_travail = travail;
+    m_arretDemande = false;
     ui->LblEtat->setText(etat);
     ui->Progression->setValue(0);
     ui->Progression->setMaximum(0);
@@ -138,6 +139,7 @@ void DialogueEnLigne::Arreter() {
     if (m_travail == Travail::Aucun)
         return;
     m_lanceur.annuler();
+    m_arretDemande = true;
     ui->BtnAnnulerEnLigne->setEnabled(false);
     ui->LblEtat->setText(m_travail == Travail::Envoi
                              ? QStringLiteral("Arrêt de l'envoi : les cartes en route "
@@ -221,8 +223,8 @@ void DialogueEnLigne::BtnConnecterClick() {
         return;
     Oublier();
     const bool lance = m_lanceur.lancer<ConnexionEnLigne>(
-        [compte = *compte](const Annulation&, const AvancementTravail&) {
-            return ConnecterEnLigne(compte);
+        [compte = *compte](const Annulation& annulation, const AvancementTravail&) {
+            return ConnecterEnLigne(compte, annulation);
         },
         [this, compte = *compte](ConnexionEnLigne connexion) {
             if (connexion.carnets.erreur.isEmpty()) {
@@ -241,6 +243,10 @@ void DialogueEnLigne::BtnConnecterClick() {
 
 void DialogueEnLigne::CarnetsRecus(const ConnexionEnLigne& connexion, const QUrl& aChoisir) {
     ui->LblEtat->clear();
+    if (m_arretDemande && !m_compte) {
+        ui->LblEtat->setText(QStringLiteral("Connexion arrêtée."));
+        return;
+    }
     if (!connexion.carnets.erreur.isEmpty()) {
         Erreur(connexion.carnets.erreur);
         if (!m_compte)
@@ -283,8 +289,8 @@ void DialogueEnLigne::BtnNouveauCarnetClick() {
     const auto lieu = std::make_shared<QUrl>();
     const bool lance = m_lanceur.lancer<ConnexionEnLigne>(
         [compte = *m_compte, domicile = m_domicile, nom, existants = m_carnets,
-         lieu](const Annulation&, const AvancementTravail&) {
-            return CreerCarnetEnLigne(compte, domicile, nom, existants, *lieu);
+         lieu](const Annulation& annulation, const AvancementTravail&) {
+            return CreerCarnetEnLigne(compte, domicile, nom, existants, annulation, *lieu);
         },
         [this, lieu](ConnexionEnLigne connexion) { CarnetsRecus(connexion, *lieu); });
     if (lance)
@@ -303,9 +309,9 @@ void DialogueEnLigne::BtnApercuClick() {
     // the contacts as the window's options make them now
     const ParametresRun parametres = m_choix.parametresDuRun();
     const bool lance = m_lanceur.lancer<ApercuEnLigne>(
-        [compte = *m_compte, carnet = *carnet, parametres](const Annulation&,
+        [compte = *m_compte, carnet = *carnet, parametres](const Annulation& annulation,
                                                            const AvancementTravail&) {
-            return ApercevoirEnLigne(compte, carnet, parametres);
+            return ApercevoirEnLigne(compte, carnet, parametres, annulation);
         },
         [this](ApercuEnLigne apercu) { ApercuRecu(apercu); });
     if (lance)
@@ -315,11 +321,15 @@ void DialogueEnLigne::BtnApercuClick() {
 
 void DialogueEnLigne::ApercuRecu(const ApercuEnLigne& apercu) {
     ui->LblEtat->clear();
-    if (!apercu.erreur.isEmpty()) {
+    if (!apercu.erreur.isEmpty() || m_arretDemande) {
         m_apercu.reset();
         ui->LblApercu->clear();
         ui->TxtNoms->clear();
-        Erreur(apercu.erreur, apercu.cause == apercu.erreur ? QString() : apercu.cause);
+        if (m_arretDemande)
+            ui->LblEtat->setText(QStringLiteral("Lecture du carnet arrêtée : rien n'a été "
+                                                "modifié."));
+        else
+            Erreur(apercu.erreur, apercu.cause == apercu.erreur ? QString() : apercu.cause);
         return;
     }
     m_apercu = apercu;
@@ -354,16 +364,23 @@ void DialogueEnLigne::BilanRecu(const Bilan& bilan) {
     // what the server holds now is no longer what the preview read
     m_apercu.reset();
     ui->LblApercu->clear();
+    m_bilan = bilan;
     m_texteBilan = TexteBilan(bilan);
     ui->LblEtat->setText(m_texteBilan);
     QStringList details;
+    // stopped when asked: said, not as a failure
+    const bool arrete =
+        m_arretDemande && bilan.interrompu && bilan.erreur == MessageEnvoiInterrompu();
+    if (arrete)
+        details << QStringLiteral("Envoi arrêté : les cartes restantes n'ont pas été envoyées. "
+                                  "Un nouvel envoi terminera le travail, sans doublon.");
     if (!bilan.enConflit.isEmpty())
         details << QStringLiteral("Modifiées sur le serveur depuis l'aperçu, laissées telles "
                                   "quelles (%1) :\n  %2")
                        .arg(bilan.enConflit.size())
                        .arg(bilan.enConflit.join(QStringLiteral("\n  ")));
     ui->TxtNoms->setPlainText(details.join(QStringLiteral("\n\n")));
-    if (!bilan.erreur.isEmpty())
+    if (!bilan.erreur.isEmpty() && !arrete)
         Erreur(m_texteBilan + QStringLiteral("\n\n") + bilan.erreur +
                QStringLiteral("\n\nUn nouvel envoi terminera le travail, sans doublon."));
 }

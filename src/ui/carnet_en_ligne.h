@@ -34,6 +34,8 @@ public:
 
     // The last send's counts, as the command line prints them; empty before any send.
     const QString& bilan() const { return m_texteBilan; }
+    // The last send's outcome, nothing before any send.
+    const std::optional<onde::Bilan>& dernierBilan() const { return m_bilan; }
     // A step of the dialog's is at work.
     bool travailEnCours() const { return m_travail != Travail::Aucun; }
 
@@ -77,5 +79,8 @@ private:
     QUrl m_domicile;
     std::optional<onde::ApercuEnLigne> m_apercu;
     QString m_texteBilan;
+    std::optional<onde::Bilan> m_bilan;
     bool m_fermerApres = false;
+    // the user asked the step at work to stop: its end is no failure to tell
+    bool m_arretDemande = false;
 };

@@ -310,7 +310,12 @@ int main(int argc, char* argv[]) {
                         etat->text().startsWith(QStringLiteral("Envoi abandonné"));
     if (!refuse)
         sortie << etat->text() << Qt::endl;
-    const bool echec = BoitesDErreur();
+    bool echec = BoitesDErreur();
+    // a send stopped by the user is told in the dialog, not in a box
+    if (const auto& bilan = dialogue->dernierBilan(); bilan && !bilan->erreur.isEmpty()) {
+        erreurs << bilan->erreur << Qt::endl;
+        echec = true;
+    }
     if (refuse)
         erreurs << etat->text() << Qt::endl;
     return fini(echec || refuse || !entiere ? 1 : 0);

@@ -53,6 +53,7 @@ private slots:
     void adresse_refuseeSansConnexion_data();
     void adresse_refuseeSansConnexion();
     void serveurInjoignable_messageEtRienDeGarde();
+    void serveurMuet_echapArreteSansAttendre();
     void echap_fermeAuRepos();
 };
 
@@ -136,6 +137,27 @@ void TestCarnetEnLigne::serveurInjoignable_messageEtRienDeGarde() {
     QVERIFY(!Dans(dialogue, "BtnAnnulerEnLigne")->isVisible());
     // an account that never connected is not kept
     QVERIFY(t.fenetre().choix().adresseEnLigne().isEmpty());
+}
+
+// A server that takes the connection and never answers: Échap stops the connection at
+// once, well before the requests would give up on their own, and the dialog stays.
+void TestCarnetEnLigne::serveurMuet_echapArreteSansAttendre() {
+    QTcpServer muet;
+    QVERIFY(muet.listen(QHostAddress::LocalHost, 0));
+    FenetreDeTest t;
+    DialogueEnLigne* dialogue = Ouvrir(t);
+    Taper(dialogue, "FAdresse", QStringLiteral("http://127.0.0.1:%1/").arg(muet.serverPort()));
+    t.oublierBoites();
+    QTest::mouseClick(Dans(dialogue, "BtnConnecter"), Qt::LeftButton);
+    QTRY_VERIFY(muet.hasPendingConnections());
+    QVERIFY(dialogue->travailEnCours());
+    QTest::keyClick(dialogue, Qt::Key_Escape);
+    // a third of the time a request waits for an answer
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogue->travailEnCours(), 20000);
+    QVERIFY(dialogue->isVisible());
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
+    QCOMPARE(Dans<QLabel>(dialogue, "LblEtat")->text(), QStringLiteral("Connexion arrêtée."));
+    QVERIFY(Dans(dialogue, "BtnConnecter")->isEnabled());
 }
 
 void TestCarnetEnLigne::echap_fermeAuRepos() {
