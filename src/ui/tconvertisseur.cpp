@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +39,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
 #include <QWindow>
+
+#include <climits>
 
 using namespace onde;
 
@@ -359,6 +363,51 @@ void TConvertisseur::closeEvent(QCloseEvent* evenement) {
     }
     // Closing any other way than Btn_Quitter leaves the settings as they were.
     evenement->accept();
+}
+
+// The settings: the choices read and write them; the window adds its place and style.
+
+void TConvertisseur::RestaureIniFile() {
+    Reglages actuels;
+    actuels.haut = pos().y();
+    actuels.gauche = pos().x();
+    actuels.style = StyleActif();
+    const int format = m_choix.format();
+    const Reglages r = m_choix.lireReglages(actuels);
+
+    m_positionLue = QPoint(r.gauche, r.haut);
+    m_aRecadrer = true;
+    GarderSurEcran();
+
+    // An unknown name leaves the active style, after the style service's own box.
+    AppliquerStyle(r.style);
+    {
+        const QSignalBlocker bloque(cbxStyles);
+        cbxStyles->setCurrentIndex(cbxStyles->findText(StyleActif()));
+    }
+    // a format read that differs from the one shown is told as the user's own choice
+    if (m_choix.format() != format)
+        LegendeFormat();
+}
+
+void TConvertisseur::SauveIniFile() {
+    Reglages r = m_choix.reglagesActuels();
+    r.haut = pos().y();
+    r.gauche = pos().x();
+    r.style = StyleActif();
+    m_choix.enregistrerReglages(r);
+}
+
+void TConvertisseur::GarderSurEcran() {
+    const QScreen* primaire = QGuiApplication::primaryScreen();
+    // without any screen there is no edge to keep the window from
+    const QRect ecran = primaire ? primaire->availableGeometry() : QRect(0, 0, INT_MAX, INT_MAX);
+    // Until the window is on screen the title bar is not known: a guess stands for it.
+    const QWindow* fenetre = windowHandle();
+    const QSize cadre = fenetre && fenetre->isExposed()
+                            ? frameGeometry().size()
+                            : frameGeometry().size().expandedTo(size() + QSize(0, 30));
+    move(PositionSurEcran(m_positionLue, cadre, ecran));
 }
 
 // Choosing the extraction
