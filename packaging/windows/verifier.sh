@@ -6,8 +6,11 @@
 #     books as the Linux build of the same source (LDIF, vCard with its cards, one book
 #     per class), the same workbook of contacts without e-mail and the same class sheets;
 #     namesakes that differ only in case get a card each;
+#   - the keyring's tests against Wine's Credential Manager (store, read back, replace,
+#     forget);
 #   - onde2carnet.exe keeps a Radicale book on the loopback in step (first send, unchanged
-#     re-run) with the same counts as the Linux build;
+#     re-run, and a send with the password from the keyring) with the same counts as the
+#     Linux build;
 #   - the installer runs silently; the installed window converts an example through its
 #     own buttons (xdotool under Xvfb) and keeps its settings in the user's AppData; a
 #     portable copy keeps them beside itself; the uninstaller removes everything.
@@ -151,6 +154,11 @@ done
 # The workbook's tests again on a French Windows.
 suite "books-fr_FR" "$sortie/tests/test_books.exe" LOCPATH="$locales" LC_ALL=fr_FR.UTF-8
 console=1 suite windows "$sortie/tests/test_windows.exe"
+# Windows always has its Credential Manager: no keyring-less run here. Wine's keeps its
+# credentials in the registry, not in the user's folder, which holds no file to search:
+# envoi_radicale.py searches the whole prefix for the password instead.
+suite trousseau "$sortie/tests/test_trousseau.exe" \
+  GTEST_FILTER='-SansTrousseau.*:TrousseauCles.AucunFichierNeContientLeMotDePasse'
 # The tests of code pages run in the system's: Cyrillic, then Japanese.
 for cas in ru_RU:1251 ja_JP:932; do
   suite "platform-$cas" "$sortie/tests/test_platform.exe" LOCPATH="$locales" LC_ALL="${cas%%:*}.UTF-8"
@@ -303,11 +311,19 @@ else
 fi
 
 # --- the online book: a Radicale on the loopback kept in step, as the Linux program does
-if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" "$wine" "$portable/onde2carnet.exe" \
-  "$onde2carnet_linux" "$exemples/eleves_repartis.csv" >"$verif/carnet-en-ligne.txt" 2>&1; then
+envoi=("$wine" "$portable/onde2carnet.exe" "$onde2carnet_linux" "$exemples/eleves_repartis.csv")
+if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" envoi "${envoi[@]}" \
+  >"$verif/carnet-en-ligne.txt" 2>&1; then
   ok "carnet en ligne : premier envoi et envoi inchangé à un Radicale, comme sous Linux"
 else
   ko "carnet en ligne : envoi à un Radicale (voir $verif/carnet-en-ligne.txt)"
+fi
+# The password that a user saved once, from the Credential Manager.
+if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" trousseau "${envoi[@]}" \
+  "$sortie/tests/memoriser_mot_de_passe.exe" >"$verif/carnet-en-ligne-trousseau.txt" 2>&1; then
+  ok "carnet en ligne : mot de passe du gestionnaire d'identification, mêmes comptes que sous Linux, jamais en clair"
+else
+  ko "carnet en ligne : mot de passe du gestionnaire d'identification (voir $verif/carnet-en-ligne-trousseau.txt)"
 fi
 
 # --- the installer, silent
