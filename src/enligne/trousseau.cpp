@@ -1,10 +1,13 @@
 #include "enligne/trousseau.h"
 
 #include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <utility>
 
 namespace onde {
 
@@ -67,57 +70,96 @@ template <typename Job> struct JobTenu {
 
 const QString pasDeReponse = QStringLiteral("Le trousseau du système n'a pas répondu à temps.");
 
+// What a call to the keyring gave: the password read, or why it failed.
+struct Reponse {
+    std::optional<QString> motDePasse;
+    QString erreur;
+};
+
+// Every call goes to one thread of the keyring's own, with an event loop that never stops:
+// QtKeychain hands the end of each job to one object of its own, made on the thread of
+// the first call and never moved, so that a call from another thread, or once that thread
+// is gone, would wait for an answer that never comes. The thread lives as long as the
+// program, idle between calls.
+QObject* FilDuTrousseau() {
+    static QObject* const ici = [] {
+        auto* fil = new QThread;
+        fil->setObjectName(QStringLiteral("Trousseau"));
+        auto* objet = new QObject;
+        objet->moveToThread(fil);
+        fil->start();
+        return objet;
+    }();
+    return ici;
+}
+
+template <typename Appel> Reponse SurLeFilDuTrousseau(Appel appel) {
+    QObject* const ici = FilDuTrousseau();
+    Reponse reponse;
+    if (QThread::currentThread() == ici->thread())
+        reponse = appel();
+    else
+        QMetaObject::invokeMethod(
+            ici, [&] { reponse = appel(); }, Qt::BlockingQueuedConnection);
+    derniereErreur = reponse.erreur;
+    return reponse;
+}
+
+Reponse Lire(const QString& cle) {
+    JobTenu tenu(new QKeychain::ReadPasswordJob(service));
+    tenu.job->setInsecureFallback(false);
+    tenu.job->setKey(cle);
+    tenu.fini = Attendre(tenu.job);
+    if (!tenu.fini)
+        return {std::nullopt, pasDeReponse};
+    if (tenu.job->error() == QKeychain::EntryNotFound)
+        return {};
+    if (tenu.job->error() != QKeychain::NoError)
+        return {std::nullopt, Message(*tenu.job)};
+    return {tenu.job->textData(), {}};
+}
+
+Reponse Ecrire(const QString& cle, const QString& motDePasse) {
+    JobTenu tenu(new QKeychain::WritePasswordJob(service));
+    tenu.job->setInsecureFallback(false);
+    tenu.job->setKey(cle);
+    tenu.job->setTextData(motDePasse);
+    tenu.fini = Attendre(tenu.job);
+    if (!tenu.fini)
+        return {std::nullopt, pasDeReponse};
+    if (tenu.job->error() != QKeychain::NoError)
+        return {std::nullopt, Message(*tenu.job)};
+    return {};
+}
+
+Reponse Effacer(const QString& cle) {
+    JobTenu tenu(new QKeychain::DeletePasswordJob(service));
+    tenu.job->setInsecureFallback(false);
+    tenu.job->setKey(cle);
+    tenu.fini = Attendre(tenu.job);
+    if (!tenu.fini)
+        return {std::nullopt, pasDeReponse};
+    if (tenu.job->error() != QKeychain::NoError && tenu.job->error() != QKeychain::EntryNotFound)
+        return {std::nullopt, Message(*tenu.job)};
+    return {};
+}
+
 } // namespace
 
 std::optional<QString> LireMotDePasse(const QString& url, const QString& utilisateur) {
-    derniereErreur.clear();
-    JobTenu tenu(new QKeychain::ReadPasswordJob(service));
-    tenu.job->setInsecureFallback(false);
-    tenu.job->setKey(Cle(url, utilisateur));
-    tenu.fini = Attendre(tenu.job);
-    if (!tenu.fini) {
-        derniereErreur = pasDeReponse;
-        return std::nullopt;
-    }
-    if (tenu.job->error() == QKeychain::EntryNotFound)
-        return std::nullopt;
-    if (tenu.job->error() != QKeychain::NoError) {
-        derniereErreur = Message(*tenu.job);
-        return std::nullopt;
-    }
-    return tenu.job->textData();
+    const QString cle = Cle(url, utilisateur);
+    return SurLeFilDuTrousseau([&] { return Lire(cle); }).motDePasse;
 }
 
 bool MemoriserMotDePasse(const QString& url, const QString& utilisateur,
                          const QString& motDePasse) {
-    derniereErreur.clear();
-    JobTenu tenu(new QKeychain::WritePasswordJob(service));
-    tenu.job->setInsecureFallback(false);
-    tenu.job->setKey(Cle(url, utilisateur));
-    tenu.job->setTextData(motDePasse);
-    tenu.fini = Attendre(tenu.job);
-    if (!tenu.fini) {
-        derniereErreur = pasDeReponse;
-        return false;
-    }
-    if (tenu.job->error() != QKeychain::NoError) {
-        derniereErreur = Message(*tenu.job);
-        return false;
-    }
-    return true;
+    const QString cle = Cle(url, utilisateur);
+    return SurLeFilDuTrousseau([&] { return Ecrire(cle, motDePasse); }).erreur.isEmpty();
 }
 
 void OublierMotDePasse(const QString& url, const QString& utilisateur) {
-    derniereErreur.clear();
-    JobTenu tenu(new QKeychain::DeletePasswordJob(service));
-    tenu.job->setInsecureFallback(false);
-    tenu.job->setKey(Cle(url, utilisateur));
-    tenu.fini = Attendre(tenu.job);
-    if (!tenu.fini)
-        derniereErreur = pasDeReponse;
-    else if (tenu.job->error() != QKeychain::NoError &&
-             tenu.job->error() != QKeychain::EntryNotFound)
-        derniereErreur = Message(*tenu.job);
+    const QString cle = Cle(url, utilisateur);
+    SurLeFilDuTrousseau([&] { return Effacer(cle); });
 }
 
 QString ErreurTrousseau() {

@@ -1,5 +1,7 @@
-// The keyring against a real Secret Service: gnome-keyring-daemon in a private D-Bus
-// session with a private HOME, started by trousseau_prive.sh. Never the user's keyring.
+// The keyring against a real one: on Linux a Secret Service, gnome-keyring-daemon in a
+// private D-Bus session with a private HOME, started by trousseau_prive.sh; under Wine, its
+// Credential Manager in the checks' own prefix (packaging/windows/verifier.sh). Never the
+// user's keyring.
 #include "enligne/trousseau.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace onde;
 
@@ -100,6 +104,29 @@ TEST(TrousseauCles, AucunFichierNeContientLeMotDePasse) {
     EXPECT_GT(fichiers, 0) << "le trousseau privé n'a rien écrit dans "
                            << QDir::homePath().toStdString();
     OublierMotDePasse(adresse, QStringLiteral("secretariat"));
+}
+
+// The window asks the keyring from its works' threads, a new one each time, while the
+// command line asks from its main thread: every call is answered, whichever thread made
+// the one before.
+TEST(TrousseauCles, DUnFilALAutre) {
+    const auto surUnFil = [](auto&& appel) {
+        std::thread fil(appel);
+        fil.join();
+    };
+    bool memorise = false;
+    std::optional<QString> lu;
+    surUnFil([&] {
+        memorise =
+            MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("d'un fil"));
+    });
+    ASSERT_TRUE(memorise) << ErreurTrousseau().toStdString();
+    surUnFil([&] { lu = LireMotDePasse(adresse, QStringLiteral("secretariat")); });
+    EXPECT_EQ(lu, QStringLiteral("d'un fil"));
+    EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("secretariat")), QStringLiteral("d'un fil"));
+    surUnFil([&] { OublierMotDePasse(adresse, QStringLiteral("secretariat")); });
+    EXPECT_FALSE(LireMotDePasse(adresse, QStringLiteral("secretariat")).has_value());
+    EXPECT_TRUE(ErreurTrousseau().isEmpty()) << ErreurTrousseau().toStdString();
 }
 
 // Run with no session bus at all: a clear French answer, no crash, no wait.
