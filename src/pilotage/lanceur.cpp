@@ -40,6 +40,8 @@ Lanceur::Lanceur(QObject* parent) : QObject(parent) {
     // for the owner's own queued connections to the results
     qRegisterMetaType<onde::ResultatRun>();
     qRegisterMetaType<onde::ResultatFichier>();
+    // the progress's arguments, by the name the posted call gives them
+    qRegisterMetaType<qsizetype>("qsizetype");
 }
 
 Lanceur::~Lanceur() {
@@ -65,11 +67,12 @@ bool Lanceur::demarrer(TravailEfface travail) {
     try {
         m_fil = std::thread([this, annulation, travail = std::move(travail)] {
             // Posted, never awaited: this object outlives the thread (its destructor joins
-            // it), and what is still queued when it goes is dropped with it.
+            // it), and what is still queued when it goes is dropped with it. The numbers
+            // travel as the call's arguments, which Qt copies under its own lock: nothing
+            // of this thread's is read on the other before the thread ends.
             const AvancementTravail avancer = [this](qsizetype fait, qsizetype total) {
-                QMetaObject::invokeMethod(
-                    this, [this, fait, total] { emit avancement(fait, total); },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, "montrerAvancement", Qt::QueuedConnection,
+                                          Q_ARG(qsizetype, fait), Q_ARG(qsizetype, total));
             };
             std::function<void()> suite;
             std::optional<QString> echoue;
@@ -102,6 +105,10 @@ bool Lanceur::demarrer(TravailEfface travail) {
     m_annulation = std::move(annulation);
     m_occupe = true;
     return true;
+}
+
+void Lanceur::montrerAvancement(qsizetype fait, qsizetype total) {
+    emit avancement(fait, total);
 }
 
 void Lanceur::finir() {

@@ -98,6 +98,10 @@ signals:
     // After every work, its outcome delivered: occupe() is false again.
     void termine();
 
+private slots:
+    // A work's progress, on this object's thread.
+    void montrerAvancement(qsizetype fait, qsizetype total);
+
 private:
     // The work returns what is to be done on this object's thread with its value.
     using TravailEfface =

@@ -3,7 +3,6 @@
 #include "dialogues.h"
 #include "pilotage/choix.h"
 #include "pilotage/lanceur.h"
-#include "platform/texte.h"
 #include "ui_carnet_en_ligne.h"
 
 #include <QCloseEvent>
