@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cstdio>
 #include <iostream>
@@ -513,12 +512,6 @@ QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
     return LireMotDePasseTerminal(QStringLiteral("Mot de passe de %1 sur %2 : ")
                                       .arg(demande.utilisateur, demande.envoi.host()),
                                   erreurs);
-}
-
-QString TexteEnvoi(qsizetype fait, qsizetype total) {
-    const QLocale francais(QLocale::French);
-    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
-        .arg(francais.toString(fait), francais.toString(total));
 }
 
 // Keeps the online book in step with the extraction's contacts, or shows what it would do.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 
 namespace onde {
@@ -225,6 +226,12 @@ std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carn
     plan = FairePlan(CartesDuCarnet(contacts, fiche, VersionDuCarnet(carnet)), serveur,
                      extractionEntiere);
     return std::nullopt;
+}
+
+QString TexteEnvoi(qsizetype fait, qsizetype total) {
+    const QLocale francais(QLocale::French);
+    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
+        .arg(francais.toString(fait), francais.toString(total));
 }
 
 QString TexteBilan(const Bilan& b) {

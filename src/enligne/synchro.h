@@ -99,7 +99,8 @@ std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carn
 // What a send stopped between its requests says.
 QString MessageEnvoiInterrompu();
 
-// The texts of the command line.
+// The texts of both front ends: the send's progress, its counts, the preview.
+QString TexteEnvoi(qsizetype fait, qsizetype total);
 QString TexteBilan(const Bilan& bilan);
 QString TexteApercu(const Plan& plan);
 

@@ -107,9 +107,12 @@ QUrl AdresseSaisie(const QString& saisie) {
 ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte, const Annulation& annulation) {
     ConnexionEnLigne c;
     c.motDePasse = MotDePasse(compte, c.trousseau);
-    ClientDav client(compte.utilisateur, c.motDePasse);
-    client.AbandonnerSi([&annulation] { return annulation.demandee(); });
-    c.carnets = DecouvrirCarnets(client, compte.adresse);
+    {
+        // the connection is over before the keyring is asked again
+        ClientDav client(compte.utilisateur, c.motDePasse);
+        client.AbandonnerSi([&annulation] { return annulation.demandee(); });
+        c.carnets = DecouvrirCarnets(client, compte.adresse);
+    }
     if (c.carnets.erreur.isEmpty())
         Retenir(compte, c.trousseau);
     return c;

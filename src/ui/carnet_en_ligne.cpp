@@ -7,20 +7,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPushButton>
 
 using namespace onde;
-
-namespace {
-
-QString TexteEnvoi(qsizetype fait, qsizetype total) {
-    const QLocale francais(QLocale::French);
-    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
-        .arg(francais.toString(fait), francais.toString(total));
-}
-
-} // namespace
 
 DialogueEnLigne::DialogueEnLigne(Choix& choix, Lanceur& lanceur, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::DialogueEnLigne>()), m_choix(choix),

@@ -234,10 +234,9 @@ def verifier_outils(programme=None):
 
 # ---------------------------------------------------------------- the cases, on each server
 
-class Commun:
-    """The cases every server must pass, with the command line or the window as the client
-    (`programme`). Each test has a fresh empty book on the class's server; the server is
-    started once per class."""
+class UnServeurParClasse:
+    """The class's server (`Serveur`), started once; for each test a fresh empty book on
+    it, a private folder, and the client (`programme`): the command line or the window."""
 
     Serveur = None
     programme = staticmethod(onde2carnet)
@@ -258,20 +257,14 @@ class Commun:
         self.carnet = self.serveur.nouveau_carnet()
         self.exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
 
-    def envoyer(self, extraction, url=None, *options):
-        return self.programme(*options, f"--envoyer={url or self.carnet}",
-                           f"--utilisateur={serveurs.UTILISATEUR}", extraction,
-                           mot_de_passe=self.mot_de_passe())
-
-    def mot_de_passe(self):
-        return self.serveur.mot_de_passe if self.serveur.auth else None
-
-    def mandataire(self, **options):
-        m = serveurs.Mandataire(self.serveur.racine, contexte_tls=self.serveur.contexte_tls,
-                                **options)
-        m.__enter__()
-        self.addCleanup(m.arreter)
-        return m
+    def verifier_reprise(self, r, reference, faits):
+        """The send after an interrupted one finishes the work, with no card twice."""
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference) - faits, 0, 0, faits, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        uids = collections.Counter(c.uid.value for _, c in cartes.values())
+        self.assertEqual([u for u, n in uids.items() if n > 1], [], "cartes en double")
+        self.verifier_carnet(reference, cartes)
 
     def verifier_carnet(self, reference, cartes):
         """The program's cards are exactly the reference's persons, each as the book says,
@@ -287,6 +280,26 @@ class Commun:
         attendus = collections.Counter(reference.values())
         self.assertEqual(resumes - attendus, collections.Counter(), "cartes en trop ou fausses")
         self.assertEqual(attendus - resumes, collections.Counter(), "cartes manquantes")
+
+
+class Commun(UnServeurParClasse):
+    """The cases every server must pass, with the command line or the window as the
+    client."""
+
+    def envoyer(self, extraction, url=None, *options):
+        return self.programme(*options, f"--envoyer={url or self.carnet}",
+                           f"--utilisateur={serveurs.UTILISATEUR}", extraction,
+                           mot_de_passe=self.mot_de_passe())
+
+    def mot_de_passe(self):
+        return self.serveur.mot_de_passe if self.serveur.auth else None
+
+    def mandataire(self, **options):
+        m = serveurs.Mandataire(self.serveur.racine, contexte_tls=self.serveur.contexte_tls,
+                                **options)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        return m
 
     # ---- first send, unchanged re-run
 
@@ -400,13 +413,7 @@ class Commun:
         self.assertEqual(faits, len(deposees), r)
         self.assertLessEqual(faits, coupure, r)
 
-        r = self.envoyer(self.exemple)
-        self.assertEqual(r.code, 0, r)
-        self.assertEqual(r.comptes(), (len(reference) - faits, 0, 0, faits, 0), r)
-        cartes = cartes_du_serveur(self.serveur, self.carnet)
-        uids = collections.Counter(c.uid.value for _, c in cartes.values())
-        self.assertEqual([u for u, n in uids.items() if n > 1], [], "cartes en double")
-        self.verifier_carnet(reference, cartes)
+        self.verifier_reprise(self.envoyer(self.exemple), reference, faits)
 
     # ---- the removal guard
 
@@ -658,25 +665,12 @@ class DecouverteFenetre(Decouverte):
                          len(reference))
 
 
-class FenetreSeule(unittest.TestCase):
+class FenetreSeule(UnServeurParClasse, unittest.TestCase):
     """The window's own ways: a send stopped by Échap or by closing the dialog, the account
     kept in the settings without its password, plain http:// refused."""
 
-    @classmethod
-    def setUpClass(cls):
-        verifier_outils(fenetre)
-        cls.serveur = serveurs.Radicale()
-        cls.serveur.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.serveur.arreter()
-
-    def setUp(self):
-        self.carnet = self.serveur.nouveau_carnet()
-        self.exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
-        self.dossier = tempfile.mkdtemp(prefix="onde-enligne-")
-        self.addCleanup(shutil.rmtree, self.dossier, True)
+    Serveur = serveurs.Radicale
+    programme = staticmethod(fenetre)
 
     def envoyer(self, *args, url=None):
         return fenetre(f"--envoyer={url or self.carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
@@ -693,15 +687,8 @@ class FenetreSeule(unittest.TestCase):
         return m
 
     def reprise(self, faits):
-        """The next send finishes the work, with no card twice."""
         reference = cartes_de_reference(self.exemple, os.path.join(self.dossier, "reference"))
-        r = self.envoyer()
-        self.assertEqual(r.code, 0, r)
-        self.assertEqual(r.comptes(), (len(reference) - faits, 0, 0, faits, 0), r)
-        cartes = cartes_du_serveur(self.serveur, self.carnet)
-        uids = collections.Counter(c.uid.value for _, c in cartes.values())
-        self.assertEqual([u for u, n in uids.items() if n > 1], [], "cartes en double")
-        self.assertEqual(len(cartes_du_programme(cartes)), len(reference))
+        self.verifier_reprise(self.envoyer(), reference, faits)
 
     def test_envoi_arrete_par_echap_puis_repris(self):
         m = self.lent()
