@@ -3,6 +3,7 @@
 
     envoi_radicale.py envoi WINE ONDE2CARNET_EXE ONDE2CARNET_LINUX EXTRACTION
     envoi_radicale.py trousseau WINE ONDE2CARNET_EXE ONDE2CARNET_LINUX EXTRACTION MEMORISER_EXE
+    envoi_radicale.py fenetre WINE FENETRE_EXE ONDE2CARNET_LINUX EXTRACTION
 
 A Radicale of the tests' harness on the loopback. envoi: the Windows program makes the
 first send and an unchanged re-run; each prints the same counts line as the Linux program
@@ -10,7 +11,10 @@ does on a book of its own. trousseau: the password from the keyring, Wine's Cred
 Manager, as a user who saved it once: put there by MEMORISER_EXE (the programs' own keyring
 library, under the key the program reads), no ONDE_MOT_DE_PASSE, stdin no console; the
 first send prints the Linux first send's counts, and the password is nowhere in clear in
-the Wine prefix (WINEPREFIX). Exit 0 when all agree; what differs is printed.
+the Wine prefix (WINEPREFIX). fenetre: the window, driven through its controls
+(tests/ui/fenetre_enligne.cpp, on Windows' own platform: DISPLAY is an X server), makes the
+first send and an unchanged re-run with the Linux program's counts. Exit 0 when all agree;
+what differs is printed.
 """
 
 import os
@@ -132,12 +136,44 @@ def mot_de_passe_du_trousseau(wine, exe, linux, extraction, fenetres, memoriser)
     return echecs
 
 
+def fenetre(wine, exe, linux, extraction, fenetres, reglages):
+    """The window keeps its own book in step as the Linux program keeps another. Its
+    keyring (« Mémoriser le mot de passe ») is left out: under Wine 8.0, a window that
+    memorises or forgets a password sometimes ends with a page fault inside the heap
+    allocator of Wine's ntdll, cause not found yet (packaging/windows/README.md); the
+    command line's keyring is checked by `trousseau`."""
+    echecs = 0
+
+    def client(carnet, mot_de_passe, *options):
+        return bilan([wine, exe, *options, f"--reglages={reglages}"], carnet, mot_de_passe,
+                     fenetres)
+
+    with serveurs.Radicale() as radicale:
+        mdp = radicale.mot_de_passe
+        carnet_fenetre = radicale.nouveau_carnet("fenetre")
+        carnet_linux = radicale.nouveau_carnet("linux")
+        for tour in ("premier envoi", "envoi inchangé"):
+            attendu = bilan([linux], carnet_linux, mdp, extraction)
+            obtenu = client(carnet_fenetre, mdp)
+            if attendu[0] != 0 or obtenu[:2] != attendu[:2]:
+                echecs += 1
+                print(f"fenêtre, {tour} : Windows {obtenu[:2]} {obtenu[2]!r}, Linux {attendu[:2]}")
+            else:
+                print(f"fenêtre, {tour} : {obtenu[1][0]}")
+    return echecs
+
+
 def main():
     groupe, wine, exe, linux, extraction = sys.argv[1:6]
     fenetres = subprocess.run([wine, "winepath", "-w", extraction], capture_output=True,
                               timeout=120).stdout.decode().strip()
     if groupe == "envoi":
         echecs = envoi(wine, exe, linux, extraction, fenetres)
+    elif groupe == "fenetre":
+        reglages = sys.argv[6]
+        echecs = fenetre(wine, exe, linux, extraction, fenetres,
+                         subprocess.run([wine, "winepath", "-w", reglages], capture_output=True,
+                                        timeout=120).stdout.decode().strip())
     else:
         echecs = mot_de_passe_du_trousseau(wine, exe, linux, extraction, fenetres, sys.argv[6])
     return 1 if echecs else 0

@@ -10,7 +10,7 @@
 #     forget);
 #   - onde2carnet.exe keeps a Radicale book on the loopback in step (first send, unchanged
 #     re-run, and a send with the password from the keyring) with the same counts as the
-#     Linux build;
+#     Linux build, and so does the window driven through its controls;
 #   - the installer runs silently; the installed window converts an example through its
 #     own buttons (xdotool under Xvfb) and keeps its settings in the user's AppData; a
 #     portable copy keeps them beside itself; the uninstaller removes everything.
@@ -324,6 +324,16 @@ if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" trousseau "${envoi[@]}"
   ok "carnet en ligne : mot de passe du gestionnaire d'identification, mêmes comptes que sous Linux, jamais en clair"
 else
   ko "carnet en ligne : mot de passe du gestionnaire d'identification (voir $verif/carnet-en-ligne-trousseau.txt)"
+fi
+
+# The window as the client, through its own controls.
+rm -f "$verif/fenetre-enligne.ini"
+if timeout 900 /usr/bin/python3 "$ici/envoi_radicale.py" fenetre "$wine" \
+  "$sortie/tests/fenetre_enligne.exe" "$onde2carnet_linux" "$exemples/eleves_repartis.csv" \
+  "$verif/fenetre-enligne.ini" >"$verif/carnet-en-ligne-fenetre.txt" 2>&1; then
+  ok "carnet en ligne depuis la fenêtre : premier envoi et envoi inchangé, comme sous Linux"
+else
+  ko "carnet en ligne depuis la fenêtre (voir $verif/carnet-en-ligne-fenetre.txt)"
 fi
 
 # --- the installer, silent
