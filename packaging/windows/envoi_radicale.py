@@ -13,8 +13,10 @@ library, under the key the program reads), no ONDE_MOT_DE_PASSE, stdin no consol
 first send prints the Linux first send's counts, and the password is nowhere in clear in
 the Wine prefix (WINEPREFIX). fenetre: the window, driven through its controls
 (tests/ui/fenetre_enligne.cpp, on Windows' own platform: DISPLAY is an X server), makes the
-first send and an unchanged re-run with the Linux program's counts. Exit 0 when all agree;
-what differs is printed.
+first send and an unchanged re-run with the Linux program's counts. Its keyring is left out:
+under Wine 8.0 a window that memorises or forgets a password sometimes ends with a page
+fault inside the heap allocator of Wine's ntdll, cause not found yet
+(packaging/windows/README.md). Exit 0 when all agree; what differs is printed.
 """
 
 import os
@@ -76,19 +78,21 @@ def en_clair(prefixe, mot_de_passe):
     return trouves
 
 
-def envoi(wine, exe, linux, extraction, fenetres):
+def envoi(commande, linux, extraction, fenetres, qui=""):
+    """The Windows client `commande` keeps its own book in step as the Linux program keeps
+    another: the same counts lines, first send and unchanged re-run."""
     echecs = 0
     with serveurs.Radicale() as radicale:
         carnet_windows = radicale.nouveau_carnet("windows")
         carnet_linux = radicale.nouveau_carnet("linux")
         for tour in ("premier envoi", "envoi inchangé"):
             attendu = bilan([linux], carnet_linux, radicale.mot_de_passe, extraction)
-            obtenu = bilan([wine, exe], carnet_windows, radicale.mot_de_passe, fenetres)
+            obtenu = bilan(commande, carnet_windows, radicale.mot_de_passe, fenetres)
             if attendu[0] != 0 or obtenu[:2] != attendu[:2]:
                 echecs += 1
-                print(f"{tour} : Windows {obtenu[:2]} {obtenu[2]!r}, Linux {attendu[:2]}")
+                print(f"{qui}{tour} : Windows {obtenu[:2]} {obtenu[2]!r}, Linux {attendu[:2]}")
             else:
-                print(f"{tour} : {obtenu[1][0]}")
+                print(f"{qui}{tour} : {obtenu[1][0]}")
     return echecs
 
 
@@ -136,44 +140,17 @@ def mot_de_passe_du_trousseau(wine, exe, linux, extraction, fenetres, memoriser)
     return echecs
 
 
-def fenetre(wine, exe, linux, extraction, fenetres, reglages):
-    """The window keeps its own book in step as the Linux program keeps another. Its
-    keyring (« Mémoriser le mot de passe ») is left out: under Wine 8.0, a window that
-    memorises or forgets a password sometimes ends with a page fault inside the heap
-    allocator of Wine's ntdll, cause not found yet (packaging/windows/README.md); the
-    command line's keyring is checked by `trousseau`."""
-    echecs = 0
-
-    def client(carnet, mot_de_passe, *options):
-        return bilan([wine, exe, *options, f"--reglages={reglages}"], carnet, mot_de_passe,
-                     fenetres)
-
-    with serveurs.Radicale() as radicale:
-        mdp = radicale.mot_de_passe
-        carnet_fenetre = radicale.nouveau_carnet("fenetre")
-        carnet_linux = radicale.nouveau_carnet("linux")
-        for tour in ("premier envoi", "envoi inchangé"):
-            attendu = bilan([linux], carnet_linux, mdp, extraction)
-            obtenu = client(carnet_fenetre, mdp)
-            if attendu[0] != 0 or obtenu[:2] != attendu[:2]:
-                echecs += 1
-                print(f"fenêtre, {tour} : Windows {obtenu[:2]} {obtenu[2]!r}, Linux {attendu[:2]}")
-            else:
-                print(f"fenêtre, {tour} : {obtenu[1][0]}")
-    return echecs
-
-
 def main():
     groupe, wine, exe, linux, extraction = sys.argv[1:6]
     fenetres = subprocess.run([wine, "winepath", "-w", extraction], capture_output=True,
                               timeout=120).stdout.decode().strip()
     if groupe == "envoi":
-        echecs = envoi(wine, exe, linux, extraction, fenetres)
+        echecs = envoi([wine, exe], linux, extraction, fenetres)
     elif groupe == "fenetre":
-        reglages = sys.argv[6]
-        echecs = fenetre(wine, exe, linux, extraction, fenetres,
-                         subprocess.run([wine, "winepath", "-w", reglages], capture_output=True,
-                                        timeout=120).stdout.decode().strip())
+        reglages = subprocess.run([wine, "winepath", "-w", sys.argv[6]], capture_output=True,
+                                  timeout=120).stdout.decode().strip()
+        echecs = envoi([wine, exe, f"--reglages={reglages}"], linux, extraction, fenetres,
+                       "fenêtre, ")
     else:
         echecs = mot_de_passe_du_trousseau(wine, exe, linux, extraction, fenetres, sys.argv[6])
     return 1 if echecs else 0
