@@ -9,9 +9,7 @@
 #include "enligne/carte_en_ligne.h"
 #include "enligne/client_dav.h"
 #include "enligne/synchro.h"
-#ifdef ONDE_TROUSSEAU
 #include "enligne/trousseau.h"
-#endif
 #include "fiches/fiches_classes.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
@@ -505,10 +503,8 @@ QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
         return qEnvironmentVariable("ONDE_MOT_DE_PASSE");
     if (demande.utilisateur.isEmpty())
         return QString();
-#ifdef ONDE_TROUSSEAU
     if (std::optional<QString> mot = LireMotDePasse(demande.envoi.toString(), demande.utilisateur))
         return *mot;
-#endif
     return LireMotDePasseTerminal(QStringLiteral("Mot de passe de %1 sur %2 : ")
                                       .arg(demande.utilisateur, demande.envoi.host()),
                                   erreurs);

@@ -3,11 +3,8 @@
 #include "conversion/conversion.h"
 #include "conversion/extraction_lue.h"
 #include "conversion/messages.h"
-#include "platform/erreur.h"
-
-#ifdef ONDE_TROUSSEAU
 #include "enligne/trousseau.h"
-#endif
+#include "platform/erreur.h"
 
 #include <QLocale>
 #include <QSet>
@@ -17,13 +14,6 @@
 namespace onde {
 
 namespace {
-
-#ifndef ONDE_TROUSSEAU
-QString SansTrousseau() {
-    return QStringLiteral("Ce programme n'a pas accès au trousseau du système : le mot de "
-                          "passe n'est pas mémorisé.");
-}
-#endif
 
 // The keyring's key: the address as the command line names it, so that both find the
 // same password.
@@ -36,13 +26,9 @@ QString Cle(const CompteEnLigne& compte) {
 QString MotDePasse(const CompteEnLigne& compte, QString& trousseau) {
     if (!compte.motDePasse.isEmpty() || !compte.memoriser || compte.utilisateur.isEmpty())
         return compte.motDePasse;
-#ifdef ONDE_TROUSSEAU
     if (const std::optional<QString> mot = LireMotDePasse(Cle(compte), compte.utilisateur))
         return *mot;
     trousseau = ErreurTrousseau();
-#else
-    trousseau = SansTrousseau();
-#endif
     return QString();
 }
 
@@ -50,7 +36,6 @@ QString MotDePasse(const CompteEnLigne& compte, QString& trousseau) {
 void Retenir(const CompteEnLigne& compte, QString& trousseau) {
     if (compte.utilisateur.isEmpty() || (compte.memoriser && compte.motDePasse.isEmpty()))
         return;
-#ifdef ONDE_TROUSSEAU
     if (compte.memoriser) {
         if (!MemoriserMotDePasse(Cle(compte), compte.utilisateur, compte.motDePasse))
             trousseau = ErreurTrousseau();
@@ -58,10 +43,6 @@ void Retenir(const CompteEnLigne& compte, QString& trousseau) {
         OublierMotDePasse(Cle(compte), compte.utilisateur);
         trousseau = ErreurTrousseau();
     }
-#else
-    if (compte.memoriser)
-        trousseau = SansTrousseau();
-#endif
 }
 
 // A name as an address piece: lower-case letters and digits, accents dropped, the rest as
@@ -123,7 +104,8 @@ QUrl AdresseNouveauCarnet(const QUrl& domicile, const QString& nom,
     QSet<QString> pris;
     for (const CarnetTrouve& carnet : existants)
         pris.insert(carnet.url.path(QUrl::FullyDecoded));
-    const QString base = FormeSimple(nom).isEmpty() ? QStringLiteral("carnet") : FormeSimple(nom);
+    const QString simple = FormeSimple(nom);
+    const QString base = simple.isEmpty() ? QStringLiteral("carnet") : simple;
     QString piece = base;
     QUrl adresse = domicile.resolved(QUrl(piece + u'/'));
     for (int n = 2; pris.contains(adresse.path(QUrl::FullyDecoded)); ++n) {

@@ -353,8 +353,8 @@ void DialogueEnLigne::BilanRecu(const Bilan& bilan) {
     m_apercu.reset();
     ui->LblApercu->clear();
     m_bilan = bilan;
-    m_texteBilan = TexteBilan(bilan);
-    ui->LblEtat->setText(m_texteBilan);
+    const QString comptes = TexteBilan(bilan);
+    ui->LblEtat->setText(comptes);
     QStringList details;
     // stopped when asked: said, not as a failure
     const bool arrete =
@@ -369,6 +369,6 @@ void DialogueEnLigne::BilanRecu(const Bilan& bilan) {
                        .arg(bilan.enConflit.join(QStringLiteral("\n  ")));
     ui->TxtNoms->setPlainText(details.join(QStringLiteral("\n\n")));
     if (!bilan.erreur.isEmpty() && !arrete)
-        Erreur(m_texteBilan + QStringLiteral("\n\n") + bilan.erreur +
+        Erreur(comptes + QStringLiteral("\n\n") + bilan.erreur +
                QStringLiteral("\n\nUn nouvel envoi terminera le travail, sans doublon."));
 }

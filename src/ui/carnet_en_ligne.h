@@ -32,8 +32,6 @@ public:
     DialogueEnLigne(onde::Choix& choix, onde::Lanceur& lanceur, QWidget* parent);
     ~DialogueEnLigne() override;
 
-    // The last send's counts, as the command line prints them; empty before any send.
-    const QString& bilan() const { return m_texteBilan; }
     // The last send's outcome, nothing before any send.
     const std::optional<onde::Bilan>& dernierBilan() const { return m_bilan; }
     // A step of the dialog's is at work.
@@ -78,7 +76,6 @@ private:
     std::vector<onde::CarnetTrouve> m_carnets;
     QUrl m_domicile;
     std::optional<onde::ApercuEnLigne> m_apercu;
-    QString m_texteBilan;
     std::optional<onde::Bilan> m_bilan;
     bool m_fermerApres = false;
     // the user asked the step at work to stop: its end is no failure to tell

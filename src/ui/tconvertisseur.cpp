@@ -788,8 +788,9 @@ void TConvertisseur::BtnEnLigneClick() {
     auto* dialogue = new DialogueEnLigne(m_choix, m_lanceur, this);
     connect(dialogue, &QDialog::finished, this, [this, dialogue] {
         // what was sent, until the next action
-        if (!dialogue->bilan().isEmpty())
-            AnnoncerDansLaBarre(dialogue->bilan());
+        // the counts, as the command line prints them
+        if (const std::optional<onde::Bilan>& envoi = dialogue->dernierBilan())
+            AnnoncerDansLaBarre(TexteBilan(*envoi));
         dialogue->deleteLater();
     });
     dialogue->open();
