@@ -53,6 +53,7 @@ struct CasAnnulation {
     bool liste;
     int fils;
     Quand quand;
+    bool premierRun = false; // nothing in the folder yet: no book, no cards, no VCards
 };
 
 void PrintTo(const CasAnnulation& cas, std::ostream* flux) {
@@ -127,7 +128,7 @@ protected:
 TEST_P(Annulee, RienNEstPublieEtToutEstCommeAvant) {
     const CasAnnulation& cas = GetParam();
     p.copie = false;
-    const auto fait = Preparer();
+    const auto fait = cas.premierRun ? std::map<QString, QByteArray>{} : Preparer();
     p.copie = cas.copie;
     const auto avant = Arbre(racine.path());
 
@@ -175,6 +176,8 @@ TEST_P(Annulee, RienNEstPublieEtToutEstCommeAvant) {
     for (const auto& [nom, octets] : avant)
         if (!apres.count(nom))
             ADD_FAILURE() << nom.toStdString() << " a disparu";
+    if (cas.premierRun)
+        return;
 
     // The same run, with a stop that nobody asks for, writes what a run that cannot be
     // stopped wrote.
@@ -199,6 +202,7 @@ const CasAnnulation CasDAnnulation[] = {
     {"VCard_Avant", ".vcf", false, false, false, false, 1, Quand::Avant},
     {"VCard_Milieu", ".vcf", false, false, false, false, 1, Quand::Milieu},
     {"VCard_Fin", ".vcf", false, false, false, false, 1, Quand::Fin},
+    {"VCardPremierRun_Milieu", ".vcf", false, false, false, false, 1, Quand::Milieu, true},
     // a book per class
     {"ParClasse_Milieu", ".ldif", true, false, false, true, 2, Quand::Milieu},
     {"ParClasseVCard_Milieu", ".vcf", true, false, false, false, 1, Quand::Milieu},

@@ -28,6 +28,15 @@ QString Colonnes(int code, int n) {
     return texte;
 }
 
+// The header with its column `index` renamed (-1: the last one).
+QString UneColonneRenommee(int code, int index) {
+    QStringList colonnes = Entete(code).split(u';');
+    colonnes.removeLast();
+    QString& colonne = colonnes[index < 0 ? colonnes.size() - 1 : index];
+    colonne += QStringLiteral(" bis");
+    return colonnes.join(u';') + u';';
+}
+
 QString EntreGuillemets(const QString& entete) {
     QStringList colonnes = entete.split(u';');
     colonnes.removeLast();
@@ -89,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                          [] { return QStringLiteral("Nom élève"); }, -1, ""},
         CasPremiereLigne{"une_colonne_de_plus", [] { return Entete(0) + QStringLiteral("Autre;"); },
                          -1, ""},
+        CasPremiereLigne{"responsables_premiere_colonne_renommee",
+                         [] { return UneColonneRenommee(0, 0); }, -1, ""},
+        CasPremiereLigne{"repartis_une_colonne_du_milieu_renommee",
+                         [] { return UneColonneRenommee(1, 5); }, -1, ""},
+        CasPremiereLigne{"non_repartis_derniere_colonne_renommee",
+                         [] { return UneColonneRenommee(2, -1); }, -1, ""},
         CasPremiereLigne{"blanc_final", [] { return Entete(0) + u' '; }, -1, ""},
         CasPremiereLigne{"ligne_vide", [] { return QString(); }, -1, ""},
         CasPremiereLigne{"guillemets_seuls", [] { return QStringLiteral("\"\""); }, -1, ""},

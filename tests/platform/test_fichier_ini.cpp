@@ -109,6 +109,8 @@ TEST_F(FichierIniTest, ClesEtValeursSurviventAUnEnregistrementEtUneRelecture) {
         {QStringLiteral("Patronymes inversés"), QStringLiteral("0")},
         {QStringLiteral("Vide"), QString()},
         {QStringLiteral("Espaces"), QStringLiteral("  deux espaces de chaque côté  ")},
+        {QStringLiteral("Espaces à droite"), QStringLiteral("fin  ")},
+        {QStringLiteral("Espaces à gauche"), QStringLiteral("  début")},
         {QStringLiteral("Guillemets"), QStringLiteral("\"cité\"")},
         {QStringLiteral("Égal"), QStringLiteral("a=b;c #d")},
         {QStringLiteral("Emoji"), QStringLiteral("😀 ok")},
@@ -135,10 +137,26 @@ TEST_F(FichierIniTest, ClesEtValeursSurviventAUnEnregistrementEtUneRelecture) {
                                      "Patronymes invers\xC3\xA9s=0\n"
                                      "Vide=\n"
                                      "Espaces=\"  deux espaces de chaque c\xC3\xB4t\xC3\xA9  \"\n"
+                                     "Espaces \xC3\xA0 droite=\"fin  \"\n"
+                                     "Espaces \xC3\xA0 gauche=\"  d\xC3\xA9"
+                                     "but\"\n"
                                      "Guillemets=\"\"cit\xC3\xA9\"\"\n"
                                      "\xC3\x89gal=a=b;c #d\n"
                                      "Emoji=\xF0\x9F\x98\x80 ok\n"
                                      "Deux lignes=un  deux trois\n"));
+}
+
+// A key is looked for in its own section only: the same name further down belongs to
+// another section and stays as it is.
+TEST_F(FichierIniTest, UneCleNouvelleNeRemplacePasCelleDUneAutreSection) {
+    const QString ini = chemin(QStringLiteral("deux_sections.ini"));
+    Ecrire(ini, "[Convertisseur]\nHaut=1\n[Autre]\nStyle=perso\n");
+    FichierIni f(ini);
+    f.ecrireTexte(u"Convertisseur", u"Style", u"Glossy");
+    f.enregistrer();
+    EXPECT_EQ(LireOctets(ini), QByteArray("[Convertisseur]\nHaut=1\nStyle=Glossy\n"
+                                          "[Autre]\nStyle=perso\n"));
+    EXPECT_EQ(FichierIni(ini).lireTexte(u"Autre", u"Style", {}), QStringLiteral("perso"));
 }
 
 // ---- reading values --------------------------------------------------------------
