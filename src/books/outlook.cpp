@@ -204,8 +204,9 @@ QStringList EnregistrerContactsOutlook(const QString& chemin, const std::vector<
         EnregistrerFichier(chemin, OctetsContactsOutlook(contacts, options, cible, &abimes));
     } catch (const Erreur& erreur) {
         // the cause names the file
-        throw ErreurFichier(QStringLiteral("Les contacts pour Outlook n'ont pas été enregistrés.\n") +
-                            erreur.message());
+        throw ErreurFichier(
+            QStringLiteral("Les contacts pour Outlook n'ont pas été enregistrés.\n") +
+            erreur.message());
     }
     return abimes;
 }
@@ -226,6 +227,15 @@ QString AvertissementContactsOutlook(const QStringList& abimes) {
            abimes.join(QStringLiteral("\n- ")) +
            QStringLiteral("\nPour garder ces noms tels quels, enregistrez plutôt les contacts pour "
                           "« Outlook.com et nouvel Outlook ».");
+}
+
+QString ImportContactsOutlook(CibleOutlook cible) {
+    if (cible == CibleOutlook::Francais)
+        return QStringLiteral("Dans Outlook : Fichier › Ouvrir et exporter › Importer/Exporter › "
+                              "Importer à partir d'un autre programme ou fichier › Valeurs "
+                              "séparées par une virgule.");
+    return QStringLiteral("Dans Outlook.com ou le nouvel Outlook : Contacts › Gérer les contacts "
+                          "› Importer des contacts.");
 }
 
 } // namespace onde

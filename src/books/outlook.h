@@ -54,5 +54,7 @@ QStringList EnregistrerContactsOutlook(const QString& chemin, const std::vector<
 // contacts; then, when some lose letters to Windows-1252, which ones and what to do.
 QString MessageContactsOutlook(CibleOutlook cible, const QString& chemin, qsizetype contacts);
 QString AvertissementContactsOutlook(const QStringList& abimes);
+// Where the user imports the file, in the target's own menus.
+QString ImportContactsOutlook(CibleOutlook cible);
 
 } // namespace onde

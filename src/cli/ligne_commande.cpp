@@ -262,8 +262,8 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
     analyseur.addOptions({optFormat, optComplet, optSansMél, optCopie, optParClasse, optListe,
                           optNomEnfant, optRegrouper, optListeSansMél, optFiches, optOutlook,
-                          optOutlookWeb, optDossier,
-                          optEnvoyer, optUtilisateur, optSimuler, optForcer, optAide, optVersion});
+                          optOutlookWeb, optDossier, optEnvoyer, optUtilisateur, optSimuler,
+                          optForcer, optAide, optVersion});
 
     if (!analyseur.parse(arguments))
         return ErreurUsage(

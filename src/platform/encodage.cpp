@@ -63,22 +63,38 @@ int Octet1252(char32_t c) {
 // reader takes each for.
 char32_t LettreVoisine(char32_t c) {
     switch (c) {
-    case U'Ł': return U'L';
-    case U'ł': return U'l';
-    case U'Đ': return U'D';
-    case U'đ': return U'd';
-    case U'Ħ': return U'H';
-    case U'ħ': return U'h';
-    case U'ı': return U'i';
-    case U'Ŀ': return U'L';
-    case U'ŀ': return U'l';
-    case U'Ŧ': return U'T';
-    case U'ŧ': return U't';
-    case U'Ɨ': return U'I';
-    case U'ɨ': return U'i';
-    case U'Ƶ': return U'Z';
-    case U'ƶ': return U'z';
-    default: return c;
+    case U'Ł':
+        return U'L';
+    case U'ł':
+        return U'l';
+    case U'Đ':
+        return U'D';
+    case U'đ':
+        return U'd';
+    case U'Ħ':
+        return U'H';
+    case U'ħ':
+        return U'h';
+    case U'ı':
+        return U'i';
+    case U'Ŀ':
+        return U'L';
+    case U'ŀ':
+        return U'l';
+    case U'Ŧ':
+        return U'T';
+    case U'ŧ':
+        return U't';
+    case U'Ɨ':
+        return U'I';
+    case U'ɨ':
+        return U'i';
+    case U'Ƶ':
+        return U'Z';
+    case U'ƶ':
+        return U'z';
+    default:
+        return c;
     }
 }
 
@@ -94,7 +110,6 @@ constexpr std::array<char16_t, 256> TableDecodage() {
 }
 
 constexpr std::array<char16_t, 256> Decodage = TableDecodage();
-
 
 #endif
 

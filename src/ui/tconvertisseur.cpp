@@ -2,6 +2,7 @@
 
 #include "aide.h"
 #include "books/liste_sans_mel.h"
+#include "books/outlook.h"
 #include "carnet_en_ligne.h"
 #include "conversion/conversion.h"
 #include "conversion/extraction_lue.h"
@@ -46,6 +47,7 @@
 #include <QWindow>
 
 #include <climits>
+#include <optional>
 
 using namespace onde;
 
@@ -133,6 +135,7 @@ void TConvertisseur::CreerControles() {
     BtnImport = ui->BtnImport;
     BtnFiches = ui->BtnFiches;
     BtnEnLigne = ui->BtnEnLigne;
+    BtnOutlook = ui->BtnOutlook;
     chkCopie = ui->chkCopie;
     Type_Carnet = ui->Type_Carnet;
     Lbl_info_carnet = ui->Lbl_info_carnet;
@@ -181,6 +184,7 @@ void TConvertisseur::Connecter() {
     relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
     relier(BtnFiches, &QPushButton::clicked, &TConvertisseur::BtnFichesClick);
     relier(BtnEnLigne, &QPushButton::clicked, &TConvertisseur::BtnEnLigneClick);
+    relier(BtnOutlook, &QPushButton::clicked, &TConvertisseur::BtnOutlookClick);
     relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
     for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
@@ -203,6 +207,9 @@ void TConvertisseur::Connecter() {
     });
     connect(&m_lanceur, &Lanceur::listeTerminee, this, [this](const ResultatFichier& resultat) {
         FinDuFichier(resultat, QStringLiteral("Liste des contacts sans mél enregistrée : "));
+    });
+    connect(&m_lanceur, &Lanceur::outlookTermine, this, [this](const ResultatOutlook& resultat) {
+        Proteger(this, [&] { FinOutlook(resultat); });
     });
     connect(&m_lanceur, &Lanceur::echec, this, [this](const QString& message) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(message));
@@ -241,6 +248,8 @@ void TConvertisseur::Afficher() {
     Chk_carnet_par_classe->setEnabled(m_choix.classesPossibles());
     BtnFiches->setEnabled(m_choix.classesPossibles());
     BtnEnLigne->setEnabled(m_choix.enLignePossible());
+    // the contacts of any recognised extraction, as the online book takes them
+    BtnOutlook->setEnabled(m_choix.typeExtraction() != TypeExtraction::ExtractionInconnue);
     Chk_ListeDiff->setEnabled(m_choix.listeDiffusionPossible());
     chkPatronymeEnfant->setEnabled(m_choix.nomEnfantPossible());
     chkRegrouper->setEnabled(m_choix.regrouperPossible());
@@ -619,9 +628,9 @@ void TConvertisseur::SaisieActive(bool active) {
     if (!active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
-                 Btn_lancer, BtnImport, BtnExport, BtnFiches, BtnEnLigne, contact_sans_mél,
-                 chkCopie, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
-                 chkPatronymeEnfant, chkRegrouper, cbxStyles, Btn_Quitter}) {
+                 Btn_lancer, BtnImport, BtnExport, BtnFiches, BtnEnLigne, BtnOutlook,
+                 contact_sans_mél, chkCopie, Type_Carnet, Chk_carnet_par_classe, Extensions,
+                 Chk_ListeDiff, chkPatronymeEnfant, chkRegrouper, cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
             controle->setEnabled(false);
         }
@@ -646,6 +655,7 @@ void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
             QStringLiteral("Fiches de classe en cours : %1 classes sur %2").arg(lignes).arg(total));
         break;
     case Travail::Liste:
+    case Travail::Outlook:
     case Travail::EnLigne: // the online book's dialog shows its own
         break;
     }
@@ -794,6 +804,76 @@ void TConvertisseur::BtnEnLigneClick() {
         dialogue->deleteLater();
     });
     dialogue->open();
+}
+
+void TConvertisseur::BtnOutlookClick() {
+    if (m_lanceur.occupe())
+        return;
+    const ParametresRun p = ParametresDuRun();
+    QString dossier = DossierDesCarnets(p);
+    QString nom = QString::fromUtf16(NomContactsOutlook);
+    // read once, after the first answer, for the books it may not replace and the contacts
+    std::optional<ExtractionLue> extraction;
+    QStringList carnets;
+    // A name refused opens the dialog again on that name, until the file is saved or the
+    // dialog cancelled.
+    for (;;) {
+        int filtre = m_filtreOutlook;
+        const QString chemin = Dialogues::EnregistrerFichier(
+            this, QStringLiteral("Contacts pour Outlook"), dossier, nom,
+            QStringLiteral("Outlook (français) (*.csv)|*.csv|Outlook.com et nouvel Outlook "
+                           "(*.csv)|*.csv"),
+            filtre, QStringLiteral("csv"));
+        if (chemin.isEmpty())
+            return;
+        m_filtreOutlook = filtre == 2 ? 2 : 1;
+        dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
+        nom = QFileInfo(chemin).fileName();
+        if (!extraction) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            extraction = LireExtraction(p.source);
+            carnets = CarnetsPrevus(p, *extraction);
+        }
+        // neither the extraction nor a book may be lost to it
+        if (AnnexeInterdite(chemin, p, carnets)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur,
+                             QStringLiteral("Les contacts pour Outlook ne peuvent remplacer ni "
+                                            "l'extraction, ni un carnet : choisissez un autre "
+                                            "nom."));
+            continue;
+        }
+        if (!ExtensionOutlookAcceptee(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionOutlook(chemin));
+            continue;
+        }
+        if (!RemplacementAccepte(chemin))
+            continue;
+        const CibleOutlook cible =
+            m_filtreOutlook == 2 ? CibleOutlook::Web : CibleOutlook::Francais;
+        // the rows walked and the file written off the window's thread
+        if (m_lanceur.lancerOutlook(p, std::move(*extraction), cible, chemin))
+            DebutDuTravail(Travail::Outlook);
+        return;
+    }
+}
+
+void TConvertisseur::FinOutlook(const ResultatOutlook& resultat) {
+    if (resultat.fichier.issue != IssueFichier::Enregistre) {
+        FinDuFichier(resultat.fichier, QString());
+        return;
+    }
+    StatusBar1->clearMessage();
+    const QString bilan =
+        MessageContactsOutlook(resultat.cible, resultat.fichier.chemin, resultat.contacts);
+    AnnoncerDansLaBarre(bilan);
+    QString texte = bilan + QStringLiteral(".\n\n") + ImportContactsOutlook(resultat.cible);
+    if (!resultat.abimes.isEmpty())
+        texte += QStringLiteral("\n\n") + AvertissementContactsOutlook(resultat.abimes);
+    Dialogues::Boite(this,
+                     resultat.abimes.isEmpty() ? Dialogues::Genre::Simple
+                                               : Dialogues::Genre::Avertissement,
+                     texte);
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {

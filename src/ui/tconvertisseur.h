@@ -80,6 +80,8 @@ public slots:
     void BtnFichesClick();
     // The online book kept in step with the extraction chosen.
     void BtnEnLigneClick();
+    // The contacts as Outlook's own CSV, for the Outlook the user picks.
+    void BtnOutlookClick();
     void ExtensionsClick();
     void Chk_carnet_par_classeClick();
     // A contact named after a child is no longer one parent's: each box is off while
@@ -117,7 +119,7 @@ private:
     // A file written off the window's thread: where it went, or why not.
     void FinDuFichier(const onde::ResultatFichier& resultat, const QString& annonce);
     // Every control off but the cancel control, while a work runs; what the progress says.
-    enum class Travail { Conversion, Fiches, Liste, EnLigne };
+    enum class Travail { Conversion, Fiches, Liste, EnLigne, Outlook };
     void DebutDuTravail(Travail travail);
     // The launcher is idle again: the controls as they were, closing if it was asked.
     void TravailFini();
@@ -133,6 +135,10 @@ private:
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
     void EnregistrerListeSansMél(const std::vector<onde::TParent>& sansMél);
+    // The contacts for Outlook written: where, how many, what to do with them.
+    void FinOutlook(const onde::ResultatOutlook& resultat);
+    // The Outlook last picked in its dialog (the filter's one-based place), for the next.
+    int m_filtreOutlook = 1;
     // A file the user chose to save to: true when it is new, or they agree to replace it.
     bool RemplacementAccepte(const QString& chemin);
     // The last run's parameters and books: where the list is proposed, and what it may not
@@ -163,6 +169,7 @@ private:
     QPushButton* BtnImport = nullptr;
     QPushButton* BtnFiches = nullptr;
     QPushButton* BtnEnLigne = nullptr;
+    QPushButton* BtnOutlook = nullptr;
     QCheckBox* chkCopie = nullptr;
     onde::GroupeRadio* Type_Carnet = nullptr;
     QLabel* Lbl_info_carnet = nullptr;

@@ -27,10 +27,11 @@ QByteArray Web(const QString& texte) {
     return "\xEF\xBB\xBF" + texte.toUtf8();
 }
 
-const QString EnteteFrancais = u"\"Titre\",\"Prénom\",\"Nom\",\"Rue (domicile)\",\"Ville (domicile)\","
-                               "\"Code postal (domicile)\",\"Téléphone (bureau)\",\"Téléphone "
-                               "(domicile)\",\"Tél. mobile\",\"Catégories\",\"Adresse de "
-                               "messagerie\",\"Notes\"\r\n"_s;
+const QString EnteteFrancais =
+    u"\"Titre\",\"Prénom\",\"Nom\",\"Rue (domicile)\",\"Ville (domicile)\","
+    "\"Code postal (domicile)\",\"Téléphone (bureau)\",\"Téléphone "
+    "(domicile)\",\"Tél. mobile\",\"Catégories\",\"Adresse de "
+    "messagerie\",\"Notes\"\r\n"_s;
 const QString EnteteWeb = u"Title,First Name,Last Name,Nickname,Home Street,Home City,Home Postal "
                           "Code,Business Phone,Home Phone,Mobile Phone,Categories,E-mail "
                           "Address,Notes\r\n"_s;
@@ -63,10 +64,11 @@ TEST(ContactsOutlook, FichierFrancais) {
     // every field quoted, its quotation marks doubled; the street trimmed as on the card
     EXPECT_TRUE(MemesOctets(
         OctetsContactsOutlook({Responsable()}, Complet, CibleOutlook::Francais),
-        Francais(EnteteFrancais +
-                 u"\"MME\",\"Hélène\",\"DURAND\",\"12, rue \"\"des\"\" Lilas\",\"LYON\",\"69003\","
-                 "\"0478000011\",\"0478000001\",\"0612000001\",\"CE2 A;CP\","
-                 "\"helene.durand@exemple.fr\",\"DURAND Léa (CE2 A) * DURAND Noé (CP) *   ()\"\r\n"_s)));
+        Francais(
+            EnteteFrancais +
+            u"\"MME\",\"Hélène\",\"DURAND\",\"12, rue \"\"des\"\" Lilas\",\"LYON\",\"69003\","
+            "\"0478000011\",\"0478000001\",\"0612000001\",\"CE2 A;CP\","
+            "\"helene.durand@exemple.fr\",\"DURAND Léa (CE2 A) * DURAND Noé (CP) *   ()\"\r\n"_s)));
     // named after the child, minimal: the children as the one name, the parent in the notes
     EXPECT_TRUE(MemesOctets(
         OctetsContactsOutlook({Responsable()}, MinimalEnfant, CibleOutlook::Francais),
@@ -86,11 +88,12 @@ TEST(ContactsOutlook, FichierWeb) {
             u"MME,Hélène,DURAND,DURAND Léa (CE2 A) * DURAND Noé (CP) *   (),12 rue 'des' Lilas,"
             "LYON,69003,0478000011,0478000001,0612000001,CE2 A;CP,helene.durand@exemple.fr,"
             "DURAND Léa (CE2 A) * DURAND Noé (CP) *   ()\r\n"_s)));
-    EXPECT_TRUE(MemesOctets(OctetsContactsOutlook({Responsable()}, MinimalEnfant, CibleOutlook::Web),
-                            Web(EnteteWeb + u",,DURAND Léa (CE2 A) * DURAND Noé (CP) *   (),"
-                                            "DURAND-MARTIN Hélène (MME),,,,,,,CE2 A;CP,"
-                                            "helene.durand@exemple.fr,DURAND-MARTIN Hélène "
-                                            "(MME)\r\n"_s)));
+    EXPECT_TRUE(
+        MemesOctets(OctetsContactsOutlook({Responsable()}, MinimalEnfant, CibleOutlook::Web),
+                    Web(EnteteWeb + u",,DURAND Léa (CE2 A) * DURAND Noé (CP) *   (),"
+                                    "DURAND-MARTIN Hélène (MME),,,,,,,CE2 A;CP,"
+                                    "helene.durand@exemple.fr,DURAND-MARTIN Hélène "
+                                    "(MME)\r\n"_s)));
 }
 
 // What could cut a line or shift a column, in each field the file writes: quoted for the
@@ -110,10 +113,11 @@ TEST(ContactsOutlook, ChampsDelicats) {
                  u"\"\",\"Anne,Marie\",\"O\"\"NEIL\",\"Bât. A ,\n 3 allée; des Pins,\",\"LYON\n\","
                  "\"\",\"\",\"\",\"\",\"\",\"anne@exemple.fr\",\"O\"\"NEIL Tom (CP)\r\nO\"\"NEIL "
                  "Zoé (CE1)\"\r\n"_s)));
-    EXPECT_TRUE(MemesOctets(OctetsContactsOutlook({c}, Complet, CibleOutlook::Web),
-                            Web(EnteteWeb + u",Anne Marie,O'NEIL,O'NEIL Tom (CP) O'NEIL Zoé (CE1),"
-                                            "Bât. A 3 allée; des Pins ,LYON ,,,,,,"
-                                            "anne@exemple.fr,O'NEIL Tom (CP) O'NEIL Zoé (CE1)\r\n"_s)));
+    EXPECT_TRUE(
+        MemesOctets(OctetsContactsOutlook({c}, Complet, CibleOutlook::Web),
+                    Web(EnteteWeb + u",Anne Marie,O'NEIL,O'NEIL Tom (CP) O'NEIL Zoé (CE1),"
+                                    "Bât. A 3 allée; des Pins ,LYON ,,,,,,"
+                                    "anne@exemple.fr,O'NEIL Tom (CP) O'NEIL Zoé (CE1)\r\n"_s)));
 }
 
 TEST(ContactsOutlook, Categories) {
@@ -173,10 +177,10 @@ TEST(ContactsOutlook, NomsHorsWindows1252) {
     EXPECT_EQ(abimes, QStringList({polonaise.patronyme, vietnamien.patronyme}));
 
     abimes.clear();
-    EXPECT_TRUE(MemesOctets(
-        OctetsContactsOutlook({vietnamien}, minimal, CibleOutlook::Web, &abimes),
-        Web(EnteteWeb + u"M.,Thị Hương,TRẦN-NGUYỄN,TRẦN Minh Đức (CE1),,,,,,,CE1,,"
-                        "TRẦN Minh Đức (CE1)\r\n"_s)));
+    EXPECT_TRUE(
+        MemesOctets(OctetsContactsOutlook({vietnamien}, minimal, CibleOutlook::Web, &abimes),
+                    Web(EnteteWeb + u"M.,Thị Hương,TRẦN-NGUYỄN,TRẦN Minh Đức (CE1),,,,,,,CE1,,"
+                                    "TRẦN Minh Đức (CE1)\r\n"_s)));
     EXPECT_TRUE(abimes.isEmpty());
 
     EXPECT_EQ(AvertissementContactsOutlook({}), QString());
@@ -221,11 +225,11 @@ TEST(ContactsOutlook, EnregistreEnEntierOuPasDuTout) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString chemin = tmp.filePath(u"contacts.csv"_s);
-    EXPECT_TRUE(EnregistrerContactsOutlook(chemin, {Responsable()}, Complet, CibleOutlook::Web)
-                    .isEmpty());
+    EXPECT_TRUE(
+        EnregistrerContactsOutlook(chemin, {Responsable()}, Complet, CibleOutlook::Web).isEmpty());
     const QByteArray avant = LireOctets(chemin);
-    EXPECT_TRUE(MemesOctets(avant, OctetsContactsOutlook({Responsable()}, Complet,
-                                                         CibleOutlook::Web)));
+    EXPECT_TRUE(
+        MemesOctets(avant, OctetsContactsOutlook({Responsable()}, Complet, CibleOutlook::Web)));
     try {
         PanneEcriture panne(10);
         EnregistrerContactsOutlook(chemin, {Responsable(), Responsable()}, Complet,
@@ -238,13 +242,11 @@ TEST(ContactsOutlook, EnregistreEnEntierOuPasDuTout) {
     }
     EXPECT_TRUE(MemesOctets(LireOctets(chemin), avant));
     try {
-        EnregistrerContactsOutlook(tmp.filePath(u"contacts.txt"_s), {}, Complet,
-                                   CibleOutlook::Web);
+        EnregistrerContactsOutlook(tmp.filePath(u"contacts.txt"_s), {}, Complet, CibleOutlook::Web);
         ADD_FAILURE() << "l'extension devait être refusée";
     } catch (const ErreurFichier& erreur) {
-        EXPECT_EQ(erreur.message(),
-                  u"Les contacts pour Outlook n'ont pas été enregistrés.\n"_s +
-                      MessageExtensionOutlook(tmp.filePath(u"contacts.txt"_s)));
+        EXPECT_EQ(erreur.message(), u"Les contacts pour Outlook n'ont pas été enregistrés.\n"_s +
+                                        MessageExtensionOutlook(tmp.filePath(u"contacts.txt"_s)));
     }
     EXPECT_FALSE(QFile::exists(tmp.filePath(u"contacts.txt"_s)));
 }

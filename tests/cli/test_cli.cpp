@@ -647,11 +647,10 @@ TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
 // Beside the book, from the same options: each file said on the standard output with how
 // many contacts it holds.
 TEST_F(LigneCommande, Outlook_LesDeuxFichiersACoteDuCarnet) {
-    const Resultat r =
-        Executer({QStringLiteral("--complet"), QStringLiteral("--garder-sans-mel"),
-                  QStringLiteral("--outlook=%DOS%/outlook.csv"),
-                  QStringLiteral("--outlook-web=%DOS%/Web.CSV"), QStringLiteral("%SRC%"),
-                  QStringLiteral("%DOS%/carnet.ldif")});
+    const Resultat r = Executer({QStringLiteral("--complet"), QStringLiteral("--garder-sans-mel"),
+                                 QStringLiteral("--outlook=%DOS%/outlook.csv"),
+                                 QStringLiteral("--outlook-web=%DOS%/Web.CSV"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
     EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
     EXPECT_EQ(r.erreurs, QString());
     EXPECT_EQ(r.sortie,
@@ -675,10 +674,9 @@ TEST_F(LigneCommande, Outlook_LesDeuxFichiersACoteDuCarnet) {
 // keeps them and says nothing.
 TEST_F(LigneCommande, Outlook_LesNomsAbimesNommes) {
     Copier(QStringLiteral("conversion/hors_ansi.csv"), source);
-    const Resultat r =
-        Executer({QStringLiteral("--outlook=%DOS%/outlook.csv"),
-                  QStringLiteral("--outlook-web=%DOS%/web.csv"), QStringLiteral("%SRC%"),
-                  QStringLiteral("%DOS%/carnet.vcf")});
+    const Resultat r = Executer({QStringLiteral("--outlook=%DOS%/outlook.csv"),
+                                 QStringLiteral("--outlook-web=%DOS%/web.csv"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.vcf")});
     EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
     const QString fin =
         QStringLiteral("Contacts pour Outlook (français) enregistrés : %1 (3 contacts)\n"

@@ -33,18 +33,19 @@ TEST_P(ContactsOutlookDuRun, FichierAttendu) {
     p.source = DonneeConversion(QString::fromUtf8(cas.extraction));
     p.extension = u".vcf"_s;
     p.parClasse = cas.parClasse;
-    p.destination = QDir::toNativeSeparators(
-        tmp.filePath(cas.parClasse ? u"classes"_s : u"carnet.vcf"_s));
+    p.destination =
+        QDir::toNativeSeparators(tmp.filePath(cas.parClasse ? u"classes"_s : u"carnet.vcf"_s));
     p.outDir = QDir::toNativeSeparators(tmp.path());
     p.garderSansMél = true;
     p.fiche = {cas.nomEnfant, cas.complet ? TailleCarnet::Complet : TailleCarnet::Minimal};
     const QString chemin = tmp.filePath(u"contacts_outlook.csv"_s);
 
-    const BilanOutlook bilan = EcrireContactsOutlook(p, LireExtraction(p.source), cas.cible, chemin);
+    const BilanOutlook bilan =
+        EcrireContactsOutlook(p, LireExtraction(p.source), cas.cible, chemin);
 
-    EXPECT_TRUE(MemesOctets(
-        LireOctets(chemin),
-        LireOctets(DonneeConversion(u"outlook/"_s + QString::fromUtf8(cas.attendu)))));
+    EXPECT_TRUE(
+        MemesOctets(LireOctets(chemin),
+                    LireOctets(DonneeConversion(u"outlook/"_s + QString::fromUtf8(cas.attendu)))));
     EXPECT_EQ(bilan.contacts, cas.contacts);
     EXPECT_EQ(bilan.abimes, cas.abimes);
     // nothing but the file: no book, no card
@@ -57,21 +58,63 @@ INSTANTIATE_TEST_SUITE_P(
     TroisSortes, ContactsOutlookDuRun,
     ::testing::Values(
         // a responsable without e-mail kept; a title other than M. and MME gives nobody
-        CasOutlook{"responsables_fr", "responsables.csv", false, false, true, Francais,
-                   "responsables_complet.fr.csv", 3, {}},
-        CasOutlook{"responsables_web", "responsables.csv", false, false, true, Web,
-                   "responsables_complet.web.csv", 3, {}},
+        CasOutlook{"responsables_fr",
+                   "responsables.csv",
+                   false,
+                   false,
+                   true,
+                   Francais,
+                   "responsables_complet.fr.csv",
+                   3,
+                   {}},
+        CasOutlook{"responsables_web",
+                   "responsables.csv",
+                   false,
+                   false,
+                   true,
+                   Web,
+                   "responsables_complet.web.csv",
+                   3,
+                   {}},
         // one file for all the classes, each contact its class as a category; the second
         // responsable left blank is nobody
-        CasOutlook{"repartis_par_classe_fr", "eleves_repartis.csv", true, false, true, Francais,
-                   "repartis_par_classe.fr.csv", 3, {}},
-        CasOutlook{"repartis_par_classe_web", "eleves_repartis.csv", true, false, true, Web,
-                   "repartis_par_classe.web.csv", 3, {}},
+        CasOutlook{"repartis_par_classe_fr",
+                   "eleves_repartis.csv",
+                   true,
+                   false,
+                   true,
+                   Francais,
+                   "repartis_par_classe.fr.csv",
+                   3,
+                   {}},
+        CasOutlook{"repartis_par_classe_web",
+                   "eleves_repartis.csv",
+                   true,
+                   false,
+                   true,
+                   Web,
+                   "repartis_par_classe.web.csv",
+                   3,
+                   {}},
         // named after the child; pupils not yet in a class have no category
-        CasOutlook{"non_repartis_enfant_fr", "eleves_non_repartis.csv", false, true, false,
-                   Francais, "non_repartis_enfant.fr.csv", 6, {}},
-        CasOutlook{"non_repartis_enfant_web", "eleves_non_repartis.csv", false, true, false, Web,
-                   "non_repartis_enfant.web.csv", 6, {}},
+        CasOutlook{"non_repartis_enfant_fr",
+                   "eleves_non_repartis.csv",
+                   false,
+                   true,
+                   false,
+                   Francais,
+                   "non_repartis_enfant.fr.csv",
+                   6,
+                   {}},
+        CasOutlook{"non_repartis_enfant_web",
+                   "eleves_non_repartis.csv",
+                   false,
+                   true,
+                   false,
+                   Web,
+                   "non_repartis_enfant.web.csv",
+                   6,
+                   {}},
         // Polish, Vietnamese, Romanian names: the nearest letters, and the contacts named
         CasOutlook{"hors_ansi_fr",
                    "hors_ansi.csv",

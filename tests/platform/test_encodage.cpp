@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasWindows1252{u"Tr\u1EA6n Th\u1ECB H\u01B0\u01A1ng \u0110\u1EE9c",
                                      "Tr\xC2n Thi Huong Duc", false},
                       // Romanian and Turkish
-                      CasWindows1252{u"\u0218tef\u0103nescu Ay\u015Fe \u0131\u0130", "Stefanescu Ayse iI",
-                                     false},
+                      CasWindows1252{u"\u0218tef\u0103nescu Ay\u015Fe \u0131\u0130",
+                                     "Stefanescu Ayse iI", false},
                       CasWindows1252{u"\u4E2D\U0001F600", "??", false},
                       CasWindows1252{u"x\xD800y", "x?y", false}));
 
