@@ -714,38 +714,48 @@ void TConvertisseur::Bilan(const QString& texte, const ResultatRun& resultat) {
 
 void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {
     int filtre = 1;
-    QString dossier = DossierDesCarnets(m_dernierRun);
-    QString nom = QString::fromUtf16(NomListeSansMél);
-    // A name refused opens the dialog again on that name, until the list is saved or the
-    // dialog cancelled: the summary, once closed, is not shown again.
+    // the summary, once closed, is not shown again: the dialog comes back until the list is
+    // saved or the dialog cancelled
+    const QString chemin = DemanderAnnexe(
+        {QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
+         QString::fromUtf16(NomListeSansMél),
+         QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                        "fichiers (*.*)|*.*"),
+         QStringLiteral("xlsx"),
+         QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni le "
+                        "carnet : choisissez un autre nom."),
+         ExtensionListeSansMélAcceptee, MessageExtensionListeSansMél},
+        filtre,
+        [this](const QString& c) { return AnnexeInterdite(c, m_dernierRun, m_carnetsDuRun); });
+    if (chemin.isEmpty())
+        return;
+    // written off the window's thread: a district's list takes its time
+    if (m_lanceur.lancerListeSansMél(sansMél, chemin))
+        DebutDuTravail(Travail::Liste);
+}
+
+QString TConvertisseur::DemanderAnnexe(const Annexe& annexe, int& filtre,
+                                       const std::function<bool(const QString&)>& interdit) {
+    QString dossier = annexe.dossier;
+    QString nom = annexe.nom;
     for (;;) {
         const QString chemin = Dialogues::EnregistrerFichier(
-            this, QStringLiteral("Liste des contacts sans mél"), dossier, nom,
-            QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
-                           "fichiers (*.*)|*.*"),
-            filtre, QStringLiteral("xlsx"));
+            this, annexe.titre, dossier, nom, annexe.filtres, filtre, annexe.extension);
         if (chemin.isEmpty())
-            return;
+            return {};
         dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
         nom = QFileInfo(chemin).fileName();
         // neither the extraction nor a book may be lost to it
-        if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur,
-                             QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
-                                            "l'extraction, ni le carnet : choisissez un autre "
-                                            "nom."));
+        if (interdit(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, annexe.refusRemplacement);
             continue;
         }
-        if (!ExtensionListeSansMélAcceptee(chemin)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
+        if (!annexe.extensionAcceptee(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, annexe.refusExtension(chemin));
             continue;
         }
-        if (!RemplacementAccepte(chemin))
-            continue;
-        // written off the window's thread: a district's list takes its time
-        if (m_lanceur.lancerListeSansMél(sansMél, chemin))
-            DebutDuTravail(Travail::Liste);
-        return;
+        if (RemplacementAccepte(chemin))
+            return chemin;
     }
 }
 
@@ -810,52 +820,36 @@ void TConvertisseur::BtnOutlookClick() {
     if (m_lanceur.occupe())
         return;
     const ParametresRun p = ParametresDuRun();
-    QString dossier = DossierDesCarnets(p);
-    QString nom = QString::fromUtf16(NomContactsOutlook);
     // read once, after the first answer, for the books it may not replace and the contacts
     std::optional<ExtractionLue> extraction;
     QStringList carnets;
-    // A name refused opens the dialog again on that name, until the file is saved or the
-    // dialog cancelled.
-    for (;;) {
-        int filtre = m_filtreOutlook;
-        const QString chemin = Dialogues::EnregistrerFichier(
-            this, QStringLiteral("Contacts pour Outlook"), dossier, nom,
-            QStringLiteral("Outlook (français) (*.csv)|*.csv|Outlook.com et nouvel Outlook "
-                           "(*.csv)|*.csv"),
-            filtre, QStringLiteral("csv"));
-        if (chemin.isEmpty())
-            return;
-        m_filtreOutlook = filtre == 2 ? 2 : 1;
-        dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
-        nom = QFileInfo(chemin).fileName();
-        if (!extraction) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            extraction = LireExtraction(p.source);
-            carnets = CarnetsPrevus(p, *extraction);
-        }
-        // neither the extraction nor a book may be lost to it
-        if (AnnexeInterdite(chemin, p, carnets)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur,
-                             QStringLiteral("Les contacts pour Outlook ne peuvent remplacer ni "
-                                            "l'extraction, ni un carnet : choisissez un autre "
-                                            "nom."));
-            continue;
-        }
-        if (!ExtensionOutlookAcceptee(chemin)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionOutlook(chemin));
-            continue;
-        }
-        if (!RemplacementAccepte(chemin))
-            continue;
-        const CibleOutlook cible =
-            m_filtreOutlook == 2 ? CibleOutlook::Web : CibleOutlook::Francais;
-        // the rows walked and the file written off the window's thread
-        if (m_lanceur.lancerOutlook(p, std::move(*extraction), cible, chemin))
-            DebutDuTravail(Travail::Outlook);
+    int filtre = m_filtreOutlook;
+    const QString chemin = DemanderAnnexe(
+        {QStringLiteral("Contacts pour Outlook"), DossierDesCarnets(p),
+         QString::fromUtf16(NomContactsOutlook),
+         QStringLiteral("Outlook (français) (*.csv)|*.csv|Outlook.com et nouvel Outlook "
+                        "(*.csv)|*.csv"),
+         QStringLiteral("csv"),
+         QStringLiteral("Les contacts pour Outlook ne peuvent remplacer ni l'extraction, ni un "
+                        "carnet : choisissez un autre nom."),
+         ExtensionOutlookAcceptee, MessageExtensionOutlook},
+        filtre, [&](const QString& c) {
+            if (!extraction) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                extraction = LireExtraction(p.source);
+                carnets = CarnetsPrevus(p, *extraction);
+            }
+            return AnnexeInterdite(c, p, carnets);
+        });
+    if (chemin.isEmpty())
         return;
-    }
+    // the Outlook picked is proposed again
+    m_filtreOutlook = filtre == 2 ? 2 : 1;
+    const CibleOutlook cible = m_filtreOutlook == 2 ? CibleOutlook::Web : CibleOutlook::Francais;
+    // the rows walked and the file written off the window's thread
+    if (m_lanceur.lancerOutlook(p, std::move(*extraction), cible, chemin))
+        DebutDuTravail(Travail::Outlook);
 }
 
 void TConvertisseur::FinOutlook(const ResultatOutlook& resultat) {

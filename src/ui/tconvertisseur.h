@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -141,6 +142,23 @@ private:
     int m_filtreOutlook = 1;
     // A file the user chose to save to: true when it is new, or they agree to replace it.
     bool RemplacementAccepte(const QString& chemin);
+    // A file written beside the books, as its save dialog asks for it.
+    struct Annexe {
+        QString titre;
+        QString dossier;
+        QString nom;
+        QString filtres;
+        QString extension;
+        QString refusRemplacement; // said of a name that `interdit` refuses
+        bool (*extensionAcceptee)(const QString& chemin);
+        QString (*refusExtension)(const QString& chemin);
+    };
+    // Its path: the dialog comes back on a name refused (one that `interdit` tells would
+    // replace the extraction or a book, or of another extension), until the user gives one
+    // that is new or that they agree to replace; empty when cancelled. `filtre` is the file
+    // type proposed, then the one kept.
+    QString DemanderAnnexe(const Annexe& annexe, int& filtre,
+                           const std::function<bool(const QString&)>& interdit);
     // The last run's parameters and books: where the list is proposed, and what it may not
     // replace.
     onde::ParametresRun m_dernierRun;
