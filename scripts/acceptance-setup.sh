@@ -4,14 +4,15 @@
 # vCard 4.0 parser (npm package vcard4-ts, pinned in tests/acceptance/package-lock.json),
 # the checkers of the installed desktop entry and man pages, and what reads the window as
 # a screen reader does (X server, D-Bus session, accessibility bus, pyatspi, keys, clipboard),
-# and what reads the workbook of contacts without e-mail back (openpyxl, LibreOffice Calc).
+# what reads the workbook of contacts without e-mail back (openpyxl, LibreOffice Calc),
+# and Roundcube's contacts importer with php-cli to run it, for the contacts for Outlook.
 # Does nothing when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 paquets=(thunderbird python3 python3-ldap desktop-file-utils man-db
          xvfb dbus at-spi2-core python3-pyatspi xdotool xclip
-         python3-openpyxl libreoffice-calc-nogui)
+         python3-openpyxl libreoffice-calc-nogui php-cli php-mbstring)
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   paquets+=(nodejs npm)
 fi
@@ -41,4 +42,21 @@ fi
 if [ "$present" != "$voulu" ]; then
   echo "Installation de l'analyseur vCard vcard4-ts $voulu (npm)"
   npm ci --prefix tests/acceptance --no-audit --no-fund --loglevel=error
+fi
+
+# Roundcube's contacts importer (rcube_csv2vcard and its language maps, rcube_vcard): the
+# files of Debian's roundcube-core, unpacked beside the tests without installing the
+# webmail, its web server and its database.
+roundcube=tests/acceptance/roundcube
+if [ ! -f "$roundcube/usr/share/roundcube/program/lib/Roundcube/rcube_csv2vcard.php" ]; then
+  echo "Déballage de l'importateur de contacts de Roundcube (paquet roundcube-core)"
+  paquet=$(mktemp -d)
+  # apt-get download writes where it runs, and wants the lists of packages
+  if ! (cd "$paquet" && apt-get download -qq roundcube-core 2>/dev/null); then
+    "${sudo_cmd[@]}" apt-get update -qq
+    (cd "$paquet" && apt-get download -qq roundcube-core)
+  fi
+  rm -rf "$roundcube"
+  dpkg-deb -x "$paquet"/roundcube-core_*.deb "$roundcube"
+  rm -rf "$paquet"
 fi

@@ -5,9 +5,6 @@
 
 namespace onde {
 
-namespace {
-
-// The street without the blanks and control characters (below code 33) around it.
 QStringView SansBlancsAutour(QStringView texte) {
     qsizetype debut = 0;
     qsizetype fin = texte.size();
@@ -17,8 +14,6 @@ QStringView SansBlancsAutour(QStringView texte) {
         --fin;
     return texte.sliced(debut, fin - debut);
 }
-
-} // namespace
 
 void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
                     const OptionsFiche& options) {

@@ -1,6 +1,8 @@
 #include "ligne_commande.h"
 
 #include "books/liste_sans_mel.h"
+#include "books/outlook.h"
+#include "conversion/contacts_outlook.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
 #include "conversion/par_classe.h"
@@ -26,7 +28,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -161,6 +165,12 @@ QString TexteAide() {
         "                             ou CSV pour tableur (.csv)\n"
         "  --fiches=FICHIER           écrire aussi les fiches de contacts de chaque classe\n"
         "                             (PDF à imprimer ; élèves répartis seulement)\n"
+        "  --outlook=FICHIER          écrire aussi les contacts pour Outlook (français),\n"
+        "                             à importer d'un coup, chaque classe en catégorie\n"
+        "                             (.csv en Windows-1252 : le bilan nomme les contacts\n"
+        "                             dont des lettres s'y perdent)\n"
+        "  --outlook-web=FICHIER      de même pour Outlook.com et le nouvel Outlook (.csv\n"
+        "                             en UTF-8 : chaque lettre gardée)\n"
         "  --dossier-sortie=DOSSIER   dossier des fiches VCards et des carnets par classe\n"
         "                             (par défaut : celui de DESTINATION, ou DESTINATION\n"
         "                             elle-même avec --par-classe)\n"
@@ -195,6 +205,8 @@ struct Demande {
     QString extractionSaisie; // the extraction as typed, for the failure's message
     QString listeSansMél;     // the list's file, or empty
     QString fiches;           // the class sheets' file, or empty
+    // the files for Outlook, in the order of the options
+    std::vector<std::pair<QString, CibleOutlook>> outlook;
     // Read once for the checks, the run and the sheets, once the parameters are sound.
     ExtractionLue extraction;
     // The online book: its address (empty when none is kept), who logs in, and how.
@@ -228,6 +240,12 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
                                              QStringLiteral("FICHIER"));
     const QCommandLineOption optFiches(QStringLiteral("fiches"), QStringLiteral("fiches de classe"),
                                        QStringLiteral("FICHIER"));
+    const QCommandLineOption optOutlook(QStringLiteral("outlook"),
+                                        QStringLiteral("contacts pour Outlook (français)"),
+                                        QStringLiteral("FICHIER"));
+    const QCommandLineOption optOutlookWeb(QStringLiteral("outlook-web"),
+                                           QStringLiteral("contacts pour Outlook.com"),
+                                           QStringLiteral("FICHIER"));
     const QCommandLineOption optDossier(QStringLiteral("dossier-sortie"),
                                         QStringLiteral("dossier de sortie"),
                                         QStringLiteral("DOSSIER"));
@@ -243,8 +261,9 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
                                      QStringLiteral("aide"));
     const QCommandLineOption optVersion(QStringLiteral("version"), QStringLiteral("version"));
     analyseur.addOptions({optFormat, optComplet, optSansMél, optCopie, optParClasse, optListe,
-                          optNomEnfant, optRegrouper, optListeSansMél, optFiches, optDossier,
-                          optEnvoyer, optUtilisateur, optSimuler, optForcer, optAide, optVersion});
+                          optNomEnfant, optRegrouper, optListeSansMél, optFiches, optOutlook,
+                          optOutlookWeb, optDossier, optEnvoyer, optUtilisateur, optSimuler,
+                          optForcer, optAide, optVersion});
 
     if (!analyseur.parse(arguments))
         return ErreurUsage(
@@ -252,6 +271,7 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
             TexteOptionRefusee(analyseur, arguments,
                                {QStringLiteral("format"), QStringLiteral("dossier-sortie"),
                                 QStringLiteral("sans-mel"), QStringLiteral("fiches"),
+                                QStringLiteral("outlook"), QStringLiteral("outlook-web"),
                                 QStringLiteral("envoyer"), QStringLiteral("utilisateur")}));
 
     if (analyseur.isSet(optAide)) {
@@ -343,6 +363,20 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
                                QStringLiteral("L'option --fiches attend un nom de fichier."));
         demande.fiches = CheminAbsolu(Natif(analyseur.value(optFiches)), p.dossierCourant);
     }
+    for (const auto& [option, cible] : {std::pair{&optOutlook, CibleOutlook::Francais},
+                                        std::pair{&optOutlookWeb, CibleOutlook::Web}}) {
+        if (!analyseur.isSet(*option))
+            continue;
+        if (p.destination.isEmpty())
+            return ErreurUsage(erreurs,
+                               QStringLiteral("Les options --outlook et --outlook-web "
+                                              "accompagnent un carnet : indiquez sa DESTINATION."));
+        const QString valeur = analyseur.value(*option);
+        if (valeur.isEmpty())
+            return ErreurUsage(erreurs, QStringLiteral("L'option --%1 attend un nom de fichier.")
+                                            .arg(option->names().first()));
+        demande.outlook.emplace_back(CheminAbsolu(Natif(valeur), p.dossierCourant), cible);
+    }
     if (analyseur.isSet(optDossier)) {
         const QString dossier = Natif(analyseur.value(optDossier));
         p.outDir = dossier.isEmpty() ? QString() : CheminAbsolu(dossier, p.dossierCourant);
@@ -419,9 +453,10 @@ int Verifier(Demande& demande, QTextStream& erreurs) {
         return ErreurUsage(erreurs, TexteProbleme(*probleme));
     demande.extraction = LireExtraction(p.source);
     // the books the run will write, asked only when a file goes beside them
-    const QStringList carnets = demande.listeSansMél.isEmpty() && demande.fiches.isEmpty()
-                                    ? QStringList()
-                                    : CarnetsPrevus(p, demande.extraction);
+    const QStringList carnets =
+        demande.listeSansMél.isEmpty() && demande.fiches.isEmpty() && demande.outlook.empty()
+            ? QStringList()
+            : CarnetsPrevus(p, demande.extraction);
     // the list must replace neither the extraction nor a book
     if (!demande.listeSansMél.isEmpty() && AnnexeInterdite(demande.listeSansMél, p, carnets))
         return ErreurUsage(erreurs,
@@ -443,6 +478,26 @@ int Verifier(Demande& demande, QTextStream& erreurs) {
                                               "dossier, ni l'extraction, ni un carnet, ni la liste "
                                               "des contacts sans mél.")
                                    .arg(Natif(demande.fiches)));
+    }
+    // each file for Outlook may replace neither the extraction, nor a book, nor another file
+    // of the command
+    for (size_t i = 0; i < demande.outlook.size(); ++i) {
+        const QString& chemin = demande.outlook[i].first;
+        QStringList autres = carnets;
+        for (const QString& annexe : {demande.listeSansMél, demande.fiches})
+            if (!annexe.isEmpty())
+                autres << annexe;
+        for (size_t j = 0; j < demande.outlook.size(); ++j)
+            if (j != i)
+                autres << demande.outlook[j].first;
+        if (AnnexeInterdite(chemin, p, autres))
+            return ErreurUsage(erreurs,
+                               QStringLiteral("Les contacts pour Outlook « %1 » ne peuvent être ni "
+                                              "un dossier, ni l'extraction, ni un carnet, ni un "
+                                              "autre fichier de la commande.")
+                                   .arg(Natif(chemin)));
+        if (!ExtensionOutlookAcceptee(chemin))
+            return ErreurUsage(erreurs, MessageExtensionOutlook(chemin));
     }
     return SortieSucces;
 }
@@ -612,9 +667,10 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
         LigneAvancement avancement(erreurs, progression);
         // the sheets read the lines after the run: a copy shares their text; else the run
         // lets them go before it publishes the books
-        ExtractionLue extraction = demande.fiches.isEmpty() && demande.envoi.isEmpty()
-                                       ? std::move(demande.extraction)
-                                       : demande.extraction;
+        ExtractionLue extraction =
+            demande.fiches.isEmpty() && demande.envoi.isEmpty() && demande.outlook.empty()
+                ? std::move(demande.extraction)
+                : demande.extraction;
         resultat = LancerConversion(p, std::move(extraction),
                                     [&avancement](qsizetype lignes, qsizetype total) {
                                         avancement.Montrer(lignes, total);
@@ -672,6 +728,18 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
         }
         Ecrire(sortie,
                QStringLiteral("Fiches de classe enregistrées : %1").arg(Natif(demande.fiches)));
+    }
+    for (const auto& [chemin, cible] : demande.outlook) {
+        BilanOutlook bilan;
+        try {
+            bilan = EcrireContactsOutlook(p, demande.extraction, cible, chemin);
+        } catch (const Erreur& e) {
+            EcrireEchec(erreurs, e.message(), e.cause());
+            return SortieEchec;
+        }
+        Ecrire(sortie, MessageContactsOutlook(cible, chemin, bilan.contacts));
+        if (!bilan.abimes.isEmpty())
+            Ecrire(sortie, AvertissementContactsOutlook(bilan.abimes));
     }
     const int code = resultat.issue == IssueRun::Terminee ? SortieSucces : SortieSansResultat;
     if (demande.envoi.isEmpty())

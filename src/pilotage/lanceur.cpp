@@ -1,6 +1,7 @@
 #include "pilotage/lanceur.h"
 
 #include "books/liste_sans_mel.h"
+#include "conversion/contacts_outlook.h"
 #include "conversion/conversion.h"
 #include "conversion/par_classe.h"
 #include "fiches/fiches_classes.h"
@@ -40,6 +41,7 @@ Lanceur::Lanceur(QObject* parent) : QObject(parent) {
     // for the owner's own queued connections to the results
     qRegisterMetaType<onde::ResultatRun>();
     qRegisterMetaType<onde::ResultatFichier>();
+    qRegisterMetaType<onde::ResultatOutlook>();
     // the progress's arguments, by the name the posted call gives them
     qRegisterMetaType<qsizetype>("qsizetype");
 }
@@ -184,6 +186,35 @@ bool Lanceur::lancerListeSansMél(std::vector<TParent> contacts, const QString& 
             return r;
         },
         [this](ResultatFichier resultat) { emit listeTerminee(resultat); });
+}
+
+bool Lanceur::lancerOutlook(const ParametresRun& parametres, ExtractionLue extraction,
+                            CibleOutlook cible, const QString& chemin) {
+    return lancer<ResultatOutlook>(
+        [parametres, extraction = std::move(extraction), cible,
+         chemin](const Annulation& annulation, const AvancementTravail& avancer) {
+            ResultatOutlook r;
+            r.cible = cible;
+            r.fichier.chemin = chemin;
+            // one walk of the rows and one file: a stop is heard before them only
+            avancer(0, 1);
+            if (annulation.demandee()) {
+                r.fichier.issue = IssueFichier::Annule;
+                return r;
+            }
+            try {
+                const BilanOutlook bilan =
+                    EcrireContactsOutlook(parametres, extraction, cible, chemin);
+                r.contacts = bilan.contacts;
+                r.abimes = bilan.abimes;
+                r.fichier.issue = IssueFichier::Enregistre;
+            } catch (const std::exception& erreur) {
+                r.fichier = EchecFichier(chemin, erreur);
+            }
+            avancer(1, 1);
+            return r;
+        },
+        [this](ResultatOutlook resultat) { emit outlookTermine(resultat); });
 }
 
 } // namespace onde

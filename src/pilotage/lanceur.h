@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/outlook.h"
 #include "conversion/annulation.h"
 #include "conversion/extraction_lue.h"
 #include "conversion/parametres.h"
@@ -31,6 +32,14 @@ struct ResultatFichier {
     QString chemin;
     QString erreur;
     QString cause;
+};
+
+// How the contacts for Outlook ended: the file, and once written what it holds.
+struct ResultatOutlook {
+    ResultatFichier fichier;
+    CibleOutlook cible = CibleOutlook::Francais;
+    qsizetype contacts = 0;
+    QStringList abimes; // the contacts whose names Windows-1252 damages
 };
 
 // What the user is told of a file whose writing was stopped.
@@ -83,6 +92,10 @@ public:
     // The list of contacts without e-mail to `chemin` (EnregistrerListeSansMél);
     // listeTerminee() brings the outcome (moc reads no accent in a signal's name).
     bool lancerListeSansMél(std::vector<TParent> contacts, const QString& chemin);
+    // The contacts of the vCard book that `parametres` would make from `extraction`, for
+    // `cible`, to `chemin` (EcrireContactsOutlook); outlookTermine() brings the outcome.
+    bool lancerOutlook(const ParametresRun& parametres, ExtractionLue extraction,
+                       CibleOutlook cible, const QString& chemin);
 
 public slots:
     // Asks the work to stop; its outcome still comes, saying so. Nothing while idle.
@@ -93,6 +106,7 @@ signals:
     void conversionTerminee(const onde::ResultatRun& resultat);
     void fichesTerminees(const onde::ResultatFichier& resultat);
     void listeTerminee(const onde::ResultatFichier& resultat);
+    void outlookTermine(const onde::ResultatOutlook& resultat);
     // A work's exception, in words: the work is over.
     void echec(const QString& message);
     // After every work, its outcome delivered: occupe() is false again.

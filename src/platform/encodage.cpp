@@ -40,8 +40,6 @@ template <typename Encodable> char32_t Substitut(char32_t c, Encodable encodable
     return c;
 }
 
-#ifndef Q_OS_WIN
-
 // Windows-1252. 0x80 to 0x9F hold typographic signs; the five bytes the code page leaves
 // undefined keep the C1 control of the same value so that they survive a round trip.
 constexpr std::array<char16_t, 32> Cp1252Haut = {
@@ -50,6 +48,57 @@ constexpr std::array<char16_t, 32> Cp1252Haut = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
+
+// The byte of `c` in Windows-1252, or -1 when the code page lacks it.
+int Octet1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    for (int b = 0; b < 32; ++b)
+        if (Cp1252Haut[size_t(b)] == c)
+            return 0x80 + b;
+    return -1;
+}
+
+// Latin letters that no decomposition leads to a letter of Windows-1252, and the one a
+// reader takes each for.
+char32_t LettreVoisine(char32_t c) {
+    switch (c) {
+    case U'Ł':
+        return U'L';
+    case U'ł':
+        return U'l';
+    case U'Đ':
+        return U'D';
+    case U'đ':
+        return U'd';
+    case U'Ħ':
+        return U'H';
+    case U'ħ':
+        return U'h';
+    case U'ı':
+        return U'i';
+    case U'Ŀ':
+        return U'L';
+    case U'ŀ':
+        return U'l';
+    case U'Ŧ':
+        return U'T';
+    case U'ŧ':
+        return U't';
+    case U'Ɨ':
+        return U'I';
+    case U'ɨ':
+        return U'i';
+    case U'Ƶ':
+        return U'Z';
+    case U'ƶ':
+        return U'z';
+    default:
+        return c;
+    }
+}
+
+#ifndef Q_OS_WIN
 
 constexpr std::array<char16_t, 256> TableDecodage() {
     std::array<char16_t, 256> table{};
@@ -61,16 +110,6 @@ constexpr std::array<char16_t, 256> TableDecodage() {
 }
 
 constexpr std::array<char16_t, 256> Decodage = TableDecodage();
-
-// The byte of `c`, or -1 when Windows-1252 lacks it.
-int OctetAnsi(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    for (int b = 0; b < 32; ++b)
-        if (Cp1252Haut[size_t(b)] == c)
-            return 0x80 + b;
-    return -1;
-}
 
 #endif
 
@@ -127,10 +166,10 @@ char* EcrireAnsi(QStringView texte, char* o) {
             continue;
         }
         char32_t c = PointSuivant(texte, i);
-        int octet = OctetAnsi(c);
+        int octet = Octet1252(c);
         if (octet < 0) {
-            c = Substitut(c, [](char32_t x) { return OctetAnsi(x) >= 0; });
-            octet = OctetAnsi(c);
+            c = Substitut(c, [](char32_t x) { return Octet1252(x) >= 0; });
+            octet = Octet1252(c);
         }
         *o++ = octet < 0 ? '?' : char(octet);
     }
@@ -285,6 +324,24 @@ void EncoderUtf8(QStringView texte, QByteArray& sortie) {
     sortie.resize(debut + 3 * texte.size());
     char* fin = EcrireUtf8(texte, sortie.data() + debut);
     sortie.resize(fin - sortie.constData());
+}
+
+bool EncoderWindows1252(QStringView texte, QByteArray& sortie) {
+    bool exact = true;
+    sortie.reserve(sortie.size() + texte.size());
+    for (qsizetype i = 0; i < texte.size();) {
+        char32_t c = PointSuivant(texte, i);
+        int octet = Octet1252(c);
+        if (octet < 0) {
+            exact = false;
+            c = Substitut(c, [](char32_t x) { return Octet1252(x) >= 0; });
+            octet = Octet1252(c);
+        }
+        if (octet < 0)
+            octet = Octet1252(LettreVoisine(c));
+        sortie.append(octet < 0 ? '?' : char(octet));
+    }
+    return exact;
 }
 
 } // namespace onde

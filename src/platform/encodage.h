@@ -36,6 +36,13 @@ inline constexpr qsizetype OctetsAnsiParUnite = 1;
 // East Asian one or UTF-8: a piece of such a text may then end inside a character.
 bool AnsiSurUnOctet();
 
+// Appends `texte` in Windows-1252 itself, whatever the system: for a reader that knows
+// no other code page. A character the code page lacks is written as the first character of
+// its canonical decomposition that it has (ầ → â, ș → s), a Latin letter with a stroke as
+// the letter under it (ł → l, Đ → D), anything else as "?". False when anything was
+// replaced.
+bool EncoderWindows1252(QStringView texte, QByteArray& sortie);
+
 // Appends the UTF-8 encoding of `texte` to `sortie`. A lone surrogate becomes "?", as
 // Qt's own encoder makes it.
 void EncoderUtf8(QStringView texte, QByteArray& sortie);

@@ -60,12 +60,21 @@ const QString TexteCarnetEnLigne = QStringLiteral(
     "saisis par d'autres dans ce carnet ne sont jamais touchés. Le mot de passe n'est gardé "
     "que dans le trousseau du système, si vous le demandez.");
 
+const QString TexteContactsOutlook = QStringLiteral(
+    "Le bouton \"Contacts pour Outlook…\" enregistre les contacts du carnet, avec les mêmes "
+    "options, dans un seul fichier, contacts_outlook.csv, qu'Outlook importe d'un coup : "
+    "chaque classe y devient une catégorie. Choisissez dans la liste des types de fichier "
+    "\"Outlook (français)\" pour Outlook sur un ordinateur en français, ou \"Outlook.com et "
+    "nouvel Outlook\". Le premier ne connaît pas toutes les lettres (polonaises, "
+    "vietnamiennes…) : le bilan nomme alors les contacts concernés.");
+
 } // namespace
 
 QString TexteAide() {
     return TexteOrigine + QStringLiteral("\n\n") + TexteSansCourriel + QStringLiteral("\n\n") +
            TexteUnContactParParent + QStringLiteral("\n\n") + TexteFichesDeClasse +
-           QStringLiteral("\n\n") + TexteCarnetEnLigne;
+           QStringLiteral("\n\n") + TexteCarnetEnLigne + QStringLiteral("\n\n") +
+           TexteContactsOutlook;
 }
 
 } // namespace onde

@@ -23,12 +23,16 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <utility>
+
 namespace onde {
 
 namespace {
 
 bool g_test = false;
 QQueue<QString> g_chemins;
+// the file type a test's next save dialog keeps (0: the one proposed)
+int g_prochainFiltre = 0;
 QQueue<bool> g_reponses;
 QQueue<QString> g_saisies;
 QList<Dialogues::Trace> g_journal;
@@ -367,6 +371,8 @@ QString Dialogues::EnregistrerFichier(QWidget* parent, const QString& titre, con
     if (g_test) {
         Tracer(Genre::Enregistrer, titre, filtre, dossier, indexFiltre, extensionParDefaut, {},
                nom);
+        if (g_prochainFiltre > 0)
+            indexFiltre = std::exchange(g_prochainFiltre, 0);
         return ProchainCheminEnAttente();
     }
     DialogueFichier dialogue(parent, titre, dossier);
@@ -414,6 +420,7 @@ void Dialogues::QuandAffiche(std::function<void(QDialog*)> action) {
 void Dialogues::ModeTest(bool actif) {
     g_test = actif;
     g_chemins.clear();
+    g_prochainFiltre = 0;
     g_reponses.clear();
     g_saisies.clear();
     g_journal.clear();
@@ -426,6 +433,10 @@ bool Dialogues::EnModeTest() {
 
 void Dialogues::ProchainChemin(const QString& chemin) {
     g_chemins.enqueue(chemin);
+}
+
+void Dialogues::ProchainFiltre(int indexFiltre) {
+    g_prochainFiltre = indexFiltre;
 }
 
 void Dialogues::ProchaineReponse(bool oui) {

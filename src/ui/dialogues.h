@@ -76,6 +76,9 @@ public:
     static bool EnModeTest();
     // Next file or folder answer; an empty text stands for Cancel.
     static void ProchainChemin(const QString& chemin);
+    // The file type (one-based) that the next save dialog answered keeps, as a user picks
+    // it from the list; otherwise it keeps the one proposed.
+    static void ProchainFiltre(int indexFiltre);
     // Next answer to a question.
     static void ProchaineReponse(bool oui);
     // Next text typed; an empty text stands for Cancel.

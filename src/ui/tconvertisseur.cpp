@@ -2,6 +2,7 @@
 
 #include "aide.h"
 #include "books/liste_sans_mel.h"
+#include "books/outlook.h"
 #include "carnet_en_ligne.h"
 #include "conversion/conversion.h"
 #include "conversion/extraction_lue.h"
@@ -46,6 +47,7 @@
 #include <QWindow>
 
 #include <climits>
+#include <optional>
 
 using namespace onde;
 
@@ -133,6 +135,7 @@ void TConvertisseur::CreerControles() {
     BtnImport = ui->BtnImport;
     BtnFiches = ui->BtnFiches;
     BtnEnLigne = ui->BtnEnLigne;
+    BtnOutlook = ui->BtnOutlook;
     chkCopie = ui->chkCopie;
     Type_Carnet = ui->Type_Carnet;
     Lbl_info_carnet = ui->Lbl_info_carnet;
@@ -181,6 +184,7 @@ void TConvertisseur::Connecter() {
     relier(BtnImport, &QPushButton::clicked, &TConvertisseur::BtnImportClick);
     relier(BtnFiches, &QPushButton::clicked, &TConvertisseur::BtnFichesClick);
     relier(BtnEnLigne, &QPushButton::clicked, &TConvertisseur::BtnEnLigneClick);
+    relier(BtnOutlook, &QPushButton::clicked, &TConvertisseur::BtnOutlookClick);
     relier(Extensions, &GroupeRadio::Click, &TConvertisseur::ExtensionsClick);
     relier(Chk_carnet_par_classe, &QCheckBox::clicked, &TConvertisseur::Chk_carnet_par_classeClick);
     for (QCheckBox* exclusive : {chkPatronymeEnfant, chkRegrouper})
@@ -203,6 +207,9 @@ void TConvertisseur::Connecter() {
     });
     connect(&m_lanceur, &Lanceur::listeTerminee, this, [this](const ResultatFichier& resultat) {
         FinDuFichier(resultat, QStringLiteral("Liste des contacts sans mél enregistrée : "));
+    });
+    connect(&m_lanceur, &Lanceur::outlookTermine, this, [this](const ResultatOutlook& resultat) {
+        Proteger(this, [&] { FinOutlook(resultat); });
     });
     connect(&m_lanceur, &Lanceur::echec, this, [this](const QString& message) {
         Dialogues::Boite(this, Dialogues::Genre::Erreur, TexteBoiteErreur(message));
@@ -241,6 +248,8 @@ void TConvertisseur::Afficher() {
     Chk_carnet_par_classe->setEnabled(m_choix.classesPossibles());
     BtnFiches->setEnabled(m_choix.classesPossibles());
     BtnEnLigne->setEnabled(m_choix.enLignePossible());
+    // the contacts of any recognised extraction, as the online book takes them
+    BtnOutlook->setEnabled(m_choix.typeExtraction() != TypeExtraction::ExtractionInconnue);
     Chk_ListeDiff->setEnabled(m_choix.listeDiffusionPossible());
     chkPatronymeEnfant->setEnabled(m_choix.nomEnfantPossible());
     chkRegrouper->setEnabled(m_choix.regrouperPossible());
@@ -619,9 +628,9 @@ void TConvertisseur::SaisieActive(bool active) {
     if (!active) {
         m_saisie.clear();
         for (QWidget* controle : std::initializer_list<QWidget*>{
-                 Btn_lancer, BtnImport, BtnExport, BtnFiches, BtnEnLigne, contact_sans_mél,
-                 chkCopie, Type_Carnet, Chk_carnet_par_classe, Extensions, Chk_ListeDiff,
-                 chkPatronymeEnfant, chkRegrouper, cbxStyles, Btn_Quitter}) {
+                 Btn_lancer, BtnImport, BtnExport, BtnFiches, BtnEnLigne, BtnOutlook,
+                 contact_sans_mél, chkCopie, Type_Carnet, Chk_carnet_par_classe, Extensions,
+                 Chk_ListeDiff, chkPatronymeEnfant, chkRegrouper, cbxStyles, Btn_Quitter}) {
             m_saisie.append({controle, controle->isEnabled()});
             controle->setEnabled(false);
         }
@@ -646,6 +655,7 @@ void TConvertisseur::MontrerAvancement(qsizetype lignes, qsizetype total) {
             QStringLiteral("Fiches de classe en cours : %1 classes sur %2").arg(lignes).arg(total));
         break;
     case Travail::Liste:
+    case Travail::Outlook:
     case Travail::EnLigne: // the online book's dialog shows its own
         break;
     }
@@ -704,38 +714,48 @@ void TConvertisseur::Bilan(const QString& texte, const ResultatRun& resultat) {
 
 void TConvertisseur::EnregistrerListeSansMél(const std::vector<TParent>& sansMél) {
     int filtre = 1;
-    QString dossier = DossierDesCarnets(m_dernierRun);
-    QString nom = QString::fromUtf16(NomListeSansMél);
-    // A name refused opens the dialog again on that name, until the list is saved or the
-    // dialog cancelled: the summary, once closed, is not shown again.
+    // the summary, once closed, is not shown again: the dialog comes back until the list is
+    // saved or the dialog cancelled
+    const QString chemin = DemanderAnnexe(
+        {QStringLiteral("Liste des contacts sans mél"), DossierDesCarnets(m_dernierRun),
+         QString::fromUtf16(NomListeSansMél),
+         QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
+                        "fichiers (*.*)|*.*"),
+         QStringLiteral("xlsx"),
+         QStringLiteral("La liste des contacts sans mél ne peut remplacer ni l'extraction, ni le "
+                        "carnet : choisissez un autre nom."),
+         ExtensionListeSansMélAcceptee, MessageExtensionListeSansMél},
+        filtre,
+        [this](const QString& c) { return AnnexeInterdite(c, m_dernierRun, m_carnetsDuRun); });
+    if (chemin.isEmpty())
+        return;
+    // written off the window's thread: a district's list takes its time
+    if (m_lanceur.lancerListeSansMél(sansMél, chemin))
+        DebutDuTravail(Travail::Liste);
+}
+
+QString TConvertisseur::DemanderAnnexe(const Annexe& annexe, int& filtre,
+                                       const std::function<bool(const QString&)>& interdit) {
+    QString dossier = annexe.dossier;
+    QString nom = annexe.nom;
     for (;;) {
         const QString chemin = Dialogues::EnregistrerFichier(
-            this, QStringLiteral("Liste des contacts sans mél"), dossier, nom,
-            QStringLiteral("Classeur (*.xlsx)|*.xlsx|Liste pour tableur (*.csv)|*.csv|Tous les "
-                           "fichiers (*.*)|*.*"),
-            filtre, QStringLiteral("xlsx"));
+            this, annexe.titre, dossier, nom, annexe.filtres, filtre, annexe.extension);
         if (chemin.isEmpty())
-            return;
+            return {};
         dossier = QDir::toNativeSeparators(QFileInfo(chemin).absolutePath());
         nom = QFileInfo(chemin).fileName();
         // neither the extraction nor a book may be lost to it
-        if (AnnexeInterdite(chemin, m_dernierRun, m_carnetsDuRun)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur,
-                             QStringLiteral("La liste des contacts sans mél ne peut remplacer ni "
-                                            "l'extraction, ni le carnet : choisissez un autre "
-                                            "nom."));
+        if (interdit(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, annexe.refusRemplacement);
             continue;
         }
-        if (!ExtensionListeSansMélAcceptee(chemin)) {
-            Dialogues::Boite(this, Dialogues::Genre::Erreur, MessageExtensionListeSansMél(chemin));
+        if (!annexe.extensionAcceptee(chemin)) {
+            Dialogues::Boite(this, Dialogues::Genre::Erreur, annexe.refusExtension(chemin));
             continue;
         }
-        if (!RemplacementAccepte(chemin))
-            continue;
-        // written off the window's thread: a district's list takes its time
-        if (m_lanceur.lancerListeSansMél(sansMél, chemin))
-            DebutDuTravail(Travail::Liste);
-        return;
+        if (RemplacementAccepte(chemin))
+            return chemin;
     }
 }
 
@@ -794,6 +814,60 @@ void TConvertisseur::BtnEnLigneClick() {
         dialogue->deleteLater();
     });
     dialogue->open();
+}
+
+void TConvertisseur::BtnOutlookClick() {
+    if (m_lanceur.occupe())
+        return;
+    const ParametresRun p = ParametresDuRun();
+    // read once, after the first answer, for the books it may not replace and the contacts
+    std::optional<ExtractionLue> extraction;
+    QStringList carnets;
+    int filtre = m_filtreOutlook;
+    const QString chemin = DemanderAnnexe(
+        {QStringLiteral("Contacts pour Outlook"), DossierDesCarnets(p),
+         QString::fromUtf16(NomContactsOutlook),
+         QStringLiteral("Outlook (français) (*.csv)|*.csv|Outlook.com et nouvel Outlook "
+                        "(*.csv)|*.csv"),
+         QStringLiteral("csv"),
+         QStringLiteral("Les contacts pour Outlook ne peuvent remplacer ni l'extraction, ni un "
+                        "carnet : choisissez un autre nom."),
+         ExtensionOutlookAcceptee, MessageExtensionOutlook},
+        filtre, [&](const QString& c) {
+            if (!extraction) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                extraction = LireExtraction(p.source);
+                carnets = CarnetsPrevus(p, *extraction);
+            }
+            return AnnexeInterdite(c, p, carnets);
+        });
+    if (chemin.isEmpty())
+        return;
+    // the Outlook picked is proposed again
+    m_filtreOutlook = filtre == 2 ? 2 : 1;
+    const CibleOutlook cible = m_filtreOutlook == 2 ? CibleOutlook::Web : CibleOutlook::Francais;
+    // the rows walked and the file written off the window's thread
+    if (m_lanceur.lancerOutlook(p, std::move(*extraction), cible, chemin))
+        DebutDuTravail(Travail::Outlook);
+}
+
+void TConvertisseur::FinOutlook(const ResultatOutlook& resultat) {
+    if (resultat.fichier.issue != IssueFichier::Enregistre) {
+        FinDuFichier(resultat.fichier, QString());
+        return;
+    }
+    StatusBar1->clearMessage();
+    const QString bilan =
+        MessageContactsOutlook(resultat.cible, resultat.fichier.chemin, resultat.contacts);
+    AnnoncerDansLaBarre(bilan);
+    QString texte = bilan + QStringLiteral(".\n\n") + ImportContactsOutlook(resultat.cible);
+    if (!resultat.abimes.isEmpty())
+        texte += QStringLiteral("\n\n") + AvertissementContactsOutlook(resultat.abimes);
+    Dialogues::Boite(this,
+                     resultat.abimes.isEmpty() ? Dialogues::Genre::Simple
+                                               : Dialogues::Genre::Avertissement,
+                     texte);
 }
 
 void TConvertisseur::ExclureNomEnfantEtRegroupement() {

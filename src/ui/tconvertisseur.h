@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -80,6 +81,8 @@ public slots:
     void BtnFichesClick();
     // The online book kept in step with the extraction chosen.
     void BtnEnLigneClick();
+    // The contacts as Outlook's own CSV, for the Outlook the user picks.
+    void BtnOutlookClick();
     void ExtensionsClick();
     void Chk_carnet_par_classeClick();
     // A contact named after a child is no longer one parent's: each box is off while
@@ -117,7 +120,7 @@ private:
     // A file written off the window's thread: where it went, or why not.
     void FinDuFichier(const onde::ResultatFichier& resultat, const QString& annonce);
     // Every control off but the cancel control, while a work runs; what the progress says.
-    enum class Travail { Conversion, Fiches, Liste, EnLigne };
+    enum class Travail { Conversion, Fiches, Liste, EnLigne, Outlook };
     void DebutDuTravail(Travail travail);
     // The launcher is idle again: the controls as they were, closing if it was asked.
     void TravailFini();
@@ -133,8 +136,29 @@ private:
     void AnnoncerDansLaBarre(const QString& texte);
     void RetablirBarre();
     void EnregistrerListeSansMél(const std::vector<onde::TParent>& sansMél);
+    // The contacts for Outlook written: where, how many, what to do with them.
+    void FinOutlook(const onde::ResultatOutlook& resultat);
+    // The Outlook last picked in its dialog (the filter's one-based place), for the next.
+    int m_filtreOutlook = 1;
     // A file the user chose to save to: true when it is new, or they agree to replace it.
     bool RemplacementAccepte(const QString& chemin);
+    // A file written beside the books, as its save dialog asks for it.
+    struct Annexe {
+        QString titre;
+        QString dossier;
+        QString nom;
+        QString filtres;
+        QString extension;
+        QString refusRemplacement; // said of a name that `interdit` refuses
+        bool (*extensionAcceptee)(const QString& chemin);
+        QString (*refusExtension)(const QString& chemin);
+    };
+    // Its path: the dialog comes back on a name refused (one that `interdit` tells would
+    // replace the extraction or a book, or of another extension), until the user gives one
+    // that is new or that they agree to replace; empty when cancelled. `filtre` is the file
+    // type proposed, then the one kept.
+    QString DemanderAnnexe(const Annexe& annexe, int& filtre,
+                           const std::function<bool(const QString&)>& interdit);
     // The last run's parameters and books: where the list is proposed, and what it may not
     // replace.
     onde::ParametresRun m_dernierRun;
@@ -163,6 +187,7 @@ private:
     QPushButton* BtnImport = nullptr;
     QPushButton* BtnFiches = nullptr;
     QPushButton* BtnEnLigne = nullptr;
+    QPushButton* BtnOutlook = nullptr;
     QCheckBox* chkCopie = nullptr;
     onde::GroupeRadio* Type_Carnet = nullptr;
     QLabel* Lbl_info_carnet = nullptr;

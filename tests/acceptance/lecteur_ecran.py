@@ -64,6 +64,7 @@ CONTROLES = [
     ("Btn_Quitter", "push button", "Quitter", "q"),
     ("BtnFiches", "push button", "Fiches de classe (PDF)…", "f"),
     ("BtnEnLigne", "push button", "Carnet en ligne…", "e"),
+    ("BtnOutlook", "push button", "Contacts pour Outlook…", "k"),
     # shown while a work runs only, in the status bar; Échap is its key
     ("BtnAnnuler", "push button", "Annuler le travail en cours", None),
 ]

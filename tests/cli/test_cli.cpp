@@ -6,6 +6,7 @@
 #include "conversion/essai_conversion.h"
 
 #include "books/liste_sans_mel.h"
+#include "books/outlook.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
 
@@ -235,6 +236,44 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--sans-mel=%DOS%/sans_mel.xls", "%SRC%", "%DOS%/a.ldif"},
                  "La liste des contacts sans mél doit être un fichier .csv ou .xlsx : "
                  "« %DOS%/sans_mel.xls »."},
+        // the files for Outlook: as the list's, plus their own extension
+        CasUsage{"outlook_vide",
+                 {"--outlook=", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --outlook attend un nom de fichier."},
+        CasUsage{"outlook_web_vide",
+                 {"--outlook-web=", "%SRC%", "%DOS%/a.ldif"},
+                 "L'option --outlook-web attend un nom de fichier."},
+        CasUsage{"outlook_sans_valeur",
+                 {"%SRC%", "%DOS%/a.ldif", "--outlook"},
+                 "L'option --outlook attend une valeur."},
+        CasUsage{"outlook_sans_destination",
+                 {"--envoyer=https://carnet.exemple/", "--outlook=%DOS%/o.csv", "%SRC%"},
+                 "Les options --outlook et --outlook-web accompagnent un carnet : indiquez sa "
+                 "DESTINATION."},
+        CasUsage{"outlook_sur_l_extraction",
+                 {"--outlook=%SRC%", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook « %SRC% » ne peuvent être ni un dossier, ni "
+                 "l'extraction, ni un carnet, ni un autre fichier de la commande."},
+        CasUsage{"outlook_sur_le_carnet",
+                 {"--outlook-web=%DOS%/./a.ldif", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook « %DOS%/a.ldif » ne peuvent être ni un dossier, ni "
+                 "l'extraction, ni un carnet, ni un autre fichier de la commande."},
+        CasUsage{"outlook_sur_un_dossier",
+                 {"--outlook=%DOS%/sous-dossier", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook « %DOS%/sous-dossier » ne peuvent être ni un "
+                 "dossier, ni l'extraction, ni un carnet, ni un autre fichier de la commande."},
+        CasUsage{"outlook_sur_la_liste_sans_mel",
+                 {"--sans-mel=%DOS%/l.csv", "--outlook=%DOS%/l.csv", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook « %DOS%/l.csv » ne peuvent être ni un dossier, ni "
+                 "l'extraction, ni un carnet, ni un autre fichier de la commande."},
+        CasUsage{"outlook_deux_fois_le_meme",
+                 {"--outlook=%DOS%/o.csv", "--outlook-web=%DOS%/o.csv", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook « %DOS%/o.csv » ne peuvent être ni un dossier, ni "
+                 "l'extraction, ni un carnet, ni un autre fichier de la commande."},
+        CasUsage{"outlook_autre_extension",
+                 {"--outlook-web=%DOS%/contacts.txt", "%SRC%", "%DOS%/a.ldif"},
+                 "Les contacts pour Outlook doivent être un fichier .csv : "
+                 "« %DOS%/contacts.txt »."},
         CasUsage{"par_classe_sur_un_fichier",
                  {"--par-classe", "%SRC%", "%DOS%/fichier.txt"},
                  "La destination « %DOS%/fichier.txt » n'est pas un dossier : avec "
@@ -598,6 +637,87 @@ TEST_F(LigneCommande, ListeSansMelImpossible_Code1EtCarnetEcrit) {
         << r.erreurs.toStdString();
     EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     // the book does not suffer from it
+    EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
+              SansHorodatage(LireOctets(
+                  Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));
+}
+
+// --- The contacts for Outlook ------------------------------------------------------------
+
+// Beside the book, from the same options: each file said on the standard output with how
+// many contacts it holds.
+TEST_F(LigneCommande, Outlook_LesDeuxFichiersACoteDuCarnet) {
+    const Resultat r = Executer({QStringLiteral("--complet"), QStringLiteral("--garder-sans-mel"),
+                                 QStringLiteral("--outlook=%DOS%/outlook.csv"),
+                                 QStringLiteral("--outlook-web=%DOS%/Web.CSV"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_EQ(r.sortie,
+              QStringLiteral("Traitement terminé.\n\n3 contacts trouvés : \n2 fiche(s) avec mél "
+                             "importées dans le carnet d'adresses.\n1 fiche(s) sans mél ont "
+                             "également été ajoutée(s) !\n"
+                             "Contacts pour Outlook (français) enregistrés : %1 (3 contacts)\n"
+                             "Contacts pour Outlook.com et nouvel Outlook enregistrés : %2 (3 "
+                             "contacts)\n")
+                  .arg(QDir::toNativeSeparators(Chemin(QStringLiteral("outlook.csv"))),
+                       QDir::toNativeSeparators(Chemin(QStringLiteral("Web.CSV")))));
+    const QString attendu = Donnees + QStringLiteral("conversion/outlook/");
+    EXPECT_TRUE(MemesOctets(LireOctets(Chemin(QStringLiteral("outlook.csv"))),
+                            LireOctets(attendu + QStringLiteral("responsables_complet.fr.csv"))));
+    EXPECT_TRUE(MemesOctets(LireOctets(Chemin(QStringLiteral("Web.CSV"))),
+                            LireOctets(attendu + QStringLiteral("responsables_complet.web.csv"))));
+    EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("carnet.ldif"))));
+}
+
+// The letters Windows-1252 lacks: the summary names whose, and what to do; the web file
+// keeps them and says nothing.
+TEST_F(LigneCommande, Outlook_LesNomsAbimesNommes) {
+    Copier(QStringLiteral("conversion/hors_ansi.csv"), source);
+    const Resultat r = Executer({QStringLiteral("--outlook=%DOS%/outlook.csv"),
+                                 QStringLiteral("--outlook-web=%DOS%/web.csv"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.vcf")});
+    EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+    const QString fin =
+        QStringLiteral("Contacts pour Outlook (français) enregistrés : %1 (3 contacts)\n"
+                       "Outlook (français) lit ce fichier en Windows-1252, qui n'a pas toutes "
+                       "les lettres de ces contacts : chacune y devient la lettre la plus proche "
+                       "(ł devient l, ầ devient â), ou « ? ».\n"
+                       "- ŁUKASZEWSKA-WÓJCIK Małgorzata (MME)\n"
+                       "- TRẦN-NGUYỄN Thị Hương (M.)\n"
+                       "- ȘTEFĂNESCU Ayşe Gül (MME)\n"
+                       "Pour garder ces noms tels quels, enregistrez plutôt les contacts pour "
+                       "« Outlook.com et nouvel Outlook ».\n"
+                       "Contacts pour Outlook.com et nouvel Outlook enregistrés : %2 (3 "
+                       "contacts)\n")
+            .arg(QDir::toNativeSeparators(Chemin(QStringLiteral("outlook.csv"))),
+                 QDir::toNativeSeparators(Chemin(QStringLiteral("web.csv"))));
+    EXPECT_TRUE(r.sortie.endsWith(fin)) << r.sortie.toStdString();
+}
+
+// A run that finds nobody still writes the file, its header alone, and keeps its exit
+// status.
+TEST_F(LigneCommande, Outlook_AucunContact_EnteteSeule) {
+    Copier(QStringLiteral("conversion/entete_seule.csv"), source);
+    const Resultat r = Executer({QStringLiteral("--outlook=%DOS%/o.csv"), QStringLiteral("%SRC%"),
+                                 QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.sortie.endsWith(
+        QStringLiteral("Contacts pour Outlook (français) enregistrés : %1 (0 contact)\n")
+            .arg(QDir::toNativeSeparators(Chemin(QStringLiteral("o.csv"))))))
+        << r.sortie.toStdString();
+    EXPECT_TRUE(MemesOctets(LireOctets(Chemin(QStringLiteral("o.csv"))),
+                            OctetsContactsOutlook({}, {}, CibleOutlook::Francais)));
+}
+
+TEST_F(LigneCommande, OutlookImpossible_Code1EtCarnetEcrit) {
+    const Resultat r = Executer({QStringLiteral("--outlook-web=%DOS%/absent/o.csv"),
+                                 QStringLiteral("%SRC%"), QStringLiteral("%DOS%/carnet.ldif")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.erreurs.startsWith(
+        QStringLiteral("Les contacts pour Outlook n'ont pas été enregistrés.\n")))
+        << r.erreurs.toStdString();
+    EXPECT_EQ(r.sortie, QString::fromUtf8(BilanResponsables));
     EXPECT_EQ(SansHorodatage(LireOctets(Chemin(QStringLiteral("carnet.ldif")))),
               SansHorodatage(LireOctets(
                   Donnees + QStringLiteral("conversion/attendu/responsables_minimal.ldif"))));

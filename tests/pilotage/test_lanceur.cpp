@@ -6,6 +6,7 @@
 
 #include "appli_graphique.h"
 #include "books/liste_sans_mel.h"
+#include "books/outlook.h"
 #include "conversion/conversion.h"
 #include "conversion/messages.h"
 #include "fiches/fiches_classes.h"
@@ -300,6 +301,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasListe{"Csv", "sans_mel.csv", IssueFichier::Enregistre},
                       CasListe{"ExtensionRefusee", "sans_mel.txt", IssueFichier::Echec}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// The contacts for Outlook, off the owner's thread: the outcome says for which Outlook and
+// how many, or why nothing was written.
+TEST_F(Pilotage, ContactsOutlookHorsDuFilDuProprietaire) {
+    ParametresRun p = Run(3);
+    p.fiche.taille = TailleCarnet::Complet;
+    const QString chemin = dossier.filePath(QStringLiteral("contacts_outlook.csv"));
+    Lanceur lanceur;
+    std::optional<ResultatOutlook> resultat;
+    QObject::connect(&lanceur, &Lanceur::outlookTermine,
+                     [&](const ResultatOutlook& r) { resultat = r; });
+    ASSERT_TRUE(lanceur.lancerOutlook(p, LireExtraction(p.source), CibleOutlook::Web, chemin));
+    EXPECT_FALSE(lanceur.lancerOutlook(p, LireExtraction(p.source), CibleOutlook::Web, chemin));
+    Attendre(lanceur);
+    ASSERT_TRUE(resultat);
+    EXPECT_EQ(resultat->fichier.issue, IssueFichier::Enregistre)
+        << resultat->fichier.cause.toStdString();
+    EXPECT_EQ(resultat->fichier.chemin, chemin);
+    EXPECT_EQ(resultat->cible, CibleOutlook::Web);
+    EXPECT_EQ(resultat->contacts, 3);
+    EXPECT_TRUE(resultat->abimes.isEmpty());
+    EXPECT_TRUE(LireOctets(chemin).startsWith("\xEF\xBB\xBFTitle,First Name,"));
+    EXPECT_FALSE(QFile::exists(p.destination));
+
+    // a folder that is not there: told in French, as the window shows it
+    resultat.reset();
+    ASSERT_TRUE(lanceur.lancerOutlook(p, LireExtraction(p.source), CibleOutlook::Francais,
+                                      dossier.filePath(QStringLiteral("absent/o.csv"))));
+    Attendre(lanceur);
+    ASSERT_TRUE(resultat);
+    EXPECT_EQ(resultat->fichier.issue, IssueFichier::Echec);
+    EXPECT_TRUE(resultat->fichier.erreur.startsWith(
+        QStringLiteral("Les contacts pour Outlook n'ont pas été enregistrés.\n")))
+        << resultat->fichier.erreur.toStdString();
+}
 
 } // namespace
 } // namespace onde

@@ -101,6 +101,38 @@ TEST(EncoderAnsi, AjouteALaSuite) {
     EXPECT_EQ(sortie, QByteArray("deb:\xE9t\xE9"));
 }
 
+// Windows-1252 itself on every system, whatever its code page: the nearest letter for one
+// it lacks, and whether anything was replaced.
+struct CasWindows1252 {
+    const char16_t* texte;
+    const char* attendu;
+    bool exact;
+};
+
+class Windows1252 : public ::testing::TestWithParam<CasWindows1252> {};
+
+TEST_P(Windows1252, LettreLaPlusProche) {
+    const auto& cas = GetParam();
+    QByteArray sortie = "deb:";
+    EXPECT_EQ(EncoderWindows1252(QString::fromUtf16(cas.texte), sortie), cas.exact);
+    EXPECT_EQ(sortie, QByteArray("deb:") + cas.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Windows1252,
+    ::testing::Values(CasWindows1252{u"", "", true}, CasWindows1252{u"Anaïs", "Ana\xEFs", true},
+                      CasWindows1252{u"\u20AC\u0152\u0153\u0178", "\x80\x8C\x9C\x9F", true},
+                      // Polish: the ogonek and the acute decompose, the stroke does not
+                      CasWindows1252{u"\u0141ukasz \u0105\u015B\u017C\u0142", "Lukasz aszl", false},
+                      // Vietnamese: the first letter of the decomposition that the code page has
+                      CasWindows1252{u"Tr\u1EA6n Th\u1ECB H\u01B0\u01A1ng \u0110\u1EE9c",
+                                     "Tr\xC2n Thi Huong Duc", false},
+                      // Romanian and Turkish
+                      CasWindows1252{u"\u0218tef\u0103nescu Ay\u015Fe \u0131\u0130",
+                                     "Stefanescu Ayse iI", false},
+                      CasWindows1252{u"\u4E2D\U0001F600", "??", false},
+                      CasWindows1252{u"x\xD800y", "x?y", false}));
+
 TEST(EncoderUtf8, AjouteALaSuite) {
     QByteArray sortie = BomUtf8;
     EncoderUtf8(u"\u00E9\u0151", sortie);

@@ -68,7 +68,8 @@ void TestFenetre::premierDemarrage_etatsInitiaux() {
                 .hasMatch());
     QCOMPARE(t.controle<QStatusBar>("StatusBar1")->font().pointSize(), 7);
 
-    for (const char* nom : {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff", "BtnEnLigne"})
+    for (const char* nom :
+         {"Btn_lancer", "Chk_carnet_par_classe", "Chk_ListeDiff", "BtnEnLigne", "BtnOutlook"})
         QVERIFY2(!t.controle(nom)->isEnabled(), nom);
     for (const char* nom : {"Btn_Quitter", "BtnImport", "BtnExport", "contact_sans_mél", "chkCopie",
                             "chkPatronymeEnfant", "chkRegrouper", "cbxStyles"})
@@ -126,6 +127,9 @@ void TestFenetre::controles_textesEtBulles_data() {
           "A partir d'une listes des élèves réparties et pour un carnet LDIF seulement.");
     ligne("chkPatronymeEnfant", "Nom l'enfant au lieu du parent",
           "Enregistrer le contact au nom de l'enfant à la place de celui du parent.");
+    ligne("BtnOutlook", "Contacts pour Outlook…",
+          "Tous les contacts dans un seul fichier qu'Outlook importe d'un coup, chaque classe en "
+          "catégorie : pour Outlook en français, ou pour Outlook.com et le nouvel Outlook.");
     ligne("chkRegrouper", "Un seul contact par parent (frères et sœurs regroupés)",
           "Les contacts d'un même parent (même nom et même mél, ou sans mél même adresse) "
           "n'en font qu'un, avec tous ses enfants.");
@@ -165,6 +169,8 @@ void TestFenetre::controles_positions_data() {
     QTest::newRow("Type_Carnet") << "Type_Carnet" << QRect(11, 300, 180, 45);
     QTest::newRow("Btn_lancer") << "Btn_lancer" << QRect(11, 409, 345, 69);
     QTest::newRow("Btn_Quitter") << "Btn_Quitter" << QRect(389, 409, 160, 69);
+    // beside the style list, above the other two of the top band
+    QTest::newRow("BtnOutlook") << "BtnOutlook" << QRect(103, 7, 206, 28);
 }
 
 void TestFenetre::controles_positions() {
@@ -409,7 +415,7 @@ void TestFenetre::aide_unePartieParAjout() {
     QVERIFY(texte.contains(finOrigine));
     const QStringList parties =
         texte.mid(texte.indexOf(finOrigine) + finOrigine.size()).split(QStringLiteral("\n\n"));
-    QCOMPARE(parties.size(), 4);
+    QCOMPARE(parties.size(), 5);
     const auto legende = [&t](const char* controle) {
         return QLatin1Char('"') + t.controle<QAbstractButton>(controle)->text().remove(u'&') +
                QLatin1Char('"');
@@ -420,6 +426,9 @@ void TestFenetre::aide_unePartieParAjout() {
         {legende("chkRegrouper")},
         {legende("BtnFiches"), QStringLiteral("fiches_classes.pdf")},
         {legende("BtnEnLigne"), QStringLiteral("aperçu"), QStringLiteral("trousseau")},
+        {legende("BtnOutlook"), QStringLiteral("contacts_outlook.csv"),
+         QStringLiteral("\"Outlook (français)\""),
+         QStringLiteral("\"Outlook.com et nouvel Outlook\""), QStringLiteral("catégorie")},
     };
     for (qsizetype i = 0; i < parties.size(); ++i)
         for (const QString& attendu : attendus[i])
@@ -495,7 +504,7 @@ void TestFenetre::clavier_uneLettreParControle() {
          {"BtnImport", "BtnExport", "Btn_lancer", "Btn_Quitter", "contact_sans_mél", "chkCopie",
           "Chk_ListeDiff", "Chk_carnet_par_classe", "chkPatronymeEnfant", "chkRegrouper",
           "Type_Carnet0", "Type_Carnet1", "Extensions0", "Extensions1", "Label_source",
-          "Label_sortie", "lblStyles"})
+          "Label_sortie", "lblStyles", "BtnOutlook"})
         QVERIFY2(lettres.values().contains(QString::fromUtf8(nom)), nom);
     QCOMPARE(t.controle<QLabel>("Label_source")->buddy(), t.controle("FSource"));
     QCOMPARE(t.controle<QLabel>("Label_sortie")->buddy(), t.controle("FSortie"));

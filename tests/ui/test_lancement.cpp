@@ -1,5 +1,6 @@
 // Runs started from the window: what the user reads and what lands on disk.
 #include "aide_fenetre.h"
+#include "books/outlook.h"
 #include "pilotage/identite.h"
 
 #include "disques.h"
@@ -92,6 +93,10 @@ private slots:
     void listeSansMelImpossible_erreurApresLeBilan();
     void parClasse_barreNommeLeDossierEtListeRefuseeSurUnCarnet();
     void fichesDeClasse_pdfACoteDesCarnets();
+    void contactsOutlook_laCibleChoisieDansLeDialogue_data();
+    void contactsOutlook_laCibleChoisieDansLeDialogue();
+    void contactsOutlook_nomRefuse_leDialogueRevient();
+    void contactsOutlook_lettresPerduesNommees();
     void listeSansMel_formatSelonLExtension_data();
     void listeSansMel_formatSelonLExtension();
     void listeSansMelRefusee_leDialogueRevient_data();
@@ -762,6 +767,144 @@ void TestLancement::fichesDeClasse_pdfACoteDesCarnets() {
     QVERIFY(!fiches->isEnabled());
 }
 
+// The contacts for Outlook, for the Outlook picked among the dialog's file types, from the
+// options shown: written off the window's thread, then where, how many and how to import.
+void TestLancement::contactsOutlook_laCibleChoisieDansLeDialogue_data() {
+    QTest::addColumn<int>("filtre");
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("bilan");
+    QTest::newRow("Outlook (français)")
+        << 1
+        << QStringLiteral(
+               "\"Titre\",\"Prénom\",\"Nom\",\"Rue (domicile)\",\"Ville (domicile)\",\"Code "
+               "postal (domicile)\",\"Téléphone (bureau)\",\"Téléphone (domicile)\",\"Tél. "
+               "mobile\",\"Catégories\",\"Adresse de messagerie\",\"Notes\"\r\n"
+               "\"\",\"Marc\",\"PETIT\",\"5 allée des Pins\",\"LYON\",\"69003\",\"\",\"\","
+               "\"0611223344\",\"CE1 B\",\"marc.petit@exemple.fr\",\"PETIT Jules (CE1 B)\"\r\n"
+               "\"\",\"Anne\",\"DURAND\",\"5 allée des Pins\",\"LYON\",\"69003\",\"\",\"\","
+               "\"\",\"CE1 B\",\"anne.durand@exemple.fr\",\"PETIT Jules (CE1 B)\"\r\n")
+               .toLatin1()
+        << QStringLiteral("Contacts pour Outlook (français) enregistrés : %1 (2 contacts).\n\n"
+                          "Dans Outlook : Fichier › Ouvrir et exporter › Importer/Exporter › "
+                          "Importer à partir d'un autre programme ou fichier › Valeurs séparées "
+                          "par une virgule.");
+    QTest::newRow("Outlook.com et nouvel Outlook")
+        << 2
+        << "\xEF\xBB\xBF" +
+               QStringLiteral(
+                   "Title,First Name,Last Name,Nickname,Home Street,Home City,Home Postal "
+                   "Code,Business Phone,Home Phone,Mobile Phone,Categories,E-mail Address,Notes\r\n"
+                   ",Marc,PETIT,PETIT Jules (CE1 B),5 allée des Pins,LYON,69003,,,0611223344,CE1 "
+                   "B,marc.petit@exemple.fr,PETIT Jules (CE1 B)\r\n"
+                   ",Anne,DURAND,PETIT Jules (CE1 B),5 allée des Pins,LYON,69003,,,,CE1 "
+                   "B,anne.durand@exemple.fr,PETIT Jules (CE1 B)\r\n")
+                   .toUtf8()
+        << QStringLiteral("Contacts pour Outlook.com et nouvel Outlook enregistrés : %1 (2 "
+                          "contacts).\n\nDans Outlook.com ou le nouvel Outlook : Contacts › Gérer "
+                          "les contacts › Importer des contacts.");
+}
+
+void TestLancement::contactsOutlook_laCibleChoisieDansLeDialogue() {
+    QFETCH(int, filtre);
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, bilan);
+    FenetreDeTest t;
+    auto* outlook = t.controle<QPushButton>("BtnOutlook");
+    QVERIFY(!outlook->isEnabled());
+    t.choisirExtraction(t.copie("repartis.csv"));
+    QVERIFY(outlook->isEnabled());
+    QTest::mouseClick(t.controle("Type_Carnet0"), Qt::LeftButton); // complete
+    t.oublierBoites();
+    const QString chemin = t.chemin(QStringLiteral("pour_outlook.csv"));
+    Dialogues::ProchainChemin(chemin);
+    Dialogues::ProchainFiltre(filtre);
+    QSignalSpy fin(&t.fenetre(), &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(outlook, Qt::LeftButton);
+    QVERIFY(t.fenetre().traitementEnCours());
+    QVERIFY(!outlook->isEnabled());
+    QVERIFY(fin.wait(60000));
+    QVERIFY(outlook->isEnabled());
+
+    const auto enregistrer = t.boites(Genre::Enregistrer);
+    QCOMPARE(enregistrer.size(), 1);
+    QCOMPARE(enregistrer[0].titre, QStringLiteral("Contacts pour Outlook"));
+    QCOMPARE(enregistrer[0].nom, QStringLiteral("contacts_outlook.csv"));
+    QCOMPARE(enregistrer[0].dossier, QDir::toNativeSeparators(t.dossier().path()));
+    QCOMPARE(enregistrer[0].texte, QStringLiteral("Outlook (français) (*.csv)|*.csv|Outlook.com et "
+                                                  "nouvel Outlook (*.csv)|*.csv"));
+    QCOMPARE(enregistrer[0].indexFiltre, 1);
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
+    QCOMPARE(Contenu(chemin), octets);
+    const auto bilans = t.boites(Genre::Simple);
+    QCOMPARE(bilans.size(), 1);
+    QCOMPARE(bilans[0].texte, bilan.arg(chemin));
+    QCOMPARE(t.controle<QStatusBar>("StatusBar1")->currentMessage(),
+             bilan.arg(chemin).section(QStringLiteral(".\n\n"), 0, 0));
+
+    // the Outlook picked is proposed again
+    t.oublierBoites();
+    Dialogues::ProchainChemin(QString());
+    QTest::mouseClick(outlook, Qt::LeftButton);
+    QCOMPARE(t.boites(Genre::Enregistrer).value(0).indexFiltre, filtre);
+}
+
+// A name that would replace the extraction or a book, or that Outlook would not list: said,
+// and the dialog comes back on it until the user cancels; nothing is written.
+void TestLancement::contactsOutlook_nomRefuse_leDialogueRevient() {
+    FenetreDeTest t;
+    const QString extraction = t.copie("responsables.csv");
+    t.choisirExtraction(extraction);
+    const QString carnet = t.chemin(QFileInfo(t.controle<QLineEdit>("FSortie")->text()).fileName());
+    const QMap<QString, QByteArray> avant = Etat(t.dossier().path());
+    t.oublierBoites();
+    for (const QString& chemin :
+         {extraction, carnet, t.chemin(QStringLiteral("contacts.txt")), QString()})
+        Dialogues::ProchainChemin(chemin);
+    QTest::mouseClick(t.controle("BtnOutlook"), Qt::LeftButton);
+
+    const auto dialogues = t.boites(Genre::Enregistrer);
+    QCOMPARE(dialogues.size(), 4);
+    QCOMPARE(dialogues[3].nom, QStringLiteral("contacts.txt"));
+    const auto erreurs = t.boites(Genre::Erreur);
+    QCOMPARE(erreurs.size(), 3);
+    const QString remplacement = QStringLiteral(
+        "Les contacts pour Outlook ne peuvent remplacer ni l'extraction, ni un carnet : choisissez "
+        "un autre nom.");
+    QCOMPARE(erreurs[0].texte, remplacement);
+    QCOMPARE(erreurs[1].texte, remplacement);
+    QCOMPARE(erreurs[2].texte,
+             onde::MessageExtensionOutlook(t.chemin(QStringLiteral("contacts.txt"))));
+    QVERIFY(!t.fenetre().traitementEnCours());
+    QCOMPARE(Etat(t.dossier().path()), avant);
+}
+
+// Polish and Vietnamese names in the file for the classic Outlook: the summary warns and
+// names whose letters are lost.
+void TestLancement::contactsOutlook_lettresPerduesNommees() {
+    FenetreDeTest t;
+    const QString extraction = t.chemin(QStringLiteral("hors_ansi.csv"));
+    QVERIFY(QFile::copy(QStringLiteral(ONDE_TEST_DATA "/conversion/hors_ansi.csv"), extraction));
+    t.choisirExtraction(extraction);
+    t.oublierBoites();
+    const QString chemin = t.chemin(QStringLiteral("contacts_outlook.csv"));
+    Dialogues::ProchainChemin(chemin);
+    QSignalSpy fin(&t.fenetre(), &TConvertisseur::TraitementTermine);
+    QTest::mouseClick(t.controle("BtnOutlook"), Qt::LeftButton);
+    QVERIFY(fin.wait(60000));
+    const auto avertissements = t.boites(Genre::Avertissement);
+    QCOMPARE(avertissements.size(), 1);
+    QCOMPARE(avertissements[0].texte,
+             QStringLiteral("Contacts pour Outlook (français) enregistrés : %1 (3 contacts).\n\n")
+                     .arg(chemin) +
+                 onde::ImportContactsOutlook(onde::CibleOutlook::Francais) +
+                 QStringLiteral("\n\n") +
+                 onde::AvertissementContactsOutlook(
+                     {QStringLiteral("ŁUKASZEWSKA-WÓJCIK Małgorzata (MME)"),
+                      QStringLiteral("TRẦN-NGUYỄN Thị Hương (M.)"),
+                      QStringLiteral("ȘTEFĂNESCU Ayşe Gül (MME)")}));
+    QVERIFY(t.boites(Genre::Simple).isEmpty());
+}
+
 // A long vCard run stopped from the window, by Échap or by its visible control: the book
 // and cards there before stay as they were, and the status bar says so.
 void TestLancement::annulation_rienNeChange_data() {
@@ -775,7 +918,7 @@ void TestLancement::annulation_rienNeChange() {
     FenetreDeTest t;
     t.choisirExtraction(GrandeExtraction(t, "responsables.csv", 20000));
     QTest::mouseClick(t.controle("Extensions1"), Qt::LeftButton);
-    const QString carnet = t.controle<QLineEdit>("FSortie")->text();
+    const QString carnet = t.chemin(QFileInfo(t.controle<QLineEdit>("FSortie")->text()).fileName());
     QVERIFY(carnet.endsWith(QStringLiteral(".vcf")));
     {
         QFile ancien(carnet);

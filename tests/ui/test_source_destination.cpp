@@ -83,6 +83,7 @@ void TestSourceDestination::extraction_choisie() {
     QVERIFY(t.controle("Chk_ListeDiff")->isEnabled());
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
     QVERIFY(t.controle("BtnEnLigne")->isEnabled());
+    QVERIFY(t.controle("BtnOutlook")->isEnabled());
     QCOMPARE(f.choix().etat().encodage, onde::Encodage::Utf8);
     QCOMPARE(f.choix().etat().extension, QStringLiteral(".ldif"));
     QCOMPARE(f.choix().etat().séparateur, QStringLiteral(";"));
@@ -217,8 +218,9 @@ void TestSourceDestination::extraction_inconnueApresUneReconnue() {
                  "\n -- une liste DÉTAILLÉE des élèves NON répartis pour l'ANNÉE N+1 ;\n"));
     QVERIFY(t.controle<QLineEdit>("FSortie")->text().isEmpty());
     QVERIFY(t.controle("Btn_lancer")->isEnabled());
-    // the online book has no contacts to take from it
+    // the online book and Outlook have no contacts to take from it
     QVERIFY(!t.controle("BtnEnLigne")->isEnabled());
+    QVERIFY(!t.controle("BtnOutlook")->isEnabled());
     QCOMPARE(t.controle<onde::GroupeRadio>("Type_Carnet")->ItemIndex(), 0);
     QCOMPARE(t.controle<onde::GroupeRadio>("Extensions")->ItemIndex(), 0);
 }
