@@ -297,6 +297,13 @@ TEST_F(LigneCommande, AideEtVersion) {
     EXPECT_TRUE(aide.sortie.startsWith(
         QStringLiteral("Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n")));
     EXPECT_EQ(Executer({QStringLiteral("-h")}).sortie, aide.sortie);
+    // an 80-column terminal shows each line whole, none cut mid-word
+    for (const QString& ligne : aide.sortie.split(u'\n')) {
+        qsizetype colonnes = 0;
+        for (const QChar c : ligne)
+            colonnes += c.isLowSurrogate() ? 0 : 1;
+        EXPECT_LE(colonnes, 80) << ligne.toStdString();
+    }
 
     const Resultat version = Executer({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);
