@@ -597,7 +597,7 @@ void EnregistrerFichesClasses(const QString& extraction, QDate date, const QStri
     } catch (const ErreurIndex&) {
         // an empty file: no header to recognise
     }
-    const Lignes lignes = reconnue.reconnue() ? ChargerLignes(extraction) : Lignes();
+    const Lignes lignes = reconnue.reconnue() ? ChargerExtraction(extraction) : Lignes();
     EnregistrerFichesClasses(reconnue.type, lignes, reconnue.séparateur, date, destination);
 }
 

@@ -181,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
                       "adresse électronique.",
                       false},
+        // the same extraction saved again as UTF-8 without a mark, as spreadsheets do
+        CasConversion{"utf8_sans_marque_ldif", "hors_ansi_sans_bom.csv", "carnet.ldif", false,
+                      true, Complet, false, "../hors_ansi/carnet_complet_liste.ldif", "",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
+        CasConversion{"utf8_sans_marque_vcard", "hors_ansi_sans_bom.csv", "carnet.vcf", false,
+                      false, Minimal, false, "../hors_ansi/carnet_minimal.vcf",
+                      "../hors_ansi/VCards",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
         CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false,
                       Minimal, false, "noms_interdits.vcf", "noms_interdits_VCards",
                       "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
@@ -188,8 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                       false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
-    Source(QStringLiteral("hors_ansi_repartis.csv"));
+class HorsAnsiParClasse : public Run, public ::testing::WithParamInterface<const char*> {};
+
+// With a mark or without: the class names and the books are the same.
+TEST_P(HorsAnsiParClasse, NomsEntiersDansChaqueCarnet) {
+    Source(QString::fromUtf8(GetParam()));
     const QString sortie = Chemin(QStringLiteral("classes"));
     ASSERT_TRUE(QDir().mkpath(sortie));
     p.destination = sortie;
@@ -201,6 +216,13 @@ TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
     EXPECT_EQ(bilan.contactsTrouvés, 4);
     EXPECT_TRUE(MemesArbres(sortie, DonneeConversion(QStringLiteral("hors_ansi/par_classe"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Run, HorsAnsiParClasse,
+                         ::testing::Values("hors_ansi_repartis.csv",
+                                           "hors_ansi_repartis_sans_bom.csv"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "AvecMarque" : "SansMarque");
+                         });
 
 TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
     Source(QStringLiteral("sans_mel.csv"));
