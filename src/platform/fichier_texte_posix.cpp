@@ -234,6 +234,11 @@ void SupprimerAncien(const QByteArray& ancien) {
     ::unlink(ancien.constData());
 }
 
+void RemettreAncien(const QString& chemin, const QByteArray& ancien) {
+    if (::rename(ancien.constData(), QFile::encodeName(chemin).constData()) != 0)
+        throw ErreurFichier::Retablissement(chemin);
+}
+
 QSet<QString> InventorierDossier(const QString& dossier) {
     QSet<QString> noms;
     DIR* d = ::opendir(QFile::encodeName(dossier).constData());

@@ -91,7 +91,7 @@ public:
     bool finie() const { return m_valide && m_restants == 0; }
 
 private:
-    int m_restants = 0; // continuation bytes still to come
+    int m_restants = 0;                        // continuation bytes still to come
     unsigned char m_bas = 0x80, m_haut = 0xBF; // what the next one may be
     bool m_valide = true;
 };
