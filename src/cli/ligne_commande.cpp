@@ -649,6 +649,9 @@ int Lancer(Demande& demande, QTextStream& sortie, QTextStream& erreurs, Progress
     case IssueRun::Terminee:
         for (const QString& message : std::as_const(resultat.messages))
             Ecrire(sortie, message);
+        // what a run that found no contact left as it was
+        if (!resultat.carnetsLaissés.isEmpty())
+            Ecrire(sortie, resultat.carnetsLaissés);
         break;
     }
 

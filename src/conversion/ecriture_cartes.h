@@ -39,8 +39,12 @@ public:
     // Waits for the cards given so far; raises the failure of one of them.
     void finir();
     // Keeps, from now on, what undoes each card written: a card made is removed, a card
-    // replaced gets its old bytes back. Before the first card.
+    // replaced gets its old content back, kept under a hidden name beside it where the
+    // system swaps two names (no byte to write on a full disk), else its old bytes.
+    // Before the first card.
     void preparerAnnulation() { m_defaire = true; }
+    // The run is kept: the old contents kept to undo it are removed.
+    void confirmer();
     // Waits for the cards given, then undoes every one written, and the folder when the
     // first card made it. Raises the first ErreurFichier met in undoing, once all are tried.
     void annuler();
@@ -55,10 +59,13 @@ private:
     };
     struct CarteEcrite {
         QString chemin;
-        std::optional<QByteArray> ancienne; // none: a card the run made
+        QByteArray cachee;                  // the hidden name of its old content
+        std::optional<QByteArray> ancienne; // else its old bytes; none: a card the run made
     };
     // On the writing thread.
     void ecrireFichier(const CarteAEcrire& carte);
+    // An old content to remove, beside the run.
+    void effacer(QByteArray ancienne);
 
     const OptionsFiche& m_fiche;
     std::optional<Cartes> m_cartes;
@@ -68,6 +75,8 @@ private:
     // The old contents go on being removed beside the run: what undoes a card is kept here,
     // by the writing thread, read once it is done.
     bool m_defaire = false;
+    // Once a swap has kept an old content, the next ones will too: their bytes are not read.
+    bool m_echange = false;
     std::vector<CarteEcrite> m_ecrites;
     // In this order: the writer, destroyed first, is done before the remover it feeds.
     std::unique_ptr<FilDeFond<QByteArray>> m_effaceur;
