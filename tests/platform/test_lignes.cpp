@@ -422,15 +422,15 @@ TEST(Utf8Valide, CeQuUtf8PermetEtRienDAutre) {
         {"Civilit\xC3\xA9", true},
         {"\xE2\x82\xAC \xEF\xBF\xBD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
         {"\xED\x9F\xBF \xEE\x80\x80", true}, // around the surrogates
-        {"Civilit\xE9", false},                    // Windows-1252
-        {"\x80", false},                            // a continuation alone
-        {"\xC3", false},                            // cut short at the end
-        {"\xC3(", false},                           // cut short by another character
-        {"\xC0\xAF", false},                        // overlong
-        {"\xE0\x80\xAF", false},                    // overlong
-        {"\xF0\x80\x80\xAF", false},                // overlong
-        {"\xED\xA0\x80", false},                    // a surrogate
-        {"\xF4\x90\x80\x80", false},                // past U+10FFFF
+        {"Civilit\xE9", false},              // Windows-1252
+        {"\x80", false},                     // a continuation alone
+        {"\xC3", false},                     // cut short at the end
+        {"\xC3(", false},                    // cut short by another character
+        {"\xC0\xAF", false},                 // overlong
+        {"\xE0\x80\xAF", false},             // overlong
+        {"\xF0\x80\x80\xAF", false},         // overlong
+        {"\xED\xA0\x80", false},             // a surrogate
+        {"\xF4\x90\x80\x80", false},         // past U+10FFFF
         {"\xF5\x80\x80\x80", false},
         {"\xFF\xFE", false},
     };
