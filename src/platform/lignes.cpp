@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <utility>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -278,7 +279,13 @@ Lignes ChargerLignes(const QString& chemin) {
     return Lignes::DepuisTexte(std::move(texte));
 }
 
-std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
+namespace {
+
+// Reads the start of the file at `chemin` in pieces that grow geometrically, so that a long
+// first line costs linear time, until `assez` (given every byte read so far, where the new
+// ones start, and whether the file is done) says it has what it wants, or the file ends.
+// Raises ErreurFichier like ChargerLignes.
+template <typename F> void LireLeDebut(const QString& chemin, F&& assez) {
     QFile fichier;
     if (!OuvrirEnLecture(fichier, chemin))
         throw ErreurFichier::Ouverture(chemin);
@@ -292,6 +299,17 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
             throw ErreurFichier::Lecture(chemin);
         octets.resize(avant + qsizetype(lus));
         const bool fin = lus == 0 || fichier.atEnd();
+        if (assez(std::as_const(octets), avant, fin) || fin)
+            return;
+        morceau = octets.size();
+    }
+}
+
+} // namespace
+
+std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
+    std::optional<QString> premiere;
+    LireLeDebut(chemin, [&](const QByteArray& octets, qsizetype, bool fin) {
         // A cut inside a character only spoils what follows the cut, and CR and LF never
         // stand inside another character: a line end found here is a true one.
         const QString texte = DecoderTexte(octets);
@@ -302,15 +320,12 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
             return qsizetype(-1);
         }();
         if (finLigne >= 0)
-            return texte.left(finLigne);
-        if (fin) {
-            if (texte.isEmpty())
-                return std::nullopt;
-            return texte;
-        }
-        // grow geometrically so that a long first line costs linear time
-        morceau = octets.size();
-    }
+            premiere = texte.left(finLigne);
+        else if (fin && !texte.isEmpty())
+            premiere = texte;
+        return finLigne >= 0;
+    });
+    return premiere;
 }
 
 bool Utf8Valide(QByteArrayView octets) {
@@ -336,34 +351,24 @@ std::optional<Lignes> ChargerLignesUtf8(const QString& chemin) {
 }
 
 std::optional<QString> ChargerPremiereLigneUtf8(const QString& chemin) {
-    QFile fichier;
-    if (!OuvrirEnLecture(fichier, chemin))
-        throw ErreurFichier::Ouverture(chemin);
-    QByteArray octets;
-    qsizetype morceau = 64 * 1024;
-    qsizetype fin = -1;
-    for (;;) {
-        const qsizetype avant = octets.size();
-        octets.resize(avant + morceau);
-        const qint64 lus = fichier.read(octets.data() + avant, morceau);
-        if (lus < 0)
-            throw ErreurFichier::Lecture(chemin);
-        octets.resize(avant + qsizetype(lus));
+    std::optional<QString> premiere;
+    LireLeDebut(chemin, [&](const QByteArray& octets, qsizetype nouveaux, bool fin) {
         // CR and LF never stand inside another character of UTF-8
-        for (qsizetype i = avant; i < octets.size() && fin < 0; ++i)
+        qsizetype finLigne = -1;
+        for (qsizetype i = nouveaux; i < octets.size() && finLigne < 0; ++i)
             if (octets[i] == '\r' || octets[i] == '\n')
-                fin = i;
-        if (fin >= 0 || lus == 0 || fichier.atEnd())
-            break;
-        morceau = octets.size();
-    }
-    qsizetype longueurMarque = 0;
-    if (octets.isEmpty() || MarqueDe(octets, longueurMarque) != Marque::Aucune)
-        return std::nullopt;
-    const QByteArrayView ligne = QByteArrayView(octets).first(fin >= 0 ? fin : octets.size());
-    if (!Utf8Valide(ligne))
-        return std::nullopt;
-    return DecoderUnicode(QStringConverter::Utf8, ligne);
+                finLigne = i;
+        if (finLigne < 0 && !fin)
+            return false;
+        qsizetype longueurMarque = 0;
+        const QByteArrayView ligne =
+            QByteArrayView(octets).first(finLigne >= 0 ? finLigne : octets.size());
+        if (!octets.isEmpty() && MarqueDe(octets, longueurMarque) == Marque::Aucune &&
+            Utf8Valide(ligne))
+            premiere = DecoderUnicode(QStringConverter::Utf8, ligne);
+        return true;
+    });
+    return premiere;
 }
 
 bool FichierUtf8SansMarque(const QString& chemin) {

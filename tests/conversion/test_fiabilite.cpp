@@ -277,15 +277,7 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     EXPECT_EQ(bilan.carnets, QStringList());
 
     // Nothing published: the folder as it was, byte for byte.
-    for (const auto& [nom, octets] : arbreApres) {
-        if (!arbreAvant.count(nom))
-            ADD_FAILURE() << nom.toStdString() << " est apparu";
-        else if (arbreAvant.at(nom) != octets)
-            ADD_FAILURE() << nom.toStdString() << " a changé";
-    }
-    for (const auto& [nom, octets] : arbreAvant)
-        if (!arbreApres.count(nom))
-            ADD_FAILURE() << nom.toStdString() << " a disparu";
+    EXPECT_EQ(Differences(arbreAvant, arbreApres), QStringList());
 }
 
 const CasPanne CasDePanne[] = {

@@ -70,6 +70,16 @@ protected:
 
     ResultatRun Lancer() { return LancerConversion(p, etat, hote, Moment); }
 
+    // One book per class, in the folder `nom`, made here; its path.
+    QString ParClasse(const QString& nom) {
+        const QString sortie = Chemin(nom);
+        EXPECT_TRUE(QDir().mkpath(sortie));
+        etat.outDir = sortie;
+        p.destination = sortie;
+        p.parClasse = true;
+        return sortie;
+    }
+
     // Runs and returns the message of the failure, or nothing.
     std::optional<QString> LancerEchec() {
         try {
@@ -205,11 +215,7 @@ class HorsAnsiParClasse : public Run, public ::testing::WithParamInterface<const
 // With a mark or without: the class names and the books are the same.
 TEST_P(HorsAnsiParClasse, NomsEntiersDansChaqueCarnet) {
     Source(QString::fromUtf8(GetParam()));
-    const QString sortie = Chemin(QStringLiteral("classes"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
-    p.destination = sortie;
-    etat.outDir = sortie;
-    p.parClasse = true;
+    const QString sortie = ParClasse(QStringLiteral("classes"));
     p.listeDiffusion = true;
     const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
@@ -690,11 +696,7 @@ INSTANTIATE_TEST_SUITE_P(Run, EchecEnRoute,
 // any book takes its place, so none does.
 TEST_F(Run, PublicationParClasseImpossible_AucunCarnetPublie) {
     Source(QStringLiteral("eleves_repartis.csv"));
-    const QString sortie = Chemin(QStringLiteral("sortie"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
-    etat.outDir = sortie;
-    p.destination = sortie;
-    p.parClasse = true;
+    const QString sortie = ParClasse(QStringLiteral("sortie"));
     p.listeDiffusion = true;
     p.garderSansMél = true;
     // A first run gives the books. The first has its list, the second has no member,
@@ -725,11 +727,7 @@ class PublicationInterrompue : public Run, public ::testing::WithParamInterface<
 
 TEST_P(PublicationInterrompue, LePremierCarnetEstRemis) {
     Source(QStringLiteral("eleves_repartis.csv"));
-    const QString sortie = Chemin(QStringLiteral("sortie"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
-    etat.outDir = sortie;
-    p.destination = sortie;
-    p.parClasse = true;
+    const QString sortie = ParClasse(QStringLiteral("sortie"));
     if (GetParam())
         EcrireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")), "ancien CE1\r\n");
     const QString second = QDir(sortie).filePath(QStringLiteral("CP.ldif"));

@@ -178,12 +178,14 @@ TEST_F(Remplacement, PrepareeValideeEtRetablie) {
         }
         EXPECT_EQ(LireOctets(chemin()), QByteArray("tete\r\nneuf\r\n"));
         EXPECT_EQ(ancien.isEmpty(), !existait);
-        if (existait)
+        if (existait) {
             EXPECT_EQ(LireOctets(ancien), QByteArray("ancien\r\n"));
+        }
         RetablirFichier(chemin(), ancien);
         EXPECT_EQ(fichiers(), existait ? QStringList({"carnet.ldif"}) : QStringList()) << existait;
-        if (existait)
+        if (existait) {
             EXPECT_EQ(LireOctets(chemin()), QByteArray("ancien\r\n"));
+        }
     }
 }
 

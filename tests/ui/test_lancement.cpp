@@ -50,6 +50,20 @@ QString GrandeExtraction(FenetreDeTest& t, const char* fixture, int fois) {
     return chemin;
 }
 
+// An extraction `nom` beside the others made of some lines of the responsables fixture.
+QString LignesDuFixture(FenetreDeTest& t, const char* nom, std::initializer_list<int> numeros) {
+    const QList<QByteArray> lignes =
+        Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")).split('\n');
+    QByteArray octets;
+    for (const int numero : numeros)
+        octets += lignes[numero] + '\n';
+    const QString chemin = t.chemin(QString::fromUtf8(nom));
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size())
+        qFatal("extraction non écrite");
+    return chemin;
+}
+
 bool EstUtf8SansBom(const QByteArray& octets) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)utf8.decode(octets);
@@ -195,13 +209,7 @@ void TestLancement::tailleDuCarnet_aucunChoixDonneUnCarnetMinimal() {
 void TestLancement::tousSansMel_secondMessage() {
     FenetreDeTest t;
     // Only the contact without e-mail.
-    QFile source(t.chemin(QStringLiteral("sans_mel.csv")));
-    const QList<QByteArray> lignes =
-        Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")).split('\n');
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(lignes[0] + '\n' + lignes[3] + '\n');
-    source.close();
-    t.choisirExtraction(source.fileName());
+    t.choisirExtraction(LignesDuFixture(t, "sans_mel.csv", {0, 3}));
     t.oublierBoites();
     Dialogues::ProchaineReponse(false);
     t.lancer();
@@ -221,13 +229,8 @@ void TestLancement::tousSansMel_secondMessage() {
 // backup is made, and the message's details say so.
 void TestLancement::aucunContact_leCarnetResteEtLesDetailsLeDisent() {
     FenetreDeTest t;
-    QFile source(t.chemin(QStringLiteral("eleves.csv")));
-    const QList<QByteArray> lignes =
-        Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")).split('\n');
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(lignes[0] + '\n');
-    source.close();
-    t.choisirExtraction(source.fileName());
+    // the header alone
+    t.choisirExtraction(LignesDuFixture(t, "eleves.csv", {0}));
     QTest::mouseClick(t.controle("chkCopie"), Qt::LeftButton);
     // the book proposed beside the extraction
     QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("eleves.ldif"));
