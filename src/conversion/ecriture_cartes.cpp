@@ -44,31 +44,16 @@ void EcritureCartes::ecrireFichier(const CarteAEcrire& carte) {
     if (!carte.existe) {
         EcrireFichier(carte.chemin, carte.octets);
         if (m_defaire)
-            m_ecrites.push_back({carte.chemin, {}, std::nullopt});
+            m_ecrites.push_back({carte.chemin, {}});
         return;
-    }
-    // Read before the swap, until a swap has shown that the old content stays whole
-    // under a name of its own.
-    std::optional<QByteArray> avant;
-    if (m_defaire && !m_echange) {
-        QFile fichier(carte.chemin);
-        if (fichier.open(QIODevice::ReadOnly))
-            avant = fichier.readAll();
-        if (avant == carte.octets)
-            return;
     }
     QByteArray ancienne;
     EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
-    if (m_defaire) {
-        // kept until the run is: the hidden name puts it back by a rename alone
-        m_echange = m_echange || !ancienne.isEmpty();
-        if (!ancienne.isEmpty())
-            m_ecrites.push_back({carte.chemin, std::move(ancienne), std::nullopt});
-        else if (avant)
-            m_ecrites.push_back({carte.chemin, {}, std::move(avant)});
+    if (ancienne.isEmpty()) // the card was the same
         return;
-    }
-    if (!ancienne.isEmpty())
+    if (m_defaire) // kept until the run is: its hidden name puts it back by a rename alone
+        m_ecrites.push_back({carte.chemin, std::move(ancienne)});
+    else
         effacer(std::move(ancienne));
 }
 
@@ -110,24 +95,16 @@ void EcritureCartes::annuler() {
     } catch (const std::exception&) {
     }
     std::optional<ErreurFichier> premiere;
-    // What writes nothing first, the old bytes written back last: on a full disk, the
-    // cards removed make room for them.
-    for (const bool octets : {false, true}) {
-        for (auto carte = m_ecrites.rbegin(); carte != m_ecrites.rend(); ++carte) {
-            if (carte->ancienne.has_value() != octets)
-                continue;
-            try {
-                if (!carte->cachee.isEmpty())
-                    RemettreAncien(carte->chemin, carte->cachee);
-                else if (carte->ancienne)
-                    EcrireFichier(carte->chemin, *carte->ancienne, true);
-                else if (!QFile::remove(carte->chemin) && QFileInfo::exists(carte->chemin))
-                    throw ErreurFichier(QStringLiteral("Impossible de supprimer la fiche ") +
-                                        QDir::toNativeSeparators(carte->chemin));
-            } catch (const ErreurFichier& erreur) {
-                if (!premiere)
-                    premiere = erreur;
-            }
+    for (auto carte = m_ecrites.rbegin(); carte != m_ecrites.rend(); ++carte) {
+        try {
+            if (!carte->cachee.isEmpty())
+                RemettreAncien(carte->chemin, carte->cachee);
+            else if (!QFile::remove(carte->chemin) && QFileInfo::exists(carte->chemin))
+                throw ErreurFichier(QStringLiteral("Impossible de supprimer la fiche ") +
+                                    QDir::toNativeSeparators(carte->chemin));
+        } catch (const ErreurFichier& erreur) {
+            if (!premiere)
+                premiere = erreur;
         }
     }
     m_ecrites.clear();

@@ -131,8 +131,8 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // `ancien`, when given, takes the hidden name (as the system spells it) that holds the old
 // content after the swap, for the caller to remove, on a thread of its own if it likes:
 // on ext4 a removal costs as much as a write; or to put back. Otherwise it is removed
-// here. It stays empty when nothing was replaced, and where the system cannot keep the
-// old content (the file renamed over).
+// here. It stays empty when nothing was replaced; where the system cannot keep the old
+// content, the file is left as it was and ErreurFichier raised.
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false,
                    QByteArray* ancien = nullptr);
 

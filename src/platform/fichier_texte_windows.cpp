@@ -132,26 +132,26 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
                         permis == contenu.size();
     fichier.close();
     // Asked for, the old content moves to a hidden name of its own before the new one
-    // takes its place; when it cannot, the new one is renamed over it.
+    // takes its place, and comes back should the new one not.
     QString garde;
-    if (reussi && existe && ancien) {
+    bool gardee = !(reussi && existe && ancien);
+    if (!gardee) {
         const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
-        for (int essai = 0; essai < 100 && garde.isEmpty(); ++essai) {
+        const QString source = QDir::toNativeSeparators(chemin);
+        for (int essai = 0; essai < 100 && !gardee; ++essai) {
             garde = JoindreChemin(
                 info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36));
-            const QString source = QDir::toNativeSeparators(chemin);
             const QString cible = QDir::toNativeSeparators(garde);
-            if (!MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
-                             reinterpret_cast<const wchar_t*>(cible.utf16()), 0)) {
-                const DWORD erreur = GetLastError();
-                const bool nomPris = erreur == ERROR_ALREADY_EXISTS || erreur == ERROR_FILE_EXISTS;
-                garde.clear();
-                if (!nomPris)
-                    break;
-            }
+            gardee = MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
+                                 reinterpret_cast<const wchar_t*>(cible.utf16()), 0) != 0;
+            const DWORD erreur = gardee ? ERROR_SUCCESS : GetLastError();
+            if (!gardee && erreur != ERROR_ALREADY_EXISTS && erreur != ERROR_FILE_EXISTS)
+                break;
         }
+        if (!gardee)
+            garde.clear();
     }
-    if (!reussi || (existe && !RenommerParDessus(ecrit, chemin))) {
+    if (!reussi || !gardee || (existe && !RenommerParDessus(ecrit, chemin))) {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
         // never a card cut short: a new one goes, an old one stays as it was
         QFile::remove(ecrit);
