@@ -34,12 +34,17 @@ void Carnet::ajouter(Feuillet& feuillet) {
     feuillet.vider();
 }
 
-void Carnet::publier() {
+void Carnet::preparer() {
     m_fichier.ecrire(octets());
     EcrivainLignes::vider();
     // Books are large and many: renamed in place without waiting for the disk, as the
     // file system's own rename keeps the old or the new.
-    m_fichier.valider(Durabilite::Renommee);
+    m_fichier.preparer(Durabilite::Renommee);
+}
+
+void Carnet::publier(QString* ancien) {
+    preparer();
+    m_fichier.valider(Durabilite::Renommee, {}, ancien);
 }
 
 } // namespace onde

@@ -41,9 +41,14 @@ public:
     // holds; the leaf is emptied. Raises ErreurFichier.
     void ajouter(Feuillet& feuillet);
 
-    // The book in place. A book is written whole or not at all: on failure the file stays
-    // as it was and ErreurFichier is raised.
-    void publier();
+    // Every byte of the book on the disk, beside the file: what may fail for want of room
+    // fails here, before anything is put in place. Raises ErreurFichier.
+    void preparer();
+    // The book in place (prepared first unless preparer() did it). A book is written whole
+    // or not at all: on failure the file stays as it was and ErreurFichier is raised.
+    // `ancien`, when given, takes the hidden name of the file it replaced
+    // (FichierRemplace::valider), so that it can be put back.
+    void publier(QString* ancien = nullptr);
 
 protected:
     void plein() override;

@@ -192,7 +192,15 @@ QByteArray OctetsClasseur(const TableClasseur& table) {
         if (worksheet_autofilter(page, 0, 0, lxw_row_t(table.lignes.size() - 1),
                                  lxw_col_t(colonnes - 1)) != LXW_NO_ERROR)
             throw ErreurPreparation(dossier);
+        // printed, the header heads every page
+        if (worksheet_repeat_rows(page, 0, 0) != LXW_NO_ERROR)
+            throw ErreurPreparation(dossier);
     }
+    // Printed on A4 landscape, every column on the page's width, as many pages down as
+    // the rows take.
+    worksheet_set_paper(page, 9);
+    worksheet_set_landscape(page);
+    worksheet_fit_to_pages(page, 1, 0);
 
     const lxw_error fin = workbook_close(classeur.release());
     if (fin != LXW_NO_ERROR)

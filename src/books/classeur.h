@@ -16,7 +16,8 @@ struct TableClasseur {
 
 // The table as the bytes of an .xlsx workbook of one sheet. Every cell is text, so that a
 // phone number keeps its leading 0 and "+33 6…" stays a text; the header is bold, stays
-// in view and carries a filter; each column is as wide as its longest text. The workbook
+// in view and carries a filter; each column is as wide as its longest text. It prints on
+// A4 landscape, its columns fitted to the page's width, the header on every page. The workbook
 // is built in a private temporary folder, removed before returning. Raises ErreurFichier
 // with a message for the user on failure.
 QByteArray OctetsClasseur(const TableClasseur& table);

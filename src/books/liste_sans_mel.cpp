@@ -1,6 +1,7 @@
 #include "books/liste_sans_mel.h"
 
 #include "books/classeur.h"
+#include "extraction/telephone.h"
 #include "platform/chemins.h"
 #include "platform/encodage.h"
 #include "platform/erreur.h"
@@ -12,6 +13,9 @@
 namespace onde {
 
 namespace {
+
+// The home, mobile and work phones of TableauListeSansMél.
+constexpr qsizetype ColonnesTelephone[] = {3, 4, 5};
 
 QString Champ(const QString& texte) {
     if (!texte.contains(u';') && !texte.contains(u'"') && !texte.contains(u'\n') &&
@@ -53,8 +57,13 @@ QByteArray OctetsListeSansMél(const std::vector<TParent>& contacts) {
 }
 
 QByteArray OctetsClasseurSansMél(const std::vector<TParent>& contacts) {
-    return OctetsClasseur({QStringLiteral("Sans mél"), QStringLiteral("Contacts sans mél"),
-                           TableauListeSansMél(contacts)});
+    QList<QStringList> lignes = TableauListeSansMél(contacts);
+    // printed to be dialled, as on the class sheets
+    for (qsizetype l = 1; l < lignes.size(); ++l)
+        for (qsizetype c : ColonnesTelephone)
+            lignes[l][c] = TelephoneEnPaires(lignes[l][c]);
+    return OctetsClasseur(
+        {QStringLiteral("Sans mél"), QStringLiteral("Contacts sans mél"), std::move(lignes)});
 }
 
 namespace {

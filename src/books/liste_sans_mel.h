@@ -22,7 +22,8 @@ QList<QStringList> TableauListeSansMél(const std::vector<TParent>& contacts);
 // quoted with its quotes doubled.
 QByteArray OctetsListeSansMél(const std::vector<TParent>& contacts);
 
-// The list as an .xlsx workbook (OctetsClasseur): one sheet « Sans mél », text cells.
+// The list as an .xlsx workbook (OctetsClasseur): one sheet « Sans mél », text cells, the
+// phones in pairs as on the class sheets (TelephoneEnPaires).
 // Raises ErreurFichier on failure.
 QByteArray OctetsClasseurSansMél(const std::vector<TParent>& contacts);
 

@@ -182,14 +182,15 @@ struct Lot {
 };
 
 // The one life of a run's books: every backup asked for, then every book opened, written
-// by `ecrire`, and published in order. A failure leaves the books published so far, and
-// every other file as it was. A stop asked for before the first book is published puts
-// every backup back under its book's name.
+// by `ecrire`, and published in order. A failure, or a stop asked for before the first
+// book is published, publishes nothing: the books published so far are put back as they
+// were, and every backup under its book's name.
 template <typename Ouvrir, typename Ecrire>
 void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, const Horloge& horloge,
                    const Annulation& annulation, Ouvrir&& ouvrir, Ecrire&& ecrire,
                    QStringList& publies) {
     std::vector<std::pair<QString, QString>> sauvegardes; // book, backup
+    std::vector<std::pair<QString, QString>> remplaces;   // book published, what it replaced
     try {
         if (annulation.demandee())
             throw RunAnnule();
@@ -208,16 +209,34 @@ void VieDesCarnets(const QStringList& aSauvegarder, const ParametresRun& p, cons
         // the last moment a stop is heard: from here on, the books are published
         if (annulation.demandee())
             throw RunAnnule();
-        for (std::unique_ptr<Carnet>& carnet : carnets) {
-            carnet->publier();
-            publies << carnet->chemin();
-            carnet.reset();
+        // every byte on the disk before any book takes its place: a disk that fills up
+        // fails here, with nothing published
+        for (const std::unique_ptr<Carnet>& carnet : carnets)
+            carnet->preparer();
+        for (size_t i = 0; i < carnets.size(); ++i) {
+            // each book but the last keeps what it replaces, should a later one fail
+            QString ancien;
+            carnets[i]->publier(i + 1 < carnets.size() ? &ancien : nullptr);
+            remplaces.emplace_back(carnets[i]->chemin(), ancien);
+            carnets[i].reset();
         }
-    } catch (const RunAnnule&) {
-        // the books were never published: their names are free (a rename never replaces)
+    } catch (...) {
+        for (auto carnet = remplaces.rbegin(); carnet != remplaces.rend(); ++carnet) {
+            try {
+                RetablirFichier(carnet->first, carnet->second);
+            } catch (const Erreur&) {
+                // what cannot be put back stays as it was published: whole
+            }
+        }
+        // the books' names are free again (a rename never replaces)
         for (const auto& [chemin, sauvegarde] : sauvegardes)
             QFile::rename(sauvegarde, chemin);
         throw;
+    }
+    for (const auto& [chemin, ancien] : remplaces) {
+        publies << chemin;
+        if (!ancien.isEmpty())
+            QFile::remove(ancien);
     }
 }
 
@@ -228,15 +247,17 @@ public:
         : m_p(p), m_extraction(std::move(extraction)), m_avancement(avancement), m_horloge(horloge),
           m_annulation(annulation ? *annulation : JamaisAnnule) {
         m_source.annulation = &m_annulation;
-        // only a run that can be stopped keeps what undoes its cards
-        if (annulation)
-            m_ecritureCartes.preparerAnnulation();
+        // a run that fails undoes its cards as one that is stopped
+        m_ecritureCartes.preparerAnnulation();
     }
 
     ResultatRun executer();
 
 private:
     void ecrire();
+    // Whether the rows hold no contact at all: the run then publishes nothing and makes no
+    // backup, an empty book replacing none. The blank records met are counted.
+    bool sansContact(Routage routage);
     void ecrireRangees(const std::vector<Carnet*>& carnets, const Routage& routage);
     void ecrireSurUnFil(const std::vector<Carnet*>& carnets, Routage routage);
     void ecrireParLots(const std::vector<Carnet*>& carnets, const Routage& routage, int fils);
@@ -311,8 +332,18 @@ ResultatRun Run::executer() {
         m_r.erreur = MessageEchecRun(m_p.source);
         m_r.cause = std::move(cause);
         m_r.sansMél.clear();
-        m_r.dossierCartes = m_ecritureCartes.dossier();
+        m_r.dossierCartes.clear();
         return std::move(m_r);
+    };
+    // A failed run, as a stopped one, publishes nothing: the books never took their place
+    // (VieDesCarnets), the cards written go. What cannot be undone is told.
+    const auto defaire = [this](QString cause = {}) {
+        try {
+            m_ecritureCartes.annuler();
+        } catch (const Erreur& erreur) {
+            cause += (cause.isEmpty() ? QString() : QStringLiteral("\n")) + erreur.cause();
+        }
+        return cause;
     };
     try {
         verifier();
@@ -321,23 +352,21 @@ ResultatRun Run::executer() {
         m_source.lignes = std::move(m_extraction.lignes);
         ecrire();
     } catch (const RunAnnule&) {
-        try {
-            m_ecritureCartes.annuler();
-        } catch (const Erreur& erreur) {
-            // a card that could not be put back: the run failed, and says where
-            return echec(erreur.cause());
-        }
+        // a card that could not be put back: the run failed, and says where
+        if (QString cause = defaire(); !cause.isEmpty())
+            return echec(std::move(cause));
         m_r.issue = IssueRun::Annulee;
         m_r.messages << MessageRunAnnule();
         m_r.sansMél.clear();
         m_r.dossierCartes.clear();
         return std::move(m_r);
     } catch (const Erreur& erreur) {
-        return echec(erreur.cause());
+        return echec(defaire(erreur.cause()));
     } catch (const std::exception& erreur) {
-        return echec(QString::fromLocal8Bit(erreur.what()));
+        return echec(defaire(QString::fromLocal8Bit(erreur.what())));
     }
     m_r.dossierCartes = m_ecritureCartes.dossier();
+    m_ecritureCartes.confirmer();
 
     m_r.contactsTrouvés = m_comptes.trouvés;
     m_r.contactsSansMél = m_comptes.sansMél;
@@ -346,6 +375,10 @@ ResultatRun Run::executer() {
     if (m_comptes.trouvés == 0) {
         m_r.issue = IssueRun::AucunContact;
         m_r.messages << MessageAucunContact();
+        m_r.carnetsLaissés =
+            m_p.parClasse
+                ? MessageCarnetsDesClassesLaisses(DossierDesClasses(m_p))
+                : MessageCarnetLaisse(m_p.destination, QFileInfo::exists(m_p.destination));
         return std::move(m_r);
     }
     m_r.issue = IssueRun::Terminee;
@@ -367,6 +400,8 @@ void Run::ecrire() {
         const Aiguillage classes(m_source.lignes, m_p.source, m_format.extension,
                                  m_source.séparateur);
         const Routage routage(classes);
+        if (sansContact(routage))
+            return;
         const QString dossier = DossierDesClasses(m_p);
         QStringList aSauvegarder;
         for (const QString& nom : classes.noms())
@@ -387,6 +422,8 @@ void Run::ecrire() {
     }
 
     m_source.avecSuites = m_source.type == TypeExtraction::ElevesNonRepartis;
+    if (sansContact(Routage()))
+        return;
     const QString nomListe =
         m_source.avecSuites ? QStringLiteral("Liste N+1") : QStringLiteral("Responsables");
     VieDesCarnets(
@@ -400,6 +437,24 @@ void Run::ecrire() {
         },
         [&](const std::vector<Carnet*>& carnets) { ecrireRangees(carnets, Routage()); },
         m_r.carnets);
+}
+
+bool Run::sansContact(Routage routage) {
+    // the walk stops at the first contact, most often on the first row
+    struct Trouve {};
+    try {
+        m_comptes.compterVides(PourChaqueContact(
+            m_source, routage, [](const ContactEmprunte&, qsizetype) { throw Trouve(); }, 1, -1,
+            nullptr, {.identitéSeule = true}));
+        return true;
+    } catch (const Trouve&) {
+        return false;
+    } catch (const RunAnnule&) {
+        throw;
+    } catch (...) {
+        // the writing meets the same failure at the same row, and reports it
+        return false;
+    }
 }
 
 int Run::fils() const {

@@ -13,7 +13,8 @@ namespace onde {
 // is, from the thread the run works on. `annulation`, when given, may be asked from any
 // thread to stop the run: it then publishes nothing, puts back the backups and the cards
 // it wrote, and ends as IssueRun::Annulee. A stop asked once the books are being
-// published is not heard.
+// published is not heard. A run that fails undoes the same way; one that finds no contact
+// touches nothing at all.
 ResultatRun LancerConversion(const ParametresRun& parametres, const Avancement& avancement = {},
                              const Horloge& horloge = HeureLocale,
                              const Annulation* annulation = nullptr);

@@ -44,30 +44,33 @@ void EcritureCartes::ecrireFichier(const CarteAEcrire& carte) {
     if (!carte.existe) {
         EcrireFichier(carte.chemin, carte.octets);
         if (m_defaire)
-            m_ecrites.push_back({carte.chemin, std::nullopt});
+            m_ecrites.push_back({carte.chemin, {}});
         return;
-    }
-    // Read before the swap: the old content's own file goes on being removed beside the
-    // run, as for a run that cannot be stopped.
-    std::optional<QByteArray> avant;
-    if (m_defaire) {
-        QFile fichier(carte.chemin);
-        if (fichier.open(QIODevice::ReadOnly))
-            avant = fichier.readAll();
-        if (avant == carte.octets)
-            return;
     }
     QByteArray ancienne;
     EcrireFichier(carte.chemin, carte.octets, true, &ancienne);
-    if (avant)
-        m_ecrites.push_back({carte.chemin, std::move(avant)});
-    if (ancienne.isEmpty())
+    if (ancienne.isEmpty()) // the card was the same
         return;
+    if (m_defaire) // kept until the run is: its hidden name puts it back by a rename alone
+        m_ecrites.push_back({carte.chemin, std::move(ancienne)});
+    else
+        effacer(std::move(ancienne));
+}
+
+void EcritureCartes::effacer(QByteArray ancienne) {
     if (!m_effaceur)
         m_effaceur = std::make_unique<FilDeFond<QByteArray>>(
             [](const QByteArray& chemin) { SupprimerAncien(chemin); }, 128,
             std::numeric_limits<size_t>::max());
     m_effaceur->confier(std::move(ancienne));
+}
+
+void EcritureCartes::confirmer() {
+    finir();
+    for (CarteEcrite& carte : m_ecrites)
+        if (!carte.cachee.isEmpty())
+            effacer(std::move(carte.cachee));
+    m_ecrites.clear();
 }
 
 void EcritureCartes::verifierFin() const {
@@ -94,8 +97,8 @@ void EcritureCartes::annuler() {
     std::optional<ErreurFichier> premiere;
     for (auto carte = m_ecrites.rbegin(); carte != m_ecrites.rend(); ++carte) {
         try {
-            if (carte->ancienne)
-                EcrireFichier(carte->chemin, *carte->ancienne, true);
+            if (!carte->cachee.isEmpty())
+                RemettreAncien(carte->chemin, carte->cachee);
             else if (!QFile::remove(carte->chemin) && QFileInfo::exists(carte->chemin))
                 throw ErreurFichier(QStringLiteral("Impossible de supprimer la fiche ") +
                                     QDir::toNativeSeparators(carte->chemin));

@@ -15,10 +15,11 @@
 namespace onde {
 
 // The cards of a vCard run, written as the run meets their contacts: each card's file on a
-// thread of its own, and the old content of a replaced card removed on another, started by
-// the writing thread (on ext4 a removal costs as much as a write). Owned by the run, last of
-// its members: destroyed first, it writes every card given, then removes every old content,
-// before the rest of the run is undone; the members below keep that order.
+// thread of its own, and the old content of a replaced card removed on another (on ext4 a
+// removal costs as much as a write), beside the run or, when the run may be undone, once
+// it is kept. Owned by the run, last of its members: destroyed first, it writes every card
+// given, then removes every old content handed over, before the rest of the run is
+// undone; the members below keep that order.
 class EcritureCartes {
 public:
     explicit EcritureCartes(const OptionsFiche& fiche) : m_fiche(fiche) {}
@@ -39,8 +40,11 @@ public:
     // Waits for the cards given so far; raises the failure of one of them.
     void finir();
     // Keeps, from now on, what undoes each card written: a card made is removed, a card
-    // replaced gets its old bytes back. Before the first card.
+    // replaced gets its old content back, kept under a hidden name beside it until the
+    // run is kept (no byte to write, even on a full disk). Before the first card.
     void preparerAnnulation() { m_defaire = true; }
+    // The run is kept: the old contents kept to undo it are removed.
+    void confirmer();
     // Waits for the cards given, then undoes every one written, and the folder when the
     // first card made it. Raises the first ErreurFichier met in undoing, once all are tried.
     void annuler();
@@ -55,18 +59,19 @@ private:
     };
     struct CarteEcrite {
         QString chemin;
-        std::optional<QByteArray> ancienne; // none: a card the run made
+        QByteArray cachee; // the hidden name of its old content; empty: a card the run made
     };
     // On the writing thread.
     void ecrireFichier(const CarteAEcrire& carte);
+    // An old content to remove, beside the run.
+    void effacer(QByteArray ancienne);
 
     const OptionsFiche& m_fiche;
     std::optional<Cartes> m_cartes;
     QString m_dossier;
     QSet<QString> m_existantes; // the names in the cards' folder before the run
     bool m_dossierCree = false;
-    // The old contents go on being removed beside the run: what undoes a card is kept here,
-    // by the writing thread, read once it is done.
+    // What undoes a card is kept here by the writing thread, read once it is done.
     bool m_defaire = false;
     std::vector<CarteEcrite> m_ecrites;
     // In this order: the writer, destroyed first, is done before the remover it feeds.

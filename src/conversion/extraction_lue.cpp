@@ -19,7 +19,7 @@ ExtractionLue LireExtraction(const QString& chemin) {
         return extraction;
     ++lectures;
     try {
-        extraction.lignes = ChargerLignes(chemin);
+        extraction.lignes = ChargerExtraction(chemin);
     } catch (...) {
         // Recognition reads the first line alone: a file whose first line can be read is
         // recognised as before, and the failure goes to the run.

@@ -1,5 +1,6 @@
 #include "conversion/messages.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace onde {
@@ -12,6 +13,18 @@ QString MessageExtractionNonReconnue() {
 QString MessageAucunContact() {
     return QStringLiteral("Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre "
                           "extraction !");
+}
+
+QString MessageCarnetLaisse(const QString& carnet, bool existe) {
+    return (existe ? QStringLiteral("Le carnet « %1 » a été laissé tel qu'il était.")
+                   : QStringLiteral("Le carnet « %1 » n'a pas été créé."))
+        .arg(QDir::toNativeSeparators(carnet));
+}
+
+QString MessageCarnetsDesClassesLaisses(const QString& dossier) {
+    return QStringLiteral("Les carnets des classes du dossier « %1 » ont été laissés tels "
+                          "qu'ils étaient.")
+        .arg(QDir::toNativeSeparators(dossier));
 }
 
 QString MessageMelsInfructueux() {

@@ -8,6 +8,10 @@ namespace onde {
 // The texts a run's result carries, for the front ends that show them.
 QString MessageExtractionNonReconnue();
 QString MessageAucunContact();
+// What a run that found no contact says it left as it was: the book, which `existe` or not,
+// or the class books of their folder.
+QString MessageCarnetLaisse(const QString& carnet, bool existe);
+QString MessageCarnetsDesClassesLaisses(const QString& dossier);
 QString MessageMelsInfructueux();
 // "Traitement terminé.\n\n" and the counts; with one contact per parent, a line for the
 // contacts merged, when there are any.

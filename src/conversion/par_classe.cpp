@@ -159,7 +159,7 @@ QStringList QuellesClasses(TypeExtraction type_extraction, const QString& NomFic
         return {};
     Lignes lignes;
     try {
-        lignes = ChargerLignes(NomFic);
+        lignes = ChargerExtraction(NomFic);
     } catch (...) {
         throw Erreur(QStringLiteral("Un problème est survenu à la création du carnet : "));
     }

@@ -58,7 +58,7 @@ enum class IssueRun {
     NonReconnue,         // unrecognised extraction: messages holds what to say
     EchecReconnaissance, // recognition itself failed: `erreur` says why, as the system did
     SourceDisparue,      // the source vanished after recognition: nothing to say
-    AucunContact,        // messages holds the no-contact message
+    AucunContact,        // messages holds the no-contact message; nothing is published
     Terminee,            // messages holds the summary, and its follow-up if any
     Echec,               // the run failed: `erreur` and its `cause`
     Annulee,             // stopped when asked: nothing published, messages says so
@@ -77,6 +77,9 @@ struct ResultatRun {
     // among them, -1 when there is none.
     QStringList messages;
     qsizetype bilan = -1;
+    // A run that found no contact: which books it left as they were, for the details of
+    // its message.
+    QString carnetsLaissés;
     // A failed run: the one message the user is told, and what lies under it (which
     // file, what the system said).
     QString erreur;

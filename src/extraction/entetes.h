@@ -7,6 +7,8 @@
 
 namespace onde {
 
+class Lignes;
+
 // Extraction kinds: the code of a known kind is the place of its header line.
 enum class TypeExtraction : int {
     ExtractionInconnue = -1,
@@ -41,8 +43,14 @@ std::optional<int> IndexEntete(QStringView séparateur, QStringView ligne,
 Reconnaissance TypePremiereLigne(QStringView premiereLigne);
 
 // Recognition of an extraction file; ExtractionInconnue when no file exists at
-// `nomFichier`. Raises ErreurFichier when the file cannot be read, and ErreurIndex(0)
+// `nomFichier`. A file without byte-order mark whose first line is no known header in the
+// ANSI code page, but one in UTF-8, is recognised as UTF-8 when all its bytes are valid
+// UTF-8. Raises ErreurFichier when the file cannot be read, and ErreurIndex(0)
 // ("Index de liste hors limites (0)") when it holds no line at all.
 Reconnaissance TypeFichier(const QString& nomFichier);
+
+// The lines of an extraction file, in the encoding TypeFichier recognised it in (see
+// ChargerLignes otherwise). Raises ErreurFichier when the file cannot be read.
+Lignes ChargerExtraction(const QString& chemin);
 
 } // namespace onde

@@ -69,7 +69,28 @@ Reconnaissance TypeFichier(const QString& nomFichier) {
     const std::optional<QString> premiere = ChargerPremiereLigne(nomFichier);
     if (!premiere)
         throw ErreurIndex(0);
-    return TypePremiereLigne(*premiere);
+    const Reconnaissance lue = TypePremiereLigne(*premiere);
+    if (lue.reconnue())
+        return lue;
+    // Saved again by a spreadsheet or an editor: UTF-8 without a mark. Only a header known
+    // that way, in a file that is UTF-8 throughout, makes it so.
+    const std::optional<QString> utf8 = ChargerPremiereLigneUtf8(nomFichier);
+    if (!utf8)
+        return lue;
+    const Reconnaissance enUtf8 = TypePremiereLigne(*utf8);
+    if (enUtf8.reconnue() && FichierUtf8SansMarque(nomFichier))
+        return enUtf8;
+    return lue;
+}
+
+Lignes ChargerExtraction(const QString& chemin) {
+    Lignes lignes = ChargerLignes(chemin);
+    if (lignes.empty() || TypePremiereLigne(lignes[0]).reconnue())
+        return lignes;
+    std::optional<Lignes> utf8 = ChargerLignesUtf8(chemin);
+    if (utf8 && !utf8->empty() && TypePremiereLigne((*utf8)[0]).reconnue())
+        return std::move(*utf8);
+    return lignes;
 }
 
 } // namespace onde

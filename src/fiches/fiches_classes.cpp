@@ -3,6 +3,7 @@
 #include "extraction/colonnes.h"
 #include "extraction/entetes.h"
 #include "extraction/rangee.h"
+#include "extraction/telephone.h"
 #include "platform/erreur.h"
 #include "platform/fichier_texte.h"
 #include "platform/lignes.h"
@@ -216,25 +217,21 @@ QStringList ClassesDansLOrdreDeLEcole(QStringList classes) {
     return triees;
 }
 
-QString TelephoneEnPaires(const QString& téléphone) {
-    QString chiffres;
-    for (const QChar c : téléphone) {
-        if (c.isSpace() || c == u'.' || c == u'-')
-            continue;
-        if (c < u'0' || c > u'9')
-            return téléphone;
-        chiffres += c;
+namespace {
+
+// The places after which an address may go on to the next line: "@", "." and blanks.
+template <typename F> void PourChaqueMorceauDAdresse(QStringView adresse, F&& f) {
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < adresse.size(); ++i) {
+        const QChar c = adresse[i];
+        if (c == u'@' || c == u'.' || c.isSpace() || i + 1 == adresse.size()) {
+            f(adresse.mid(debut, i + 1 - debut));
+            debut = i + 1;
+        }
     }
-    if (chiffres.size() != 10 || chiffres[0] != u'0')
-        return téléphone;
-    QString paires;
-    for (qsizetype i = 0; i < chiffres.size(); i += 2) {
-        if (i > 0)
-            paires += QLatin1Char(' ');
-        paires += QStringView(chiffres).mid(i, 2);
-    }
-    return paires;
 }
+
+} // namespace
 
 QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStringView)>& tient) {
     if (tient(adresse))
@@ -269,14 +266,7 @@ QStringList LignesAdresse(const QString& adresse, const std::function<bool(QStri
             ligne += lettre;
         }
     };
-    qsizetype debut = 0;
-    for (qsizetype i = 0; i < adresse.size(); ++i) {
-        const QChar c = adresse[i];
-        if (c == u'@' || c == u'.' || c.isSpace() || i + 1 == adresse.size()) {
-            ajouter(QStringView(adresse).mid(debut, i + 1 - debut));
-            debut = i + 1;
-        }
-    }
+    PourChaqueMorceauDAdresse(adresse, ajouter);
     if (!ligne.isEmpty())
         lignes << ligne;
     return lignes;
@@ -318,10 +308,12 @@ QString TitreClasse(const QString& classe) {
                             : QStringLiteral("Classe ") + classe;
 }
 
+// Élève, Responsable, Téléphone, Mél.
 constexpr int Colonnes = 4;
+constexpr int ColonneTelephone = 2;
 constexpr int ColonneMel = 3;
-// Élève, Responsable, Téléphone, Mél: a phone number fits its column whole.
-constexpr std::array<qreal, Colonnes> PartsColonnes = {0.24, 0.24, 0.17, 0.35};
+// The most of the page a phone column takes: any real number is far narrower.
+constexpr qreal PartTelephoneMax = 0.4;
 
 // One pupil as laid out: its sub-rows (one per responsable, at least one) and heights.
 struct BlocEleve {
@@ -347,27 +339,23 @@ public:
         m_titre.setPointSizeF(16);
         m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_option.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // a phone number goes on to the next line only at a blank, should it ever not fit
+        m_optionTelephone = m_option;
+        m_optionTelephone.setWrapMode(QTextOption::WordWrap);
 
         const qreal mm = ecrivain.resolution() / 25.4;
         m_marge = 1.5 * mm;
+        m_jeu = 0.2 * mm;
         m_largeur = ecrivain.width();
         m_hauteur = ecrivain.height();
-        qreal x = 0;
-        for (int i = 0; i < Colonnes; ++i) {
-            m_x[size_t(i)] = x;
-            m_l[size_t(i)] = m_largeur * PartsColonnes[size_t(i)];
-            x += m_l[size_t(i)];
-        }
         m_entete = {QStringLiteral("Élève"), QStringLiteral("Responsable"),
                     QStringLiteral("Téléphone"), QStringLiteral("Mél")};
-        m_hEntete = 0;
-        for (int i = 0; i < Colonnes; ++i)
-            m_hEntete = std::max(m_hEntete, hauteurCellule(m_entete[size_t(i)], i, m_gras));
         m_hPied = 2 * mm + hauteurTexte(Rappel(), m_largeur, m_texte) +
                   QFontMetricsF(m_texte, &ecrivain).height();
     }
 
     void classe(const ClasseFiche& classe, bool premiere, QPdfWriter& ecrivain) {
+        colonnes(classe);
         std::vector<BlocEleve> blocs;
         blocs.reserve(classe.eleves.size());
         for (const EleveFiche& eleve : classe.eleves)
@@ -417,17 +405,107 @@ private:
                               "à ne pas diffuser et à détruire après usage.");
     }
 
-    qreal hauteurTexte(const QString& texte, qreal largeur, const QFont& police) {
+    const QTextOption& option(int colonne) const {
+        return colonne == ColonneTelephone ? m_optionTelephone : m_option;
+    }
+
+    qreal hauteurTexte(const QString& texte, qreal largeur, const QFont& police,
+                       const QTextOption* option = nullptr) {
         m_peintre.setFont(police);
         const qreal ligne = m_peintre.fontMetrics().height();
         if (texte.isEmpty())
             return ligne;
         return std::max(
-            ligne, m_peintre.boundingRect(QRectF(0, 0, largeur, 1e9), texte, m_option).height());
+            ligne,
+            m_peintre.boundingRect(QRectF(0, 0, largeur, 1e9), texte, option ? *option : m_option)
+                .height());
     }
 
     qreal hauteurCellule(const QString& texte, int colonne, const QFont& police) {
-        return hauteurTexte(texte, m_l[size_t(colonne)] - 2 * m_marge, police) + 2 * m_marge;
+        return hauteurTexte(texte, m_l[size_t(colonne)] - 2 * m_marge, police, &option(colonne)) +
+               2 * m_marge;
+    }
+
+    // The width `texte` takes on one line, laid out as drawText lays it out, with room
+    // for the rounding of the layout.
+    qreal largeurSurUneLigne(QStringView texte, const QFont& police) {
+        if (texte.isEmpty())
+            return 0;
+        QTextLayout mise(texte.toString(), police, m_peintre.device());
+        QTextOption uneLigne = m_option;
+        uneLigne.setWrapMode(QTextOption::NoWrap);
+        mise.setTextOption(uneLigne);
+        mise.beginLayout();
+        QTextLine ligne = mise.createLine();
+        ligne.setLineWidth(m_largeur);
+        const qreal largeur = ligne.naturalTextWidth();
+        mise.endLayout();
+        return largeur + m_jeu;
+    }
+
+    // The columns share the page's width by what they hold: each as wide as its widest
+    // text when all fit, else each at least as wide as its widest word (the phone column
+    // as its widest number, which is never cut) and the rest of the page shared by how
+    // much more each would take.
+    void colonnes(const ClasseFiche& classe) {
+        std::array<qreal, Colonnes> souhait{}, minimum{};
+        const auto mesurer = [&](int colonne, const QString& texte, const QFont& police) {
+            const qreal entier = largeurSurUneLigne(texte, police) + 2 * m_marge;
+            qreal& min = minimum[size_t(colonne)];
+            souhait[size_t(colonne)] = std::max(souhait[size_t(colonne)], entier);
+            if (colonne == ColonneTelephone) {
+                min = std::max(min, std::min(entier, PartTelephoneMax * m_largeur));
+            } else if (colonne == ColonneMel) {
+                PourChaqueMorceauDAdresse(texte, [&](QStringView morceau) {
+                    min = std::max(min, largeurSurUneLigne(morceau, police) + 2 * m_marge);
+                });
+            } else {
+                // a name goes on to the next line where the layout may break it: at a
+                // blank, after a hyphen
+                QTextBoundaryFinder coupures(QTextBoundaryFinder::Line, texte);
+                qsizetype debut = 0;
+                for (qsizetype fin = coupures.toNextBoundary(); fin > 0;
+                     fin = coupures.toNextBoundary()) {
+                    const QStringView mot = QStringView(texte).mid(debut, fin - debut).trimmed();
+                    min = std::max(min, largeurSurUneLigne(mot, police) + 2 * m_marge);
+                    debut = fin;
+                }
+            }
+        };
+        for (int c = 0; c < Colonnes; ++c)
+            mesurer(c, m_entete[size_t(c)], m_gras);
+        for (const EleveFiche& eleve : classe.eleves) {
+            mesurer(0, NomPrénom(eleve.nom, eleve.prénom), m_texte);
+            for (const ResponsableFiche& r : eleve.responsables) {
+                mesurer(1, NomPrénom(r.nom, r.prénom), m_texte);
+                mesurer(ColonneTelephone, TelephoneEnPaires(r.téléphone), m_texte);
+                mesurer(ColonneMel, r.mél, m_texte);
+            }
+        }
+        qreal totalSouhait = 0, totalMinimum = 0;
+        for (int c = 0; c < Colonnes; ++c) {
+            totalSouhait += souhait[size_t(c)];
+            totalMinimum += minimum[size_t(c)];
+        }
+        qreal x = 0;
+        for (int c = 0; c < Colonnes; ++c) {
+            const qreal s = souhait[size_t(c)], min = minimum[size_t(c)];
+            qreal& l = m_l[size_t(c)];
+            const qreal minTelephone = minimum[size_t(ColonneTelephone)];
+            if (totalSouhait <= m_largeur)
+                l = s + (m_largeur - totalSouhait) * s / totalSouhait;
+            else if (totalMinimum <= m_largeur)
+                l = min + (m_largeur - totalMinimum) * (s - min) / (totalSouhait - totalMinimum);
+            else if (c == ColonneTelephone)
+                l = min;
+            else // words wider than the page: the phone column keeps its own
+                l = (m_largeur - minTelephone) * min / (totalMinimum - minTelephone);
+            m_x[size_t(c)] = x;
+            x += l;
+        }
+        m_hEntete = 0;
+        for (int c = 0; c < Colonnes; ++c)
+            m_hEntete = std::max(m_hEntete, hauteurCellule(m_entete[size_t(c)], c, m_gras));
     }
 
     BlocEleve bloc(const EleveFiche& eleve) {
@@ -476,16 +554,18 @@ private:
     }
 
     // Draws wrapped text; the height it took.
-    qreal texte(const QString& texte, qreal x, qreal y, qreal largeur, const QFont& police) {
-        const qreal h = hauteurTexte(texte, largeur, police);
-        m_peintre.drawText(QRectF(x, y, largeur, h), texte, m_option);
+    qreal texte(const QString& texte, qreal x, qreal y, qreal largeur, const QFont& police,
+                const QTextOption* option = nullptr) {
+        const qreal h = hauteurTexte(texte, largeur, police, option);
+        m_peintre.drawText(QRectF(x, y, largeur, h), texte, option ? *option : m_option);
         return h;
     }
 
     void cellule(const QString& contenu, int colonne, qreal y, qreal h, const QFont& police) {
         const QRectF cadre(m_x[size_t(colonne)], y, m_l[size_t(colonne)], h);
         m_peintre.drawRect(cadre);
-        texte(contenu, cadre.x() + m_marge, y + m_marge, cadre.width() - 2 * m_marge, police);
+        texte(contenu, cadre.x() + m_marge, y + m_marge, cadre.width() - 2 * m_marge, police,
+              &option(colonne));
     }
 
     qreal entete(qreal y) {
@@ -522,8 +602,8 @@ private:
     QPainter& m_peintre;
     QString m_date;
     QFont m_texte, m_gras, m_titre;
-    QTextOption m_option;
-    qreal m_marge = 0, m_largeur = 0, m_hauteur = 0, m_hEntete = 0, m_hPied = 0;
+    QTextOption m_option, m_optionTelephone;
+    qreal m_marge = 0, m_jeu = 0, m_largeur = 0, m_hauteur = 0, m_hEntete = 0, m_hPied = 0;
     std::array<qreal, Colonnes> m_x{}, m_l{};
     std::array<QString, Colonnes> m_entete;
 };
@@ -597,7 +677,7 @@ void EnregistrerFichesClasses(const QString& extraction, QDate date, const QStri
     } catch (const ErreurIndex&) {
         // an empty file: no header to recognise
     }
-    const Lignes lignes = reconnue.reconnue() ? ChargerLignes(extraction) : Lignes();
+    const Lignes lignes = reconnue.reconnue() ? ChargerExtraction(extraction) : Lignes();
     EnregistrerFichesClasses(reconnue.type, lignes, reconnue.séparateur, date, destination);
 }
 

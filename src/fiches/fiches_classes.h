@@ -55,10 +55,6 @@ std::vector<ClasseFiche> ClassesDesFiches(const Lignes& lignes, QStringView sép
 // before "CP 10"), whatever the user's locale.
 QStringList ClassesDansLOrdreDeLEcole(QStringList classes);
 
-// A French ten-digit number in pairs, as it is written by hand: "06 39 98 01 01" from
-// "0639980101", "06.39.98.01.01" or "06-39-98-01-01". Anything else as it stands.
-QString TelephoneEnPaires(const QString& téléphone);
-
 // The lines of an e-mail address in a column where `tient` tells whether a text fits on
 // one line: cut only after "@", "." or a blank, so that no line ends inside a word, and
 // inside a piece only when the piece alone does not fit.

@@ -100,6 +100,12 @@ ErreurFichier ErreurFichier::Ecriture(const QString& chemin) {
                       sujet);
 }
 
+ErreurFichier ErreurFichier::Retablissement(const QString& chemin) {
+    const QString raison = RaisonSysteme();
+    const QString sujet = Nomme("Impossible de remettre le fichier « %1 » tel qu'il était", chemin);
+    return AvecRaison(raison, sujet + QLatin1Char('.'), sujet);
+}
+
 QString TexteBoiteErreur(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');

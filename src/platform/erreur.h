@@ -40,6 +40,8 @@ public:
     static ErreurFichier Lecture(const QString& chemin);
     static ErreurFichier Creation(const QString& chemin);
     static ErreurFichier Ecriture(const QString& chemin);
+    // What a run undoes cannot be put back as it was.
+    static ErreurFichier Retablissement(const QString& chemin);
 };
 
 // What the system said of the failure just met, in French ("le disque est plein"); empty

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 // What every system shares. What one system does its own way is in fichier_texte_windows.cpp
 // or fichier_texte_posix.cpp, behind fichier_systeme.h.
@@ -131,7 +131,7 @@ FichierRemplace::~FichierRemplace() {
 }
 
 void FichierRemplace::ecrire(QByteArrayView octets) {
-    if (m_fini)
+    if (m_fini || (m_pret && !octets.isEmpty()))
         throw ErreurFichier::Ecriture(m_chemin);
     // A piece of some size goes straight to the file: no second copy of it. The leaf of a
     // class book from a lot of rows is a few tens of KiB, and a call of the system for it
@@ -162,7 +162,9 @@ void FichierRemplace::vider() {
     }
 }
 
-void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
+void FichierRemplace::preparer(Durabilite durabilite, QByteArrayView tete) {
+    if (m_pret)
+        return;
     vider();
     const auto echec = [this] {
         // named before the clean-up, which would change what the system says
@@ -170,52 +172,91 @@ void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete) {
         abandonner();
         return erreur;
     };
-    if (!m_temporaire.flush())
+    if (m_fini || !m_temporaire.flush())
         throw echec();
 
     // A head to put in front: a second temporary file, the head, then the bytes written.
-    QFile avecTete;
-    QString cheminAvecTete;
-    const auto sansTete = qScopeGuard([&] {
-        if (!cheminAvecTete.isEmpty()) {
-            avecTete.close();
-            QFile::remove(cheminAvecTete);
-        }
-    });
     QFile* publie = &m_temporaire;
-    QString cheminPublie = m_cheminTemporaire;
     if (!tete.isEmpty()) {
         try {
-            CreerTemporaire(m_chemin, avecTete, cheminAvecTete);
+            CreerTemporaire(m_chemin, m_avecTete, m_cheminAvecTete);
         } catch (const ErreurFichier&) {
             throw echec();
         }
-        if (!EcrireTout(avecTete, tete) || !CopierContenu(m_temporaire, avecTete))
+        if (!EcrireTout(m_avecTete, tete) || !CopierContenu(m_temporaire, m_avecTete))
             throw echec();
-        publie = &avecTete;
-        cheminPublie = cheminAvecTete;
+        publie = &m_avecTete;
     }
     if (durabilite == Durabilite::Synchronisee && !systeme::Synchroniser(*publie))
         throw echec();
     if (!publie->flush())
         throw echec();
     publie->close();
-    if (!systeme::RenommerParDessus(cheminPublie, m_chemin))
+    if (publie == &m_avecTete) {
+        // the first temporary file was copied: it goes, the second one is put in place
+        m_temporaire.close();
+        QFile::remove(m_cheminTemporaire);
+        m_cheminTemporaire = std::exchange(m_cheminAvecTete, QString());
+    }
+    m_pret = true;
+}
+
+void FichierRemplace::valider(Durabilite durabilite, QByteArrayView tete, QString* ancien) {
+    preparer(durabilite, tete);
+    const auto echec = [this] {
+        ErreurFichier erreur = ErreurFichier::Ecriture(m_chemin);
+        abandonner();
+        return erreur;
+    };
+    if (m_fini)
         throw echec();
-    if (publie == &avecTete)
-        cheminAvecTete.clear(); // in place now
-    else
-        m_cheminTemporaire.clear();
-    abandonner(); // a first temporary file that was copied goes
+    // The file replaced is kept under a hidden name of its own, reserved by a new empty
+    // file that the rename replaces.
+    QString garde;
+    const QFileInfo existant(m_chemin);
+    if (ancien && (existant.exists() || existant.isSymLink())) {
+        QFile place;
+        try {
+            CreerTemporaire(m_chemin, place, garde);
+        } catch (const ErreurFichier&) {
+            throw echec();
+        }
+        place.close();
+        if (!systeme::RenommerParDessus(m_chemin, garde)) {
+            ErreurFichier erreur = echec();
+            QFile::remove(garde);
+            throw erreur;
+        }
+    }
+    if (!systeme::RenommerParDessus(m_cheminTemporaire, m_chemin)) {
+        ErreurFichier erreur = echec();
+        if (!garde.isEmpty())
+            systeme::RenommerParDessus(garde, m_chemin);
+        throw erreur;
+    }
+    m_cheminTemporaire.clear(); // in place now
+    abandonner();
+    if (ancien)
+        *ancien = garde;
 }
 
 void FichierRemplace::abandonner() {
     m_fini = true;
     m_tampon = QByteArray();
     m_temporaire.close();
-    if (!m_cheminTemporaire.isEmpty())
-        QFile::remove(m_cheminTemporaire);
-    m_cheminTemporaire.clear();
+    m_avecTete.close();
+    for (QString* chemin : {&m_cheminTemporaire, &m_cheminAvecTete}) {
+        if (!chemin->isEmpty())
+            QFile::remove(*chemin);
+        chemin->clear();
+    }
+}
+
+void RetablirFichier(const QString& chemin, const QString& ancien) {
+    if (ancien.isEmpty() ? QFile::remove(chemin) || !QFileInfo::exists(chemin)
+                         : systeme::RenommerParDessus(ancien, chemin))
+        return;
+    throw ErreurFichier::Retablissement(chemin);
 }
 
 void EnregistrerFichier(const QString& chemin, QByteArrayView contenu) {

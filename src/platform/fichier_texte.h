@@ -83,8 +83,17 @@ public:
 
     // Raises ErreurFichier on failure; the file stays as it was.
     void ecrire(QByteArrayView octets);
-    // Puts what was written in place of the file, behind `tete` when given.
-    void valider(Durabilite durabilite = Durabilite::Synchronisee, QByteArrayView tete = {});
+    // All that valider() does but the rename: what was written, behind `tete` when given,
+    // is whole in the file beside, pushed to the disk as asked, so that what may fail for
+    // want of room fails here. Raises ErreurFichier; the file stays as it was.
+    void preparer(Durabilite durabilite = Durabilite::Synchronisee, QByteArrayView tete = {});
+    // Puts what was written in place of the file, behind `tete` when given (prepared first
+    // unless preparer() did it). `ancien`, when given, takes the hidden name beside it that
+    // now holds the file replaced (empty when there was none), for RetablirFichier, or for
+    // the caller to remove once the new file is kept. Raises ErreurFichier; the file stays
+    // as it was.
+    void valider(Durabilite durabilite = Durabilite::Synchronisee, QByteArrayView tete = {},
+                 QString* ancien = nullptr);
     // Gives up: the temporary file goes, the file stays as it was.
     void abandonner();
 
@@ -94,9 +103,18 @@ private:
     QString m_chemin;
     QString m_cheminTemporaire;
     QFile m_temporaire;
+    // The file put in place: the temporary file, or a second one that holds the head.
+    QString m_cheminAvecTete;
+    QFile m_avecTete;
     QByteArray m_tampon;
+    bool m_pret = false; // preparer() done
     bool m_fini = false;
 };
+
+// Undoes a valider() that kept the file it replaced at `ancien`: that file is put back at
+// `chemin`; with `ancien` empty (there was no file), the file at `chemin` goes. Raises
+// ErreurFichier when it cannot.
+void RetablirFichier(const QString& chemin, const QString& ancien);
 
 // Replaces the whole file with `contenu` (FichierRemplace in one piece, synchronised).
 // Raises ErreurFichier on failure.
@@ -112,12 +130,19 @@ void EnregistrerFichier(const QString& chemin, QByteArrayView contenu);
 // is known to be there (InventorierDossier), which spares a vain attempt at a new one.
 // `ancien`, when given, takes the hidden name (as the system spells it) that holds the old
 // content after the swap, for the caller to remove, on a thread of its own if it likes:
-// on ext4 a removal costs as much as a write. Otherwise, or empty, it is removed here.
+// on ext4 a removal costs as much as a write; or to put back. Otherwise it is removed
+// here. It stays empty when nothing was replaced; where the system cannot keep the old
+// content, the file is left as it was and ErreurFichier raised.
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe = false,
                    QByteArray* ancien = nullptr);
 
 // Removes the old content that EcrireFichier handed over in `ancien`.
 void SupprimerAncien(const QByteArray& ancien);
+
+// Puts the old content that EcrireFichier handed over in `ancien` back at `chemin`, in
+// place of the new one, by a rename: no byte is written. Raises ErreurFichier when it
+// cannot.
+void RemettreAncien(const QString& chemin, const QByteArray& ancien);
 
 // The names in the folder (none when it cannot be read). The hidden files that an
 // EcrireFichier killed half-way left are removed on the way, and are not named.

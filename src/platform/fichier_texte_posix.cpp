@@ -224,6 +224,30 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
         return;
     }
 #endif
+    if (ancien) {
+        // No swap on this file system, and the old content is wanted: it moves to a hidden
+        // name of its own first, and comes back should the new one not take its place.
+        QByteArray garde;
+        int issue = -1;
+        for (int essai = 0; essai < 100 && issue != 0; ++essai) {
+            garde = QFile::encodeName(JoindreChemin(
+                info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36)));
+            if (::access(garde.constData(), F_OK) == 0)
+                continue;
+            issue = ::rename(nom.constData(), garde.constData());
+            if (issue != 0)
+                break;
+        }
+        if (issue != 0)
+            throw echec();
+        if (::rename(neuf.constData(), nom.constData()) != 0) {
+            ErreurFichier erreur = echec();
+            ::rename(garde.constData(), nom.constData());
+            throw erreur;
+        }
+        *ancien = garde;
+        return;
+    }
     // no swap on this file system: the rename over it, which waits for the disk
     if (::rename(neuf.constData(), nom.constData()) != 0)
         throw echec();
@@ -232,6 +256,11 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
 void SupprimerAncien(const QByteArray& ancien) {
     // the plain call: Qt's own checks cost more than the removal, card after card
     ::unlink(ancien.constData());
+}
+
+void RemettreAncien(const QString& chemin, const QByteArray& ancien) {
+    if (::rename(ancien.constData(), QFile::encodeName(chemin).constData()) != 0)
+        throw ErreurFichier::Retablissement(chemin);
 }
 
 QSet<QString> InventorierDossier(const QString& dossier) {

@@ -101,7 +101,6 @@ std::optional<bool> systeme::CopierParLeNoyau(QFile& de, QFile& vers) {
 void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, QByteArray* ancien) {
     // A card of an earlier run is replaced by a whole one written beside it, so that its
     // name holds the old content or the new, never a part.
-    Q_UNUSED(ancien);
     const QFileInfo info(chemin);
     existe = existe || info.exists();
     QFile fichier;
@@ -132,16 +131,46 @@ void EcrireFichier(const QString& chemin, QByteArrayView contenu, bool existe, Q
     const bool reussi = (permis == 0 || fichier.write(contenu.data(), permis) == permis) &&
                         permis == contenu.size();
     fichier.close();
-    if (!reussi || (existe && !RenommerParDessus(ecrit, chemin))) {
+    // Asked for, the old content moves to a hidden name of its own before the new one
+    // takes its place, and comes back should the new one not.
+    QString garde;
+    bool gardee = !(reussi && existe && ancien);
+    if (!gardee) {
+        const QString debut = QLatin1Char('.') + info.fileName().left(40) + MarqueRemplacante;
+        const QString source = QDir::toNativeSeparators(chemin);
+        for (int essai = 0; essai < 100 && !gardee; ++essai) {
+            garde = JoindreChemin(
+                info.path(), debut + QString::number(QRandomGenerator::global()->generate(), 36));
+            const QString cible = QDir::toNativeSeparators(garde);
+            gardee = MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
+                                 reinterpret_cast<const wchar_t*>(cible.utf16()), 0) != 0;
+            const DWORD erreur = gardee ? ERROR_SUCCESS : GetLastError();
+            if (!gardee && erreur != ERROR_ALREADY_EXISTS && erreur != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (!gardee)
+            garde.clear();
+    }
+    if (!reussi || !gardee || (existe && !RenommerParDessus(ecrit, chemin))) {
         ErreurFichier erreur = ErreurFichier::Ecriture(chemin);
         // never a card cut short: a new one goes, an old one stays as it was
         QFile::remove(ecrit);
+        if (!garde.isEmpty())
+            RenommerParDessus(garde, chemin);
         throw erreur;
     }
+    if (!garde.isEmpty())
+        *ancien = garde.toUtf8();
 }
 
+// The hidden names handed over are spelt in UTF-8: the ANSI code page may not hold them.
 void SupprimerAncien(const QByteArray& ancien) {
-    QFile::remove(QFile::decodeName(ancien));
+    QFile::remove(QString::fromUtf8(ancien));
+}
+
+void RemettreAncien(const QString& chemin, const QByteArray& ancien) {
+    if (!RenommerParDessus(QString::fromUtf8(ancien), chemin))
+        throw ErreurFichier::Retablissement(chemin);
 }
 
 QSet<QString> InventorierDossier(const QString& dossier) {

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <utility>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -45,6 +46,56 @@ QString DecoderUnicode(QStringConverter::Encoding codage, QByteArrayView octets)
     // a lone last byte of UTF-16 comes out as U+FFFD: a broken character, not a silent loss
     return decodeur.decode(octets);
 }
+
+// UTF-8 checked a piece at a time: a character cut between two pieces is finished by the
+// next one.
+class ValidationUtf8 {
+public:
+    // False from the first byte that UTF-8 does not allow where it stands.
+    bool ajouter(QByteArrayView piece) {
+        const auto* o = reinterpret_cast<const unsigned char*>(piece.data());
+        const qsizetype n = piece.size();
+        for (qsizetype i = 0; i < n && m_valide; ++i) {
+            const unsigned char c = o[i];
+            if (m_restants > 0) {
+                m_valide = c >= m_bas && c <= m_haut;
+                m_bas = 0x80;
+                m_haut = 0xBF;
+                --m_restants;
+                continue;
+            }
+            if (c < 0x80)
+                continue;
+            // the second byte's range rules out overlong forms, surrogates and what lies
+            // past U+10FFFF
+            if (c >= 0xC2 && c <= 0xDF) {
+                m_restants = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                m_restants = 2;
+                if (c == 0xE0)
+                    m_bas = 0xA0;
+                else if (c == 0xED)
+                    m_haut = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                m_restants = 3;
+                if (c == 0xF0)
+                    m_bas = 0x90;
+                else if (c == 0xF4)
+                    m_haut = 0x8F;
+            } else {
+                m_valide = false;
+            }
+        }
+        return m_valide;
+    }
+    // Valid, and no character left unfinished.
+    bool finie() const { return m_valide && m_restants == 0; }
+
+private:
+    int m_restants = 0;                        // continuation bytes still to come
+    unsigned char m_bas = 0x80, m_haut = 0xBF; // what the next one may be
+    bool m_valide = true;
+};
 
 // The text of a large file is written once, from start to end: in pages of 2 MiB where the
 // system offers them, it is faulted in hundreds of times, not hundreds of thousands.
@@ -228,7 +279,13 @@ Lignes ChargerLignes(const QString& chemin) {
     return Lignes::DepuisTexte(std::move(texte));
 }
 
-std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
+namespace {
+
+// Reads the start of the file at `chemin` in pieces that grow geometrically, so that a long
+// first line costs linear time, until `assez` (given every byte read so far, where the new
+// ones start, and whether the file is done) says it has what it wants, or the file ends.
+// Raises ErreurFichier like ChargerLignes.
+template <typename F> void LireLeDebut(const QString& chemin, F&& assez) {
     QFile fichier;
     if (!OuvrirEnLecture(fichier, chemin))
         throw ErreurFichier::Ouverture(chemin);
@@ -242,6 +299,17 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
             throw ErreurFichier::Lecture(chemin);
         octets.resize(avant + qsizetype(lus));
         const bool fin = lus == 0 || fichier.atEnd();
+        if (assez(std::as_const(octets), avant, fin) || fin)
+            return;
+        morceau = octets.size();
+    }
+}
+
+} // namespace
+
+std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
+    std::optional<QString> premiere;
+    LireLeDebut(chemin, [&](const QByteArray& octets, qsizetype, bool fin) {
         // A cut inside a character only spoils what follows the cut, and CR and LF never
         // stand inside another character: a line end found here is a true one.
         const QString texte = DecoderTexte(octets);
@@ -252,15 +320,79 @@ std::optional<QString> ChargerPremiereLigne(const QString& chemin) {
             return qsizetype(-1);
         }();
         if (finLigne >= 0)
-            return texte.left(finLigne);
-        if (fin) {
-            if (texte.isEmpty())
-                return std::nullopt;
-            return texte;
-        }
-        // grow geometrically so that a long first line costs linear time
-        morceau = octets.size();
+            premiere = texte.left(finLigne);
+        else if (fin && !texte.isEmpty())
+            premiere = texte;
+        return finLigne >= 0;
+    });
+    return premiere;
+}
+
+bool Utf8Valide(QByteArrayView octets) {
+    ValidationUtf8 validation;
+    validation.ajouter(octets);
+    return validation.finie();
+}
+
+std::optional<Lignes> ChargerLignesUtf8(const QString& chemin) {
+    QFile fichier;
+    if (!OuvrirEnLecture(fichier, chemin))
+        throw ErreurFichier::Ouverture(chemin);
+    QByteArray octets = fichier.readAll();
+    if (fichier.error() != QFileDevice::NoError)
+        throw ErreurFichier::Lecture(chemin);
+    fichier.close();
+    qsizetype longueurMarque = 0;
+    if (MarqueDe(octets, longueurMarque) != Marque::Aucune || !Utf8Valide(octets))
+        return std::nullopt;
+    QString texte = DecoderUnicode(QStringConverter::Utf8, octets);
+    octets = QByteArray();
+    return Lignes::DepuisTexte(std::move(texte));
+}
+
+std::optional<QString> ChargerPremiereLigneUtf8(const QString& chemin) {
+    std::optional<QString> premiere;
+    LireLeDebut(chemin, [&](const QByteArray& octets, qsizetype nouveaux, bool fin) {
+        // CR and LF never stand inside another character of UTF-8
+        qsizetype finLigne = -1;
+        for (qsizetype i = nouveaux; i < octets.size() && finLigne < 0; ++i)
+            if (octets[i] == '\r' || octets[i] == '\n')
+                finLigne = i;
+        if (finLigne < 0 && !fin)
+            return false;
+        qsizetype longueurMarque = 0;
+        const QByteArrayView ligne =
+            QByteArrayView(octets).first(finLigne >= 0 ? finLigne : octets.size());
+        if (!octets.isEmpty() && MarqueDe(octets, longueurMarque) == Marque::Aucune &&
+            Utf8Valide(ligne))
+            premiere = DecoderUnicode(QStringConverter::Utf8, ligne);
+        return true;
+    });
+    return premiere;
+}
+
+bool FichierUtf8SansMarque(const QString& chemin) {
+    QFile fichier;
+    if (!OuvrirEnLecture(fichier, chemin))
+        throw ErreurFichier::Ouverture(chemin);
+    constexpr qsizetype Morceau = 64 * 1024;
+    QByteArray octets(Morceau, Qt::Uninitialized);
+    ValidationUtf8 validation;
+    for (bool premier = true;; premier = false) {
+        const qint64 lus = fichier.read(octets.data(), Morceau);
+        if (lus < 0)
+            throw ErreurFichier::Lecture(chemin);
+        if (lus == 0)
+            break;
+        const QByteArrayView piece(octets.constData(), lus);
+        qsizetype longueurMarque = 0;
+        // a file's first read brings its first bytes
+        if (premier && MarqueDe(piece, longueurMarque) != Marque::Aucune)
+            return false;
+        if (!validation.ajouter(piece))
+            return false;
     }
+    return validation.finie();
 }
 
 } // namespace onde

@@ -105,4 +105,21 @@ Lignes ChargerLignes(const QString& chemin);
 // Raises ErreurFichier like ChargerLignes.
 std::optional<QString> ChargerPremiereLigne(const QString& chemin);
 
+// The same file read as UTF-8, for a text saved without byte-order mark: nothing when the
+// file has a mark, or when its bytes are not valid UTF-8 throughout. Raises ErreurFichier
+// like ChargerLignes.
+std::optional<Lignes> ChargerLignesUtf8(const QString& chemin);
+
+// Its first line read as UTF-8: nothing when the file has a mark or holds no line, or when
+// the bytes of that line are not valid UTF-8. Reads no more of the file than it needs.
+std::optional<QString> ChargerPremiereLigneUtf8(const QString& chemin);
+
+// Whether the file has no byte-order mark and its bytes are valid UTF-8 throughout; read a
+// piece at a time. Raises ErreurFichier like ChargerLignes.
+bool FichierUtf8SansMarque(const QString& chemin);
+
+// Whether `octets` are valid UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing past U+10FFFF.
+bool Utf8Valide(QByteArrayView octets);
+
 } // namespace onde

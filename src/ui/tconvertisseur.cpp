@@ -617,6 +617,10 @@ void TConvertisseur::FinDuTraitement(const ResultatRun& resultat) {
         for (qsizetype i = 0; i < resultat.messages.size(); ++i) {
             if (i == resultat.bilan)
                 Bilan(resultat.messages[i], resultat);
+            else if (resultat.issue == IssueRun::AucunContact)
+                // its details tell what was left as it was
+                Dialogues::Boite(this, Dialogues::Genre::Simple, resultat.messages[i],
+                                 resultat.carnetsLaissés);
             else
                 Message(resultat.messages[i]);
         }

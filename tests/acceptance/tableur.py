@@ -5,7 +5,8 @@ onde2carnet --sans-mel=….xlsx writes the list from tests/data/acceptance/sans_
 (accented names, phones with a leading 0 or written "+33 6 …", an address that starts
 with "="); LibreOffice Calc (soffice, headless) converts the workbook to a UTF-8 CSV, and
 every row must be the one written by hand below: text kept as text, never a number or a
-formula.
+formula, the phones in pairs. Printed by Calc to PDF, the list takes one A4 landscape
+page (pdfinfo, poppler-utils).
 
 Environment (set by CTest): ONDE2CARNET, ONDE_DONNEES. Exits with status 77 (CTest:
 skipped) and says why when soffice is missing.
@@ -24,11 +25,11 @@ IGNORE = 77
 ATTENDU = [
     ["Nom", "Enfants", "Classe", "Téléphone domicile", "Téléphone portable",
      "Téléphone travail", "Adresse", "Code postal", "Commune"],
-    ["GRÉGOIRE Anaïs (Mme)", "GRÉGOIRE Léon (CP) *   () *   ()", "CP", "", "0611223344", "",
-     "7 rue de la Forêt", "07000", "Privas"],
+    ["GRÉGOIRE Anaïs (Mme)", "GRÉGOIRE Léon (CP) *   () *   ()", "CP", "", "06 11 22 33 44",
+     "", "7 rue de la Forêt", "07000", "Privas"],
     ["ÇELIK Noël (M.)", "ÇELIK Zoé (CE2) *   () *   ()", "CE2", "04 72 00 00 01",
      "+33 6 11 22 33 44", "+33 4 72 00 00 02", "12 bis rue du Pré", "69001", "Lyon"],
-    ["ŒUVRE Émile (M.)", "ŒUVRE Inès (CM1) *   () *   ()", "CM1", "0474000004", "", "",
+    ["ŒUVRE Émile (M.)", "ŒUVRE Inès (CM1) *   () *   ()", "CM1", "04 74 00 00 04", "", "",
      "=2+3 chemin des Écoliers", "01000", "Bourg-en-Bresse"],
 ]
 
@@ -41,6 +42,29 @@ def variable(nom):
     if not valeur:
         sys.exit(f"{nom} n'est pas défini : lancez ce test par ctest.")
     return Path(valeur)
+
+
+def imprimer(soffice, profil, classeur, tmp):
+    """What is wrong with the workbook printed by Calc to PDF; None when it is one A4
+    landscape page."""
+    conversion = [soffice, f"-env:UserInstallation={profil}", "--headless", "--norestore",
+                  "--convert-to", "pdf", "--outdir", str(tmp / "pdf"), str(classeur)]
+    fin = subprocess.run(conversion, capture_output=True, text=True, timeout=300,
+                         env={**os.environ, "HOME": str(tmp)})
+    pdf = tmp / "pdf" / "sans_mel.pdf"
+    if fin.returncode != 0 or not pdf.exists():
+        return f"LibreOffice n'a pas imprimé le classeur ({fin.returncode}) :\n{fin.stdout}{fin.stderr}"
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, timeout=60)
+    champs = dict(ligne.split(":", 1) for ligne in info.stdout.splitlines() if ":" in ligne)
+    pages = champs.get("Pages", "").strip()
+    taille = champs.get("Page size", "").split()
+    if pages != "1" or len(taille) < 3:
+        return f"{pages or '?'} page(s) imprimée(s) au lieu d'une :\n{info.stdout}"
+    largeur, hauteur = float(taille[0]), float(taille[2])
+    # A4 landscape: 842 x 595 points
+    if abs(largeur - 842) > 2 or abs(hauteur - 595) > 2:
+        return f"page de {largeur} x {hauteur} points au lieu d'un A4 en paysage (842 x 595)"
+    return None
 
 
 def main():
@@ -71,7 +95,11 @@ def main():
             return 1
         with open(lu, encoding="utf-8", newline="") as f:
             lignes = list(csv.reader(f, delimiter=";", quotechar='"'))
+        impression = imprimer(soffice, profil, classeur, tmp)
     echec = 0
+    if impression:
+        print(f"ÉCHEC : {impression}")
+        echec = 1
     if len(lignes) != len(ATTENDU):
         print(f"ÉCHEC : {len(lignes)} lignes lues, {len(ATTENDU)} attendues")
         echec = 1

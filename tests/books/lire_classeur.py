@@ -5,7 +5,8 @@
 
 Prints as JSON what the workbook holds: its sheets, title, author and company, and for
 its first sheet the frozen cell, the filter's range, each column's width and each cell
-(value, type, number format, bold) and its page margins. Exits with status 77 and says why when openpyxl
+(value, type, number format, bold), its page margins and how it prints (paper,
+orientation, fitted to how many pages wide and high, the rows repeated). Exits with status 77 and says why when openpyxl
 (Debian: python3-openpyxl) is missing.
 """
 
@@ -29,6 +30,10 @@ def societe(chemin):
         if element.tag.endswith("}Company"):
             return element.text or ""
     return ""
+
+
+def defaut(valeur, sinon):
+    return sinon if valeur is None else valeur
 
 
 def main():
@@ -55,6 +60,16 @@ def main():
         "largeurs": largeurs,
         "marges": [feuille.page_margins.left, feuille.page_margins.right,
                    feuille.page_margins.top, feuille.page_margins.bottom],
+        "impression": {
+            "papier": feuille.page_setup.paperSize,
+            "orientation": feuille.page_setup.orientation,
+            "ajustee": bool(feuille.sheet_properties.pageSetUpPr
+                            and feuille.sheet_properties.pageSetUpPr.fitToPage),
+            # an attribute left out is the format's default, 1
+            "pagesEnLargeur": defaut(feuille.page_setup.fitToWidth, 1),
+            "pagesEnHauteur": defaut(feuille.page_setup.fitToHeight, 1),
+            "lignesRepetees": feuille.print_title_rows,
+        },
         "lignes": lignes,
     }, sys.stdout, ensure_ascii=False)
 

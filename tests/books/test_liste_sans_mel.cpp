@@ -215,11 +215,12 @@ TEST_P(ClasseurSelonLocale, ClasseurRelu) {
     const QList<QStringList> attendu = {
         {u"Nom"_s, u"Enfants"_s, u"Classe"_s, u"Téléphone domicile"_s, u"Téléphone portable"_s,
          u"Téléphone travail"_s, u"Adresse"_s, u"Code postal"_s, u"Commune"_s},
-        {u"LEBLANC Zoé"_s, u"LEBLANC Jules (CP)"_s, u"CP"_s, u"0240000001"_s, u"0600000002"_s,
-         u"0240000003"_s, u"1 rue Basse"_s, u"44000"_s, u"NANTES"_s},
+        // the phones in pairs, as on the class sheets
+        {u"LEBLANC Zoé"_s, u"LEBLANC Jules (CP)"_s, u"CP"_s, u"02 40 00 00 01"_s,
+         u"06 00 00 00 02"_s, u"02 40 00 00 03"_s, u"1 rue Basse"_s, u"44000"_s, u"NANTES"_s},
         {u"NGUYỄN Thị Hoà"_s, u"NGUYỄN An (CE1) * NGUYỄN Bảo (CP)"_s, u"CE1"_s, u"=1+1"_s,
-         u"+33 6 11 22 33 44"_s, u"0611223344"_s, u"5 impasse des Rosiers; bât. B"_s, u"07000"_s,
-         u"PRIVAS"_s},
+         u"+33 6 11 22 33 44"_s, u"06 11 22 33 44"_s, u"5 impasse des Rosiers; bât. B"_s,
+         u"07000"_s, u"PRIVAS"_s},
         {u"FAURE Nadia"_s, {}, {}, {}, {}, {}, {}, {}, {}}};
     const QJsonArray lignes = classeur[u"lignes"].toArray();
     ASSERT_EQ(lignes.size(), attendu.size());
@@ -227,6 +228,13 @@ TEST_P(ClasseurSelonLocale, ClasseurRelu) {
     ASSERT_EQ(largeurs.size(), 9);
     // the library's own margins, with their decimal point
     EXPECT_EQ(classeur[u"marges"].toArray(), (QJsonArray{0.7, 0.7, 0.75, 0.75}));
+    // A4 landscape, one page wide, as many high as it takes, the header on each
+    EXPECT_EQ(classeur[u"impression"].toObject(), (QJsonObject{{u"papier"_s, 9},
+                                                               {u"orientation"_s, u"landscape"_s},
+                                                               {u"ajustee"_s, true},
+                                                               {u"pagesEnLargeur"_s, 1},
+                                                               {u"pagesEnHauteur"_s, 0},
+                                                               {u"lignesRepetees"_s, u"$1:$1"_s}}));
     for (qsizetype l = 0; l < attendu.size(); ++l) {
         const QJsonArray cellules = lignes[l].toArray();
         ASSERT_EQ(cellules.size(), 9) << "ligne " << l + 1;

@@ -336,6 +336,13 @@ TEST_F(LigneCommande, AideEtVersion) {
     EXPECT_TRUE(aide.sortie.startsWith(
         QStringLiteral("Utilisation : onde2carnet [OPTIONS] EXTRACTION DESTINATION\n")));
     EXPECT_EQ(Executer({QStringLiteral("-h")}).sortie, aide.sortie);
+    // an 80-column terminal shows each line whole, none cut mid-word
+    for (const QString& ligne : aide.sortie.split(u'\n')) {
+        qsizetype colonnes = 0;
+        for (const QChar c : ligne)
+            colonnes += c.isLowSurrogate() ? 0 : 1;
+        EXPECT_LE(colonnes, 80) << ligne.toStdString();
+    }
 
     const Resultat version = Executer({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);
@@ -416,7 +423,7 @@ TEST_P(FormatEtDestination, CodeEtMessages) {
     const CasFormat& c = GetParam();
     const Resultat r = Executer(c.arguments);
     EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.sortie, QString::fromUtf8(c.sortie));
+    EXPECT_EQ(r.sortie, QDir::toNativeSeparators(Remplir(QString::fromUtf8(c.sortie))));
     if (c.code == 2) {
         EXPECT_EQ(r.erreurs, QString::fromUtf8(c.refus) +
                                  QStringLiteral("\nPour l'aide : onde2carnet --help\n"));
@@ -435,6 +442,10 @@ const char* const CarnetLdif = "conversion/attendu/responsables_minimal.ldif";
 const char* const CarnetVcf = "cli/attendu/responsables_minimal.vcf";
 const char* const AucunContact =
     "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n";
+#define CLASSES_LAISSEES(dossier)                                                                  \
+    "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\nLes "         \
+    "carnets des classes du dossier « %DOS%/" dossier " » ont été laissés tels qu'ils "        \
+    "étaient.\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, FormatEtDestination,
@@ -536,14 +547,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasFormat{"par_classe_dossier_en_ldif",
                   {"--format=vcf", "--par-classe", "%SRC%", "%DOS%/classes.ldif"},
                   3,
-                  AucunContact,
+                  CLASSES_LAISSEES("classes.ldif"),
                   nullptr,
                   nullptr,
                   nullptr},
         CasFormat{"par_classe_dossier_en_vcf",
                   {"--format=ldif", "--par-classe", "%SRC%", "%DOS%/classes.vcf"},
                   3,
-                  AucunContact,
+                  CLASSES_LAISSEES("classes.vcf"),
                   nullptr,
                   nullptr,
                   nullptr}),
@@ -755,7 +766,7 @@ TEST_P(Issue, CodeEtMessages) {
         c.options + QStringList{QStringLiteral("%SRC%"), QString::fromUtf8(c.destination)};
     const Resultat r = Executer(arguments);
     EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.sortie, Remplir(QString::fromUtf8(c.sortie)));
+    EXPECT_EQ(r.sortie, QDir::toNativeSeparators(Remplir(QString::fromUtf8(c.sortie))));
     EXPECT_EQ(r.erreurs, Remplir(QString::fromUtf8(c.erreurs)));
 }
 
@@ -777,7 +788,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "%DOS%/carnet.ldif",
                  3,
-                 "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n",
+                 "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction "
+                 "!\nLe carnet « %DOS%/carnet.ldif » n'a pas été créé.\n",
                  ""},
         CasIssue{"inconnue",
                  "inconnue.csv",
@@ -801,8 +813,74 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--par-classe"},
                  "%DOS%/a/b/carnets",
                  3,
-                 "Traitement terminé.\nAucun contact trouvé !!!)\nVérifiez votre extraction !\n",
+                 CLASSES_LAISSEES("a/b/carnets"),
                  ""}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// An extraction that holds no contact: the books, cards and backups there stay byte for
+// byte, no backup is made, and the list of contacts without e-mail is written all the same,
+// its header alone. Exit code 3.
+struct CasSansContact {
+    const char* nom;
+    QStringList options;
+    const char* carnet;  // in carnets/, or empty for one book per class
+    const char* laisses; // the line after the message
+};
+
+class SansContact : public LigneCommande, public ::testing::WithParamInterface<CasSansContact> {};
+
+TEST_P(SansContact, RienNEstPublieEtLaListeEstEcrite) {
+    const CasSansContact& c = GetParam();
+    source = Chemin(QStringLiteral("extraction.csv"));
+    ASSERT_TRUE(EcrireOctets(source, EnteteAnsi(TypeExtraction::ElevesRepartis)));
+    const QString carnets = Chemin(QStringLiteral("carnets"));
+    ASSERT_TRUE(QDir().mkpath(carnets + QStringLiteral("/VCards")));
+    for (const char* nom : {"carnet.ldif", "carnet.vcf", "CP.ldif"}) {
+        const QString chemin = carnets + u'/' + QLatin1String(nom);
+        ASSERT_TRUE(EcrireOctets(chemin, QByteArray("ancien ") + nom + "\r\n"));
+        ASSERT_TRUE(EcrireOctets(chemin + QStringLiteral("__20261213_080000.bak"),
+                                 "sauvegarde d'hier\r\n"));
+    }
+    ASSERT_TRUE(EcrireOctets(carnets + QStringLiteral("/VCards/PETIT Lina.vcf"),
+                             "BEGIN:VCARD\r\nFN:ancienne\r\nEND:VCARD\r\n"));
+    const auto avant = Arbre(carnets);
+
+    const Resultat r = Executer(
+        c.options +
+        QStringList{QStringLiteral("--copie"), QStringLiteral("--sans-mel=%DOS%/sans_mel.csv"),
+                    QStringLiteral("%SRC%"),
+                    *c.carnet ? QStringLiteral("%DOS%/carnets/") + QLatin1String(c.carnet)
+                              : QStringLiteral("%DOS%/carnets")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.erreurs, QString());
+    EXPECT_EQ(
+        r.sortie,
+        QDir::toNativeSeparators(Remplir(
+            QString::fromUtf8(AucunContact) + QString::fromUtf8(c.laisses) +
+            QStringLiteral("\nListe des contacts sans mél enregistrée : %DOS%/sans_mel.csv\n"))));
+    EXPECT_EQ(Arbre(carnets), avant);
+    EXPECT_EQ(LireOctets(Chemin(QStringLiteral("sans_mel.csv"))),
+              QByteArray("\xEF\xBB\xBFNom;Enfants;Classe;T\xC3\xA9l\xC3\xA9phone domicile;"
+                         "T\xC3\xA9l\xC3\xA9phone portable;T\xC3\xA9l\xC3\xA9phone travail;Adresse;"
+                         "Code postal;Commune\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SansContact,
+    ::testing::Values(
+        CasSansContact{"ldif",
+                       {QStringLiteral("--liste")},
+                       "carnet.ldif",
+                       "Le carnet « %DOS%/carnets/carnet.ldif » a été laissé tel qu'il était."},
+        CasSansContact{"vcard_regroupe",
+                       {QStringLiteral("--regrouper"), QStringLiteral("--garder-sans-mel")},
+                       "carnet.vcf",
+                       "Le carnet « %DOS%/carnets/carnet.vcf » a été laissé tel qu'il était."},
+        CasSansContact{"par_classe",
+                       {QStringLiteral("--par-classe"), QStringLiteral("--format=vcf")},
+                       "",
+                       "Les carnets des classes du dossier « %DOS%/carnets » ont été laissés "
+                       "tels qu'ils étaient."}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(LigneCommande, ParClasse_DossierCreeAvecSesParents) {

@@ -83,7 +83,6 @@ struct CasPanne {
     const char* nom;
     Panne panne;
     QStringList options;
-    bool sauvegarde;   // the old book ends at its backup name
     const char* cause; // the second line: what failed, and what the system said
     const char* nomCarnet = "carnet.ldif";
     // where the file the cause names lies, from the books' folder: the book, or a card
@@ -119,6 +118,11 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
     const QString autre = QDir(dossier).filePath(QStringLiteral("autre.ldif"));
     EcrireOctets(carnet, "ancien carnet\r\n");
     EcrireOctets(autre, "un autre carnet\r\n");
+    // a card of an earlier run that this one replaces
+    QDir().mkpath(QDir(dossier).filePath(QStringLiteral("VCards")));
+    EcrireOctets(QDir(dossier).filePath(QStringLiteral("VCards/MARTIN Paul0.vcf")),
+                 "BEGIN:VCARD\r\nFN:ancienne\r\nEND:VCARD\r\n");
+    const auto avant = Arbre(dossier);
 
     std::unique_ptr<DossierLectureSeule> lectureSeule;
     if (cas.panne == Panne::DossierLectureSeule) {
@@ -144,16 +148,8 @@ TEST_P(PanneExecutable, CodeUnMessageEtCarnetsIntacts) {
     EXPECT_TRUE(lignes[1].contains(QDir(dossier).filePath(QString::fromUtf8(cas.nomme))))
         << lignes[1].toStdString();
     EXPECT_EQ(lignes[2], QString());
-    EXPECT_EQ(LireOctets(autre), QByteArray("un autre carnet\r\n"));
-    if (cas.sauvegarde) {
-        const QStringList sauvegardes = QDir(dossier).entryList(
-            {QString::fromUtf8(cas.nomCarnet) + QStringLiteral("__*.bak")}, QDir::Files);
-        ASSERT_EQ(sauvegardes.size(), 1);
-        EXPECT_EQ(LireOctets(QDir(dossier).filePath(sauvegardes[0])),
-                  QByteArray("ancien carnet\r\n"));
-    } else {
-        EXPECT_EQ(LireOctets(carnet), QByteArray("ancien carnet\r\n"));
-    }
+    // nothing published: the backup made and the cards written are undone
+    EXPECT_EQ(Arbre(dossier), avant);
 #endif
 }
 
@@ -162,23 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasPanne{"DossierLectureSeule",
                                Panne::DossierLectureSeule,
                                {},
-                               false,
                                "Impossible de créer le fichier|: le disque est en lecture seule."},
                       CasPanne{
                           "DossierLectureSeuleAvecCopie",
                           Panne::DossierLectureSeule,
                           {QStringLiteral("--copie")},
-                          false,
                           "Impossible de sauvegarder le carnet|: le disque est en lecture seule."},
                       CasPanne{"DisquePleinAvecCopie",
                                Panne::DisquePlein,
                                {QStringLiteral("--copie")},
-                               true,
                                "Impossible d'écrire dans le fichier|: le disque est plein."},
                       CasPanne{"DisquePleinVCardAvecCopie",
                                Panne::DisquePlein,
                                {QStringLiteral("--copie"), QStringLiteral("--format=vcf")},
-                               true,
                                "Impossible d'écrire dans le fichier|: le disque est plein.",
                                "carnet.vcf",
                                "VCards/"}),

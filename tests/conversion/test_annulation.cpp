@@ -166,16 +166,7 @@ TEST_P(Annulee, RienNEstPublieEtToutEstCommeAvant) {
         EXPECT_EQ(arret, lignesEnTout);
         break;
     }
-    const auto apres = Arbre(racine.path());
-    for (const auto& [nom, octets] : apres) {
-        if (!avant.count(nom))
-            ADD_FAILURE() << nom.toStdString() << " est apparu";
-        else if (avant.at(nom) != octets)
-            ADD_FAILURE() << nom.toStdString() << " a changé";
-    }
-    for (const auto& [nom, octets] : avant)
-        if (!apres.count(nom))
-            ADD_FAILURE() << nom.toStdString() << " a disparu";
+    EXPECT_EQ(Differences(avant, Arbre(racine.path())), QStringList());
     if (cas.premierRun)
         return;
 

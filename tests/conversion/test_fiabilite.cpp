@@ -1,6 +1,7 @@
-// Faults on real files. Each failing run shows its one message, leaves no file open,
-// keeps the backup it made and leaves every other book as it was. Read-only places are
-// read-only mounts or immutable files, full disks tiny tmpfs: root ignores permission
+// Faults on real files. Each failing run shows its one message, leaves no file open and
+// publishes nothing: the folder holds byte for byte what it held, the backup it made put
+// back, the cards it made or replaced undone. Read-only places are read-only mounts or
+// immutable files, full disks tiny tmpfs or the simulated one: root ignores permission
 // bits. A case the machine cannot set up is skipped with the reason.
 
 #include "essai_conversion.h"
@@ -91,6 +92,7 @@ enum class Panne {
     DossierLectureSeule, // the destination folder is a read-only mount
     DossierImmuable,     // the destination folder is immutable
     DisquePlein,         // the destination fills up part-way
+    PetitDisquePlein,    // the same on a real disk, a tiny tmpfs
     SourceDisparue,      // the extraction is gone once recognised
     VCardsEstUnFichier,  // a file named VCards stands where the folder goes
     CarnetImmuable,      // the existing book is immutable, backup asked
@@ -102,7 +104,6 @@ struct CasPanne {
     const char* extension;
     bool parClasse;
     bool copie;
-    bool sauvegardeAttendue; // the existing book ends at its backup name
 };
 
 void PrintTo(const CasPanne& cas, std::ostream* flux) {
@@ -125,7 +126,8 @@ protected:
     void TearDown() override { QDir::setCurrent(ancienCourant); }
 
     // Fills the book folder: the book this run replaces, an earlier backup and an
-    // unrelated book. In per-class mode the replaced book is the CP class's.
+    // unrelated book; for vCard, the cards of an earlier run, two of which this run
+    // replaces. In per-class mode the replaced book is the CP class's.
     void Peupler(const QString& dossier, const CasPanne& cas) {
         QDir().mkpath(dossier);
         nomCarnet = cas.parClasse ? QStringLiteral("CP") + QLatin1String(cas.extension)
@@ -134,6 +136,14 @@ protected:
         EcrireOctets(carnet, AncienCarnet);
         EcrireOctets(carnet + QStringLiteral("__20261213_080000.bak"), AncienneSauvegarde);
         EcrireOctets(QDir(dossier).filePath(QStringLiteral("autre.ldif")), AutreCarnet);
+        if (QByteArrayView(cas.extension) != ".vcf" || cas.panne == Panne::VCardsEstUnFichier)
+            return;
+        const QDir cartes(QDir(dossier).filePath(QStringLiteral("VCards")));
+        QDir().mkpath(cartes.path());
+        for (const char* nom : {"MARTIN Paul0.vcf", "MARTIN Paul7.vcf", "BERNARD Anne0.vcf",
+                                "BERNARD Marc3.vcf", "DUPONT Zo\xC3\xA9.vcf"})
+            EcrireOctets(cartes.filePath(QString::fromUtf8(nom)),
+                         "BEGIN:VCARD\r\nFN:ancienne\r\nEND:VCARD\r\n");
     }
 
     QTemporaryDir racine;
@@ -145,7 +155,13 @@ protected:
 TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     const CasPanne& cas = GetParam();
 
-    const QString dossier = racine.filePath(QStringLiteral("carnets"));
+    std::unique_ptr<PetitDisque> disque;
+    if (cas.panne == Panne::PetitDisquePlein) {
+        disque = std::make_unique<PetitDisque>("128k");
+        if (!disque->monte())
+            GTEST_SKIP() << disque->raison().toStdString();
+    }
+    const QString dossier = disque ? disque->dossier() : racine.filePath(QStringLiteral("carnets"));
     Peupler(dossier, cas);
 
     ParametresRun p;
@@ -212,6 +228,7 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
         break;
     }
     case Panne::DisquePlein:
+    case Panne::PetitDisquePlein:
         break;
     }
 
@@ -257,43 +274,32 @@ TEST_P(Fiabilite, UnMessageRienDOuvertRienDePerdu) {
     // The run's one message, and nothing else shown.
     EXPECT_EQ(message, Echec + p.source);
     EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
+    EXPECT_EQ(bilan.carnets, QStringList());
 
-    // No earlier book is touched; the replaced book is either where it was, whole, or
-    // at its backup name.
-    const QString sauvegarde = nomCarnet + QStringLiteral("__20261214_090507.bak");
-    for (const auto& [nom, octets] : arbreAvant) {
-        if (nom == nomCarnet)
-            continue;
-        ASSERT_TRUE(arbreApres.count(nom)) << nom.toStdString() << " a disparu";
-        EXPECT_EQ(arbreApres.at(nom), octets) << nom.toStdString() << " a changé";
-    }
-    if (cas.sauvegardeAttendue) {
-        ASSERT_TRUE(arbreApres.count(sauvegarde)) << "pas de sauvegarde";
-        EXPECT_EQ(arbreApres.at(sauvegarde), AncienCarnet);
-    } else {
-        ASSERT_TRUE(arbreApres.count(nomCarnet)) << "le carnet a disparu";
-        EXPECT_EQ(arbreApres.at(nomCarnet), AncienCarnet);
-    }
+    // Nothing published: the folder as it was, byte for byte.
+    EXPECT_EQ(Differences(arbreAvant, arbreApres), QStringList());
 }
 
 const CasPanne CasDePanne[] = {
     // A folder nothing can be written to: the book stays as it was.
-    {"DossierLectureSeule_Ldif", Panne::DossierLectureSeule, ".ldif", false, true, false},
-    {"DossierLectureSeule_ParClasse", Panne::DossierLectureSeule, ".ldif", true, true, false},
-    {"DossierImmuable_VCard", Panne::DossierImmuable, ".vcf", false, true, false},
+    {"DossierLectureSeule_Ldif", Panne::DossierLectureSeule, ".ldif", false, true},
+    {"DossierLectureSeule_ParClasse", Panne::DossierLectureSeule, ".ldif", true, true},
+    {"DossierImmuable_VCard", Panne::DossierImmuable, ".vcf", false, true},
     // A disk that fills up while the book, the cards or the class books are written.
-    {"DisquePlein_Ldif", Panne::DisquePlein, ".ldif", false, true, true},
-    {"DisquePlein_VCard", Panne::DisquePlein, ".vcf", false, true, true},
-    {"DisquePlein_ParClasse", Panne::DisquePlein, ".ldif", true, true, true},
-    {"DisquePlein_ParClasseVCard", Panne::DisquePlein, ".vcf", true, true, true},
+    {"DisquePlein_Ldif", Panne::DisquePlein, ".ldif", false, true},
+    {"DisquePlein_VCard", Panne::DisquePlein, ".vcf", false, true},
+    {"DisquePlein_ParClasse", Panne::DisquePlein, ".ldif", true, true},
+    {"DisquePlein_ParClasseVCard", Panne::DisquePlein, ".vcf", true, true},
+    {"PetitDisquePlein_VCard", Panne::PetitDisquePlein, ".vcf", false, true},
+    {"PetitDisquePlein_ParClasseVCard", Panne::PetitDisquePlein, ".vcf", true, true},
     // Recognised, then gone.
-    {"SourceDisparue", Panne::SourceDisparue, ".ldif", false, true, false},
+    {"SourceDisparue", Panne::SourceDisparue, ".ldif", false, true},
     // The cards' folder cannot be made.
-    {"VCardsEstUnFichier", Panne::VCardsEstUnFichier, ".vcf", false, true, true},
-    {"VCardsEstUnFichier_ParClasse", Panne::VCardsEstUnFichier, ".vcf", true, true, true},
+    {"VCardsEstUnFichier", Panne::VCardsEstUnFichier, ".vcf", false, true},
+    {"VCardsEstUnFichier_ParClasse", Panne::VCardsEstUnFichier, ".vcf", true, true},
     // A book that may not be moved nor written, backup asked.
-    {"CarnetImmuable_Ldif", Panne::CarnetImmuable, ".ldif", false, true, false},
-    {"CarnetImmuable_ParClasse", Panne::CarnetImmuable, ".vcf", true, true, false},
+    {"CarnetImmuable_Ldif", Panne::CarnetImmuable, ".ldif", false, true},
+    {"CarnetImmuable_ParClasse", Panne::CarnetImmuable, ".vcf", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Panne, Fiabilite, ::testing::ValuesIn(CasDePanne),
@@ -375,8 +381,8 @@ protected:
 };
 
 // The disk fills up before any card, part-way through them, or with the book: every card
-// of the earlier run is whole, its old content or its new one, with nothing beside it,
-// and the run that follows writes them all.
+// of the earlier run is back as it was, with nothing beside it, and the run that follows
+// writes them all.
 TEST_F(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
     ASSERT_TRUE(EcrireOctets(p.source, Responsables(300)));
     const QString cartes = racine.filePath(QStringLiteral("VCards"));
@@ -397,15 +403,11 @@ TEST_F(CartesRemplacees, DisquePleinChaqueCarteEntiereAncienneOuNouvelle) {
             EXPECT_THROW(LancerConversion(p, etat, hote, Moment), Erreur) << permis;
         }
         const auto apres = Arbre(cartes);
-        qsizetype remplacees = 0;
         for (const auto& [nom, octets] : apres) {
             ASSERT_TRUE(nouvelles.count(nom)) << nom.toStdString() << " " << permis;
-            EXPECT_TRUE(octets == ancienne || octets == nouvelles.at(nom))
-                << nom.toStdString() << " " << permis;
-            remplacees += octets != ancienne;
+            EXPECT_EQ(octets, ancienne) << nom.toStdString() << " " << permis;
         }
         EXPECT_EQ(apres.size(), nouvelles.size()) << permis;
-        EXPECT_EQ(remplacees > 0, permis > 0) << permis;
     }
     LancerConversion(p, etat, hote, Moment);
     EXPECT_EQ(Arbre(cartes), nouvelles);

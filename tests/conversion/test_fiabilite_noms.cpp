@@ -196,8 +196,10 @@ TEST_P(NomsHostiles, RienHorsDuDossierDeSortie) {
         EXPECT_FALSE(nom.contains(Evasion) && !nom.startsWith(QLatin1String("sortie/")))
             << nom.toStdString();
     }
+    // An LDIF book names no file after a contact: only a per-class book can be refused.
+    const bool echecAttendu = cas.refuse && mode != Mode::Ldif;
     for (const auto& [nom, octets] : avant) {
-        if (nom == QDir(racine.path()).relativeFilePath(carnet)) {
+        if (nom == QDir(racine.path()).relativeFilePath(carnet) && !echecAttendu) {
             ASSERT_TRUE(apres.count(sauvegarde)) << "pas de sauvegarde du carnet";
             EXPECT_EQ(apres.at(sauvegarde), QByteArray("ancien carnet\r\n"));
             continue;
@@ -212,20 +214,11 @@ TEST_P(NomsHostiles, RienHorsDuDossierDeSortie) {
         }
     }
 
-    // An LDIF book names no file after a contact: only a per-class book can be refused.
-    const bool echecAttendu = cas.refuse && mode != Mode::Ldif;
     if (echecAttendu) {
         EXPECT_EQ(message, QStringLiteral("Erreur à l'encodage du fichier ") + p.source);
         EXPECT_TRUE(hote.messages.isEmpty()) << hote.messages.join(u'|').toStdString();
-        if (mode == Mode::VCard) {
-            // The first row's two cards were written whole before the refused one.
-            EXPECT_EQ(LireOctets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Anne.vcf")))
-                          .count("BEGIN:VCARD"),
-                      1);
-            EXPECT_EQ(LireOctets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Marc.vcf")))
-                          .count("BEGIN:VCARD"),
-                      1);
-        }
+        // the cards written before the refused one go, the backup is put back
+        EXPECT_EQ(apres, avant);
         return;
     }
     EXPECT_EQ(message, std::nullopt);

@@ -572,7 +572,7 @@ void EchecAttendu(ValeursParClasse& run, const QString& dossier) {
     EXPECT_EQ(FichiersOuverts(dossier), QStringList());
 }
 
-TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtRienDAutre) {
+TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesRemisesEtRienDAutre) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString sortie = tmp.filePath(QStringLiteral("sortie"));
@@ -586,14 +586,14 @@ TEST(RunParClasseEchec, CarnetImpossibleACreer_SauvegardesFaitesEtRienDAutre) {
     ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
     EchecAttendu(run, tmp.path());
 
-    // Backups come first; no book is published, none is left half-made.
+    // Backups come first, and are put back; no book is published, none is left half-made.
     const std::map<QString, QByteArray> attendu = {
-        {QStringLiteral("CE1.ldif__20261214_083000.bak"), "ancien carnet CE1\r\n"},
+        {QStringLiteral("CE1.ldif"), "ancien carnet CE1\r\n"},
     };
     EXPECT_EQ(Fichiers(sortie), attendu);
 }
 
-TEST(RunParClasseEchec, DisquePlein_AucunCarnetPublieEtSauvegardeIntacte) {
+TEST(RunParClasseEchec, DisquePlein_AucunCarnetPublieEtSauvegardeRemise) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     essai::PetitDisque disque("256k");
@@ -610,7 +610,7 @@ TEST(RunParClasseEchec, DisquePlein_AucunCarnetPublieEtSauvegardeIntacte) {
     ValeursParClasse run = ParametresParClasse(EcrireExtraction(tmp, lignes), sortie);
     EchecAttendu(run, tmp.path());
     const std::map<QString, QByteArray> attendu = {
-        {QStringLiteral("CP.ldif__20261214_083000.bak"), "ancien carnet CP\r\n"},
+        {QStringLiteral("CP.ldif"), "ancien carnet CP\r\n"},
     };
     EXPECT_EQ(Fichiers(sortie), attendu);
 }

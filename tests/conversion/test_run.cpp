@@ -70,6 +70,16 @@ protected:
 
     ResultatRun Lancer() { return LancerConversion(p, etat, hote, Moment); }
 
+    // One book per class, in the folder `nom`, made here; its path.
+    QString ParClasse(const QString& nom) {
+        const QString sortie = Chemin(nom);
+        EXPECT_TRUE(QDir().mkpath(sortie));
+        etat.outDir = sortie;
+        p.destination = sortie;
+        p.parClasse = true;
+        return sortie;
+    }
+
     // Runs and returns the message of the failure, or nothing.
     std::optional<QString> LancerEchec() {
         try {
@@ -181,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
                       "adresse électronique.",
                       false},
+        // the same extraction saved again as UTF-8 without a mark, as spreadsheets do
+        CasConversion{"utf8_sans_marque_ldif", "hors_ansi_sans_bom.csv", "carnet.ldif", false, true,
+                      Complet, false, "../hors_ansi/carnet_complet_liste.ldif", "",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
+        CasConversion{"utf8_sans_marque_vcard", "hors_ansi_sans_bom.csv", "carnet.vcf", false,
+                      false, Minimal, false, "../hors_ansi/carnet_minimal.vcf",
+                      "../hors_ansi/VCards",
+                      "Traitement terminé.\n\n3 contacts trouvés : tous les contacts ont une "
+                      "adresse électronique.",
+                      false},
         CasConversion{"noms_de_carte_surs", "noms_interdits.csv", "carnet.vcf", false, false,
                       Minimal, false, "noms_interdits.vcf", "noms_interdits_VCards",
                       "Traitement terminé.\n\n1 contacts trouvés : tous les contacts ont une "
@@ -188,19 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
                       false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(Run, HorsAnsiParClasse_NomsEntiersDansChaqueCarnet) {
-    Source(QStringLiteral("hors_ansi_repartis.csv"));
-    const QString sortie = Chemin(QStringLiteral("classes"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
-    p.destination = sortie;
-    etat.outDir = sortie;
-    p.parClasse = true;
+class HorsAnsiParClasse : public Run, public ::testing::WithParamInterface<const char*> {};
+
+// With a mark or without: the class names and the books are the same.
+TEST_P(HorsAnsiParClasse, NomsEntiersDansChaqueCarnet) {
+    Source(QString::fromUtf8(GetParam()));
+    const QString sortie = ParClasse(QStringLiteral("classes"));
     p.listeDiffusion = true;
     const ResultatRun bilan = Lancer();
     EXPECT_EQ(bilan.issue, IssueRun::Terminee);
     EXPECT_EQ(bilan.contactsTrouvés, 4);
     EXPECT_TRUE(MemesArbres(sortie, DonneeConversion(QStringLiteral("hors_ansi/par_classe"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Run, HorsAnsiParClasse,
+                         ::testing::Values("hors_ansi_repartis.csv",
+                                           "hors_ansi_repartis_sans_bom.csv"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "AvecMarque" : "SansMarque");
+                         });
 
 TEST_F(Run, ToutSansMelEtRienGarde_CarnetVideEtSecondMessage) {
     Source(QStringLiteral("sans_mel.csv"));
@@ -252,15 +280,113 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What ends a run early -------------------------------------------------------------
 
-TEST_F(Run, EnteteSeule_CarnetVideSansReencodage) {
-    Source(QStringLiteral("entete_seule.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    const ResultatRun bilan = Lancer();
-    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
-    EXPECT_TRUE(QFileInfo::exists(p.destination));
-    EXPECT_EQ(LireOctets(p.destination), QByteArray());
-    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
+// A run that finds no contact publishes nothing: the books, the class books, the cards and
+// the backups there stay byte for byte, no empty book is made, no backup; the message's
+// details name what was left as it was.
+struct CasSansContact {
+    const char* nom;
+    QByteArray extraction;
+    const char* carnet; // the single book, or empty for one book per class
+    const char* extension;
+    bool copie;
+    bool regrouper;
+    bool existants; // earlier books, backups and cards
+    qint32 vides;   // blank records met
+};
+
+void PrintTo(const CasSansContact& cas, std::ostream* flux) {
+    *flux << cas.nom;
 }
+
+// Pupils in CP and CE1 whose two responsables are left blank: classes, and no contact.
+QByteArray RepartisBlancs() {
+    QByteArray octets = EnteteAnsi(TypeExtraction::ElevesRepartis);
+    for (const char* classe : {"CP", "CE1", "CP"})
+        octets += QByteArray("PETIT;Lina;CP;C2;;") + classe +
+                  ";01/09/2026;;;;01/01/2020;LYON;69;FRANCE;F;;;;;;;;;Admis;"
+                  ";;2 rue Neuve;69002 LYON;0601020304;;;;;;;;;;;;;;;;\r\n";
+    return octets;
+}
+
+class SansContact : public Run, public ::testing::WithParamInterface<CasSansContact> {};
+
+TEST_P(SansContact, RienNEstPublie) {
+    const CasSansContact& c = GetParam();
+    p.source = Chemin(QStringLiteral("extraction.csv"));
+    ASSERT_TRUE(EcrireOctets(p.source, c.extraction));
+    const QString sortie = Chemin(QStringLiteral("carnets"));
+    ASSERT_TRUE(QDir().mkpath(sortie));
+    etat.outDir = sortie;
+    etat.extension = QLatin1String(c.extension);
+    p.parClasse = !*c.carnet;
+    p.destination =
+        p.parClasse ? sortie : QDir::toNativeSeparators(sortie + u'/' + QLatin1String(c.carnet));
+    p.copie = c.copie;
+    p.regrouper = c.regrouper;
+    p.listeDiffusion = true;
+    p.listeSansMél = true;
+    p.garderSansMél = true;
+    if (c.existants) {
+        const QStringList carnets = p.parClasse
+                                        ? QStringList{QStringLiteral("CP"), QStringLiteral("CE1")}
+                                        : QStringList{QFileInfo(p.destination).completeBaseName()};
+        for (const QString& nom : carnets) {
+            const QString carnet = QDir(sortie).filePath(nom + QLatin1String(c.extension));
+            ASSERT_TRUE(EcrireOctets(carnet, "ancien carnet " + nom.toUtf8() + "\r\n"));
+            ASSERT_TRUE(EcrireOctets(carnet + QStringLiteral("__20261213_080000.bak"),
+                                     "sauvegarde d'hier\r\n"));
+        }
+        ASSERT_TRUE(QDir(sortie).mkdir(QStringLiteral("VCards")));
+        ASSERT_TRUE(EcrireOctets(QDir(sortie).filePath(QStringLiteral("VCards/PETIT Lina.vcf")),
+                                 "BEGIN:VCARD\r\nFN:ancienne\r\nEND:VCARD\r\n"));
+    }
+    const auto avant = Arbre(dossier.path());
+
+    const ResultatRun bilan = Lancer();
+
+    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
+    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
+    const QString laisses =
+        p.parClasse ? QStringLiteral("Les carnets des classes du dossier « %1 » ont été laissés "
+                                     "tels qu'ils étaient.")
+                          .arg(sortie)
+        : c.existants
+            ? QStringLiteral("Le carnet « %1 » a été laissé tel qu'il était.").arg(p.destination)
+            : QStringLiteral("Le carnet « %1 » n'a pas été créé.").arg(p.destination);
+    EXPECT_EQ(bilan.carnetsLaissés, laisses);
+    EXPECT_EQ(bilan.carnets, QStringList());
+    EXPECT_EQ(bilan.dossierCartes, QString());
+    EXPECT_TRUE(bilan.sansMél.empty());
+    EXPECT_EQ(bilan.fichesVides, c.vides);
+    EXPECT_EQ(Arbre(dossier.path()), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, SansContact,
+    ::testing::Values(
+        CasSansContact{"Ldif", EnteteAnsi(TypeExtraction::ExtractionResponsables), "carnet.ldif",
+                       ".ldif", false, false, true, 0},
+        CasSansContact{"LdifCopie", EnteteAnsi(TypeExtraction::ExtractionResponsables),
+                       "carnet.ldif", ".ldif", true, false, true, 0},
+        CasSansContact{"LdifAbsent", EnteteAnsi(TypeExtraction::ElevesRepartis), "carnet.ldif",
+                       ".ldif", true, false, false, 0},
+        CasSansContact{"NonRepartis", EnteteAnsi(TypeExtraction::ElevesNonRepartis), "carnet.ldif",
+                       ".ldif", true, false, true, 0},
+        CasSansContact{"VCard", EnteteAnsi(TypeExtraction::ExtractionResponsables), "carnet.vcf",
+                       ".vcf", false, false, true, 0},
+        CasSansContact{"VCardCopieBlancs", RepartisBlancs(), "carnet.vcf", ".vcf", true, false,
+                       true, 6},
+        CasSansContact{"ParClasse", EnteteAnsi(TypeExtraction::ElevesRepartis), "", ".ldif", false,
+                       false, true, 0},
+        CasSansContact{"ParClasseCopieBlancs", RepartisBlancs(), "", ".ldif", true, false, true, 6},
+        CasSansContact{"ParClasseVCardBlancs", RepartisBlancs(), "", ".vcf", true, false, true, 6},
+        CasSansContact{"Regrouper", RepartisBlancs(), "carnet.ldif", ".ldif", true, true, true, 6},
+        CasSansContact{"RegrouperParClasseVCard", RepartisBlancs(), "", ".vcf", true, true, true,
+                       6},
+        // one book per class means nothing for responsables
+        CasSansContact{"ResponsablesParClasse", Responsables(3), "", ".ldif", true, false, true,
+                       0}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Run, ExtractionInconnue_MessageEtRienTouche) {
     Source(QStringLiteral("inconnue.csv"));
@@ -343,19 +469,6 @@ TEST_F(Run, ExtractionLue_CeQuiNePeutEtreLu) {
     }
 }
 
-TEST_F(Run, ResponsablesParClasse_RienEcritEtCarnetIntact) {
-    Source(QStringLiteral("responsables.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    EcrireOctets(p.destination, "ancien\r\n");
-    p.parClasse = true;
-    p.copie = true;
-    const ResultatRun bilan = Lancer();
-    EXPECT_EQ(bilan.issue, IssueRun::AucunContact);
-    EXPECT_EQ(hote.messages, QStringList{MessageAucunContact()});
-    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
-}
-
 // --- Extension, outDir -----------------------------------------------------------------
 
 struct CasExtension {
@@ -435,7 +548,7 @@ void AttendreAucunMessage(const HoteEnregistreur& hote) {
 // the VCards folder by a file.
 class CarteImpossible : public Run, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(CarteImpossible, UnSeulMessageEtLaSauvegardeSeule) {
+TEST_P(CarteImpossible, UnSeulMessageEtToutCommeAvant) {
     Source(QStringLiteral("responsables.csv"));
     p.destination = Chemin(QStringLiteral("carnet.vcf"));
     etat.extension = QStringLiteral(".vcf");
@@ -445,20 +558,12 @@ TEST_P(CarteImpossible, UnSeulMessageEtLaSauvegardeSeule) {
         ASSERT_TRUE(QDir(dossier.path()).mkpath(QStringLiteral("VCards/DURAND Hélène.vcf")));
     else
         EcrireOctets(Chemin(QStringLiteral("VCards")), "un fichier");
+    const auto avant = Arbre(dossier.path());
 
     EXPECT_EQ(LancerEchec(), Echec + p.source);
-    EXPECT_TRUE(hote.messages.isEmpty());
     AttendreAucunMessage(hote);
-    // No half-written book: the backup made before holds the old book, whole, and
-    // nothing stands in its place.
-    EXPECT_FALSE(QFileInfo::exists(p.destination));
-    EXPECT_EQ(LireOctets(p.destination + QStringLiteral("__20261214_090507.bak")),
-              QByteArray("ancien\r\n"));
-    QStringList attendus{QStringLiteral("carnet.vcf__20261214_090507.bak"),
-                         QStringLiteral("responsables.csv")};
-    if (!GetParam())
-        attendus << QStringLiteral("VCards"); // the file that took its place
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), attendus);
+    // No half-written book, no backup left: the backup made before is put back.
+    EXPECT_EQ(Arbre(dossier.path()), avant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, CarteImpossible, ::testing::Bool());
@@ -535,22 +640,15 @@ TEST_P(PublicationImpossible, LAncienCarnetResteEntier) {
         EXPECT_EQ(LancerEchec(), Echec + p.source);
     }
     AttendreAucunMessage(hote);
-    EXPECT_TRUE(hote.messages.isEmpty());
-    const QString sauvegarde = p.destination + QStringLiteral("__20261214_090507.bak");
-    if (GetParam()) {
-        EXPECT_FALSE(QFileInfo::exists(p.destination));
-        EXPECT_EQ(LireOctets(sauvegarde), QByteArray("ancien\r\n"));
-    } else {
-        EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
-    }
+    // the backup made is put back
+    EXPECT_EQ(LireOctets(p.destination), QByteArray("ancien\r\n"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, PublicationImpossible, ::testing::Bool());
 
 // A run that fails part-way (a row too short, after rows already written): every book
-// it had not finished stays as it was, the old book or, when a backup was asked for, the
-// backup alone; no temporary file remains.
+// stays as it was, a backup made is put back; no temporary file remains.
 struct CasEchecEnRoute {
     const char* nom;
     bool parClasse;
@@ -578,7 +676,7 @@ TEST_P(EchecEnRoute, RienDeMoitieFait) {
     for (const QString& nom : carnets) {
         const QByteArray ancien = "ancien " + nom.toUtf8() + "\r\n";
         EcrireOctets(QDir(sortie).filePath(nom), ancien);
-        attendu[c.copie ? nom + QStringLiteral("__20261214_090507.bak") : nom] = ancien;
+        attendu[nom] = ancien;
     }
 
     EXPECT_EQ(LancerEchec(), Echec + p.source);
@@ -594,15 +692,11 @@ INSTANTIATE_TEST_SUITE_P(Run, EchecEnRoute,
                                            CasEchecEnRoute{"ParClasseAvecCopie", true, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-// The disk fills up while the class books are published: those published before stay,
-// whole; the one that failed and those after it stay as they were.
-TEST_F(Run, PublicationParClasseImpossible_LesPremiersCarnetsRestent) {
+// The disk fills up while the class books are written: every byte is on the disk before
+// any book takes its place, so none does.
+TEST_F(Run, PublicationParClasseImpossible_AucunCarnetPublie) {
     Source(QStringLiteral("eleves_repartis.csv"));
-    const QString sortie = Chemin(QStringLiteral("sortie"));
-    ASSERT_TRUE(QDir().mkpath(sortie));
-    etat.outDir = sortie;
-    p.destination = sortie;
-    p.parClasse = true;
+    const QString sortie = ParClasse(QStringLiteral("sortie"));
     p.listeDiffusion = true;
     p.garderSansMél = true;
     // A first run gives the books. The first has its list, the second has no member,
@@ -621,11 +715,38 @@ TEST_F(Run, PublicationParClasseImpossible_LesPremiersCarnetsRestent) {
         EXPECT_EQ(LancerEchec(), Echec + p.source);
     }
     const std::map<QString, QByteArray> attendu = {
-        {QStringLiteral("CE1_CE2.ldif"), premier},
+        {QStringLiteral("CE1_CE2.ldif"), "ancien CE1\r\n"},
         {QStringLiteral("CP.ldif"), "ancien CP\r\n"},
     };
     EXPECT_EQ(Arbre(sortie), attendu);
 }
+
+// The second class book cannot take its place (immutable) once the first has: the first is
+// put back as it was (true), or goes when it was new (false).
+class PublicationInterrompue : public Run, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PublicationInterrompue, LePremierCarnetEstRemis) {
+    Source(QStringLiteral("eleves_repartis.csv"));
+    const QString sortie = ParClasse(QStringLiteral("sortie"));
+    if (GetParam())
+        EcrireOctets(QDir(sortie).filePath(QStringLiteral("CE1_CE2.ldif")), "ancien CE1\r\n");
+    const QString second = QDir(sortie).filePath(QStringLiteral("CP.ldif"));
+    EcrireOctets(second, "ancien CP\r\n");
+    const auto avant = Arbre(sortie);
+    {
+        const Immuable verrou(second);
+        if (!verrou.ok())
+            GTEST_SKIP() << "chattr +i refusé (il faut être root sur un système de fichiers qui "
+                            "le permet)";
+        EXPECT_EQ(LancerEchec(), Echec + p.source);
+    }
+    AttendreAucunMessage(hote);
+    EXPECT_EQ(Arbre(sortie), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, PublicationInterrompue, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "PremierRemplace" : "PremierNouveau");
+});
 
 // --- Backups ---------------------------------------------------------------------------
 
@@ -646,26 +767,6 @@ TEST_F(Run, DeuxRunsDansLaMemeSeconde_DeuxSauvegardes) {
     EXPECT_EQ(LireOctets(p.destination),
               LireOctets(Attendu + QStringLiteral("responsables_minimal.ldif")));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 5);
-}
-
-TEST_F(Run, SansCopie_LeCarnetEstRemplace) {
-    Source(QStringLiteral("entete_seule.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    EcrireOctets(p.destination, "premier\r\n");
-    Lancer();
-    EXPECT_EQ(LireOctets(p.destination), QByteArray());
-    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
-}
-
-TEST_F(Run, EnteteSeuleAvecCopie_SauvegardePuisCarnetVide) {
-    Source(QStringLiteral("entete_seule.csv"));
-    p.destination = Chemin(QStringLiteral("carnet.ldif"));
-    p.copie = true;
-    EcrireOctets(p.destination, "premier\r\n");
-    Lancer();
-    EXPECT_EQ(LireOctets(p.destination), QByteArray());
-    EXPECT_EQ(LireOctets(p.destination + QStringLiteral("__20261214_090507.bak")),
-              QByteArray("premier\r\n"));
 }
 
 TEST_F(Run, SauvegardeImpossible_EchecEtCarnetIntact) {

@@ -1,6 +1,7 @@
 #include "extraction/entetes.h"
 #include "fichiers.h"
 #include "platform/erreur.h"
+#include "platform/lignes.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,8 @@ TEST_P(Fichier, TypeFichier) {
 INSTANTIATE_TEST_SUITE_P(
     Fichiers, Fichier,
     ::testing::Values(CasFichier{"responsables_utf8_bom.csv", 0, ";"},
-                      // accented names read as Windows-1252 bytes can never match
-                      CasFichier{"responsables_utf8_sans_bom.csv", -1, ""},
+                      // read as Windows-1252 its accented names match nothing: read as UTF-8
+                      CasFichier{"responsables_utf8_sans_bom.csv", 0, ";"},
                       CasFichier{"responsables_utf16le_bom.csv", 0, ";"},
                       CasFichier{"responsables_utf16be_bom.csv", 0, ";"},
 #ifndef Q_OS_WIN
@@ -229,6 +230,68 @@ TEST_F(FichierFabrique, DeuxMarquesUtf8NeSontPasReconnues) {
         Ecrire(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + Entete(0).toUtf8() + "\r\n");
     EXPECT_FALSE(TypeFichier(chemin).reconnue());
 }
+
+// Saved again as UTF-8 without a mark: read as UTF-8 when the header is known only that
+// way and every byte of the file is UTF-8; anything recognised as it is read stays so.
+struct CasUtf8 {
+    const char* nom;
+    QByteArray octets;
+    int type;
+    const char* séparateur;
+    QString ligne1; // the second line as loaded
+};
+
+void PrintTo(const CasUtf8& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+const QByteArray Zoe = "MME;LEF\xC3\x88VRE;;Zo\xC3\xA9";
+// The same bytes read one by one as Windows-1252.
+const QString ZoeAnsi = QString::fromUtf8("MME;LEFÃˆVRE;;ZoÃ©");
+
+// A header, then a line that puts the two bytes of an "é" on either side of 64 KiB.
+QByteArray ACheval(const QByteArray& entete) {
+    const QByteArray debut = entete + "\r\n";
+    return debut + QByteArray(64 * 1024 - 1 - debut.size(), 'a') + "\xC3\xA9\r\n";
+}
+
+class Utf8SansMarque : public FichierFabrique, public ::testing::WithParamInterface<CasUtf8> {};
+
+TEST_P(Utf8SansMarque, ReconnueEtChargeeDeMeme) {
+    const CasUtf8& cas = GetParam();
+    if (!essai::PageAnsi1252())
+        GTEST_SKIP() << "page de code ANSI du système autre que Windows-1252";
+    const QString chemin = Ecrire(cas.octets);
+    const Reconnaissance r = TypeFichier(chemin);
+    EXPECT_EQ(int(r.type), cas.type);
+    EXPECT_EQ(r.séparateur, QString::fromUtf8(cas.séparateur));
+    const Lignes lignes = ChargerExtraction(chemin);
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[1].toString(), cas.ligne1);
+    // the loaded header tells the same kind
+    EXPECT_EQ(int(TypePremiereLigne(lignes[0]).type), cas.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fichiers, Utf8SansMarque,
+    ::testing::Values(
+        CasUtf8{"responsables", Entete(0).toUtf8() + "\r\n" + Zoe + "\r\n", 0, ";",
+                QString::fromUtf8("MME;LEFÈVRE;;Zoé")},
+        CasUtf8{"virgules", QString(Entete(1)).replace(u';', u',').toUtf8() + "\n" + Zoe, 1, ",",
+                QString::fromUtf8("MME;LEFÈVRE;;Zoé")},
+        CasUtf8{"debut_d_entete", Colonnes(2, 3).toUtf8() + "\r\n" + Zoe, 2, ";",
+                QString::fromUtf8("MME;LEFÈVRE;;Zoé")},
+        CasUtf8{"caractere_a_cheval", ACheval(Entete(0).toUtf8()), 0, ";",
+                QString(64 * 1024 - 3 - Entete(0).toUtf8().size(), u'a') + u'é'},
+        // one byte of Windows-1252 further on: not UTF-8, read as before, not recognised
+        CasUtf8{"octet_ansi_plus_loin", Entete(0).toUtf8() + "\r\nZo\xE9", -1, "",
+                QString::fromUtf8("Zoé")},
+        CasUtf8{"caractere_interrompu_a_la_fin", Entete(0).toUtf8() + "\r\nZo\xC3", -1, "",
+                QString::fromUtf8("ZoÃ")},
+        // recognised as read: its UTF-8-looking bytes stay Windows-1252
+        CasUtf8{"ansi_reconnue", Entete(0).toLatin1() + "\r\n" + Zoe, 0, ";", ZoeAnsi},
+        CasUtf8{"inconnue_en_ascii", "Nom;Prenom\r\n" + Zoe, -1, "", ZoeAnsi}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 } // namespace
 } // namespace onde

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -209,34 +210,6 @@ TEST(ClassesDesFiches, lOrdreNeDependPasDeLaLangueDeLUtilisateur) {
         const LangueParDefaut pour(langue);
         EXPECT_EQ(Resume(ClassesDesFiches(extraction, u";")), attendu);
     }
-}
-
-TEST(TelephoneEnPaires, dixChiffresEnPairesLeResteTelQuel) {
-    const struct {
-        QString lu;
-        QString imprime;
-    } cas[] = {
-        {"0639980101", "06 39 98 01 01"},
-        {"06 39 98 01 01", "06 39 98 01 01"},
-        {"06.39.98.01.01", "06 39 98 01 01"},
-        {"06-39-98-01-01", "06 39 98 01 01"},
-        {" 0639 98-01.01 ", "06 39 98 01 01"},
-        {QStringLiteral("06\u00A039\u202F98 01 01"), "06 39 98 01 01"}, // spaces that do not break
-        {"0100000000", "01 00 00 00 00"},
-        {"+33 6 39 98 01 01", "+33 6 39 98 01 01"},
-        {"0033639980101", "0033639980101"},
-        {"0639", "0639"},
-        {"06 39 98 01 0", "06 39 98 01 0"},
-        {"06399801011", "06399801011"},
-        {"6639980101", "6639980101"},
-        {"06/39/98/01/01", "06/39/98/01/01"},
-        {"06 39 98 01 0A", "06 39 98 01 0A"},
-        {QStringLiteral("０６３９９８０１０１"),
-         QStringLiteral("０６３９９８０１０１")}, // not ASCII digits
-        {"", ""},
-    };
-    for (const auto& c : cas)
-        EXPECT_EQ(TelephoneEnPaires(c.lu), c.imprime) << c.lu.toStdString();
 }
 
 TEST(LignesAdresse, couperApresArobaseOuPointSeulement) {
@@ -566,9 +539,10 @@ TEST(FichesOrdre, lesClassesDansLOrdreDeLEcole) {
     }
 }
 
-// Long addresses in the e-mail column. Each line of one ends after "@" or ".", save inside
-// a piece wider than the column by itself; the lines joined give the address back, with
-// nothing invisible between them for a copy to pick up.
+// Long addresses in the e-mail column. One that fits stays on one line; each line of one
+// that does not ends after "@" or ".", save inside a piece wider than the column by
+// itself; the lines joined give the address back, with nothing invisible between them for
+// a copy to pick up.
 TEST(FichesAdresses, uneAdresseNeSeCoupeQuApresArobaseOuPoint) {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
@@ -576,13 +550,14 @@ TEST(FichesAdresses, uneAdresseNeSeCoupeQuApresArobaseOuPoint) {
     const PdfLu pdf = LirePdf(chemin);
     const struct {
         QString adresse;
+        bool coupee;
         QString tropLarge; // the piece that may be cut inside
     } cas[] = {
-        {"sandrine.dubois59368@exemple.fr", {}},
-        {"marie-christine.delacroix-beaumont@academie-de-versailles.fr", {}},
-        {"jean-baptiste.de-la-rochefoucauld@ecole-elementaire-des-tilleuls.fr", {}},
-        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@exemple.fr", {}},
-        {"anne-charlotte.de-la-rochefoucauld-montmorency-saint-evremond@exemple.fr",
+        {"sandrine.dubois59368@exemple.fr", false, {}},
+        {"marie-christine.delacroix-beaumont@academie-de-versailles.fr", true, {}},
+        {"jean-baptiste.de-la-rochefoucauld@ecole-elementaire-des-tilleuls.fr", true, {}},
+        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@exemple.fr", true, {}},
+        {"anne-charlotte.de-la-rochefoucauld-montmorency-saint-evremond@exemple.fr", true,
          "de-la-rochefoucauld-montmorency-saint-evremond@"},
     };
     for (const auto& c : cas) {
@@ -595,7 +570,7 @@ TEST(FichesAdresses, uneAdresseNeSeCoupeQuApresArobaseOuPoint) {
         const QRegularExpressionMatch trouve = QRegularExpression(motif).match(pdf.brut);
         ASSERT_TRUE(trouve.hasMatch()) << pdf.brut.toStdString();
         const QString lu = trouve.captured();
-        EXPECT_TRUE(lu.contains(QLatin1Char('\n'))) << "l'adresse tient sur une ligne";
+        EXPECT_EQ(lu.contains(QLatin1Char('\n')), c.coupee);
         const qsizetype debut = c.tropLarge.isEmpty() ? -1 : c.adresse.indexOf(c.tropLarge);
         const qsizetype fin = debut + c.tropLarge.size();
         qsizetype avant = 0; // the characters of the address before the line end
@@ -635,6 +610,67 @@ TEST(FichesAdresses, lesTelephonesEnPaires) {
             << pdf.traits[0].toStdString();
     for (const char* absent : {"06.39", "06-39", "0639980105"})
         EXPECT_FALSE(pdf.traits[0].contains(QString::fromUtf8(absent))) << absent;
+}
+
+// A sheet of one class, as a reader gets it: its responsables' names, phones and e-mails,
+// one responsable for each pupil.
+PdfLu PdfDUneClasse(const QTemporaryDir& dossier,
+                    const std::vector<std::array<const char*, 4>>& eleves) {
+    QStringList rangees;
+    for (const auto& [eleve, responsable, telephone, mel] : eleves) {
+        QStringList f(46);
+        f[0] = QString::fromUtf8(eleve);
+        f[1] = QStringLiteral("Lou");
+        f[5] = QStringLiteral("CP");
+        f[24] = QString::fromUtf8(responsable);
+        f[25] = QStringLiteral("Ewa");
+        f[28] = QString::fromUtf8(telephone);
+        f[29] = QString::fromUtf8(mel);
+        rangees << f.join(QLatin1Char(';'));
+    }
+    const QString chemin = dossier.filePath(QStringLiteral("fiches.pdf"));
+    EnregistrerFichesClasses(TypeExtraction::ElevesRepartis, Extraction(rangees), u";", Date,
+                             chemin);
+    return LirePdf(chemin);
+}
+
+bool SurUneLigne(const PdfLu& pdf, const QString& texte) {
+    const QStringList lignes = pdf.brut.split(QLatin1Char('\n'));
+    return std::any_of(lignes.begin(), lignes.end(),
+                       [&](const QString& ligne) { return ligne.contains(texte); });
+}
+
+// A phone number is never cut, however long the names and addresses beside it; a French
+// number in international form prints the French way.
+TEST(FichesTelephones, unNumeroNestJamaisCoupe) {
+    QTemporaryDir dossier;
+    const char* const long_ = "DELAROCHEFOUCAULD-MONTMORENCY-SAINT-EVREMOND";
+    const PdfLu pdf = PdfDUneClasse(
+        dossier,
+        {{long_, long_, "+33612345678",
+          "anne-charlotte.de-la-rochefoucauld-montmorency-saint-evremond@exemple.fr"},
+         {"AUBRY", long_, "+33 (0)6 12 34 56 79",
+          "marie-christine.delacroix-beaumont@academie-de-versailles.fr"},
+         {"CARON", "CARON", "0033612345678", "jean-baptiste.de-la-rochefoucauld@exemple.fr"},
+         {"DUVAL", "DUVAL", "+44 20 7946 0958", "paul@exemple.fr"},
+         {"EVRARD", "EVRARD", "06.12.34.56.77", "lea@exemple.fr"}});
+    for (const char* numero : {"+33 6 12 34 56 78", "+33 6 12 34 56 79", "0033612345678",
+                               "+44 20 7946 0958", "06 12 34 56 77"})
+        EXPECT_TRUE(SurUneLigne(pdf, QString::fromUtf8(numero))) << numero << "\n"
+                                                                 << pdf.brut.toStdString();
+}
+
+// The columns share the page's width by what they hold: short names leave the room to
+// the addresses, which then stay whole on their line.
+TEST(FichesColonnes, laLargeurVaACeQuiLaDemande) {
+    QTemporaryDir dossier;
+    const PdfLu pdf = PdfDUneClasse(
+        dossier, {{"NOWAK", "NOWAK", "0612345678", "marie-christine.delacroix-beaumont@exemple.fr"},
+                  {"ROY", "ROY", "0612345679", "jean-baptiste.dupont@exemple.fr"}});
+    for (const char* adresse :
+         {"marie-christine.delacroix-beaumont@exemple.fr", "jean-baptiste.dupont@exemple.fr"})
+        EXPECT_TRUE(SurUneLigne(pdf, QString::fromUtf8(adresse))) << adresse << "\n"
+                                                                  << pdf.brut.toStdString();
 }
 
 // Nothing printed follows the user's locale: not the order, nor the date, the counts or

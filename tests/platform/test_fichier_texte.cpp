@@ -147,6 +147,48 @@ TEST_F(Remplacement, DisquePleinEnCoursOuALaTete_AncienFichierEntier) {
     }
 }
 
+// Prepared, every byte is on the disk and a full disk has failed already; validated
+// keeping what it replaced, the old file can be put back, or the new one go when there
+// was none.
+TEST_F(Remplacement, PrepareeValideeEtRetablie) {
+    for (const bool existait : {true, false}) {
+        QFile::remove(chemin());
+        if (existait)
+            EcrireBrut(chemin(), "ancien\r\n");
+        {
+            FichierRemplace f(chemin());
+            f.ecrire(QByteArray(300 * 1024, 'n'));
+            {
+                const PanneEcriture panne(0);
+                EXPECT_THROW(f.preparer(Durabilite::Renommee, "tete\r\n"), ErreurFichier);
+            }
+            EXPECT_THROW(f.valider(), ErreurFichier);
+        }
+        EXPECT_EQ(fichiers(), existait ? QStringList({"carnet.ldif"}) : QStringList()) << existait;
+
+        FichierRemplace f(chemin());
+        f.ecrire("neuf\r\n");
+        f.preparer(Durabilite::Renommee, "tete\r\n");
+        EXPECT_EQ(fichiers().size(), existait ? 2 : 1) << existait;
+        QString ancien;
+        {
+            // the rename writes no byte
+            const PanneEcriture panne(0);
+            f.valider(Durabilite::Renommee, {}, &ancien);
+        }
+        EXPECT_EQ(LireOctets(chemin()), QByteArray("tete\r\nneuf\r\n"));
+        EXPECT_EQ(ancien.isEmpty(), !existait);
+        if (existait) {
+            EXPECT_EQ(LireOctets(ancien), QByteArray("ancien\r\n"));
+        }
+        RetablirFichier(chemin(), ancien);
+        EXPECT_EQ(fichiers(), existait ? QStringList({"carnet.ldif"}) : QStringList()) << existait;
+        if (existait) {
+            EXPECT_EQ(LireOctets(chemin()), QByteArray("ancien\r\n"));
+        }
+    }
+}
+
 // ---- a file written whole
 
 TEST_F(Remplacement, EcrireFichierCreeOuVide) {
@@ -200,6 +242,25 @@ TEST_F(Remplacement, EcrireFichierRemplaceSansToucherLAncien) {
         EXPECT_EQ(QFile::permissions(chemin("carte.vcf")), avant) << permis;
         EXPECT_EQ(fichiers(), QStringList({"autre_nom", "carte.vcf"})) << permis;
     }
+}
+
+// The old content handed over goes back by a rename alone, even on a full disk.
+TEST_F(Remplacement, EcrireFichierGardeLAncienQuiPeutRevenir) {
+    const QByteArray ancienne = "ancienne carte\r\n";
+    EcrireBrut(chemin("carte.vcf"), ancienne);
+    QByteArray ancien;
+    EcrireFichier(chemin("carte.vcf"), "BEGIN:VCARD\r\n", true, &ancien);
+    EXPECT_EQ(LireOctets(chemin("carte.vcf")), QByteArray("BEGIN:VCARD\r\n"));
+    if (ancien.isEmpty())
+        GTEST_SKIP() << "ce système de fichiers n'échange pas deux noms";
+    EXPECT_EQ(fichiers().size(), 2);
+    {
+        const PanneEcriture panne(0);
+        RemettreAncien(chemin("carte.vcf"), ancien);
+    }
+    EXPECT_EQ(LireOctets(chemin("carte.vcf")), ancienne);
+    EXPECT_EQ(fichiers(), QStringList({"carte.vcf"}));
+    EXPECT_THROW(RemettreAncien(chemin("carte.vcf"), ancien), ErreurFichier);
 }
 
 // A card written again unchanged is left as it is: the same file, nothing written, so

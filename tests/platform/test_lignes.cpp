@@ -411,5 +411,71 @@ TEST_F(FichierTemporaire, PremiereLigneVideNEstPasUneAbsenceDeLigne) {
     EXPECT_EQ(ChargerPremiereLigne(Ecrire("\xEF\xBB\xBF\n")), QString());
 }
 
+// ---- UTF-8 without a mark
+
+TEST(Utf8Valide, CeQuUtf8PermetEtRienDAutre) {
+    const struct {
+        QByteArray octets;
+        bool valide;
+    } cas[] = {
+        {"", true},
+        {"Civilit\xC3\xA9", true},
+        {"\xE2\x82\xAC \xEF\xBF\xBD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+        {"\xED\x9F\xBF \xEE\x80\x80", true}, // around the surrogates
+        {"Civilit\xE9", false},              // Windows-1252
+        {"\x80", false},                     // a continuation alone
+        {"\xC3", false},                     // cut short at the end
+        {"\xC3(", false},                    // cut short by another character
+        {"\xC0\xAF", false},                 // overlong
+        {"\xE0\x80\xAF", false},             // overlong
+        {"\xF0\x80\x80\xAF", false},         // overlong
+        {"\xED\xA0\x80", false},             // a surrogate
+        {"\xF4\x90\x80\x80", false},         // past U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF\xFE", false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(Utf8Valide(c.octets), c.valide) << c.octets.toHex(' ').toStdString();
+}
+
+TEST_F(FichierTemporaire, Utf8SansMarque_LuEnUtf8OuRien) {
+    const QString texte = QString::fromUtf16(u"Civilit\u00E9;Nom\r\nMME;Lef\u00E8vre \u0153");
+    const QStringList lignes{QString::fromUtf16(u"Civilit\u00E9;Nom"),
+                             QString::fromUtf16(u"MME;Lef\u00E8vre \u0153")};
+    const QString sansMarque = Ecrire(texte.toUtf8());
+    ASSERT_TRUE(ChargerLignesUtf8(sansMarque));
+    EXPECT_EQ(EnListe(*ChargerLignesUtf8(sansMarque)), lignes);
+    EXPECT_EQ(ChargerPremiereLigneUtf8(sansMarque), lignes[0]);
+    EXPECT_TRUE(FichierUtf8SansMarque(sansMarque));
+
+    // a mark: the loading rule reads it already
+    const QString marque = Ecrire(QByteArray("\xEF\xBB\xBF") + texte.toUtf8());
+    EXPECT_FALSE(ChargerLignesUtf8(marque).has_value());
+    EXPECT_EQ(ChargerPremiereLigneUtf8(marque), std::nullopt);
+    EXPECT_FALSE(FichierUtf8SansMarque(marque));
+
+    // a first line of UTF-8, a second that is not
+    const QString melange = Ecrire(lignes[0].toUtf8() + "\r\nMME;Lef\xE8vre");
+    EXPECT_FALSE(ChargerLignesUtf8(melange).has_value());
+    EXPECT_EQ(ChargerPremiereLigneUtf8(melange), lignes[0]);
+    EXPECT_FALSE(FichierUtf8SansMarque(melange));
+
+    // a first line that is not
+    EXPECT_EQ(ChargerPremiereLigneUtf8(Ecrire("Civilit\xE9;Nom\r\n")), std::nullopt);
+    EXPECT_EQ(ChargerPremiereLigneUtf8(Ecrire("")), std::nullopt);
+    EXPECT_EQ(ChargerPremiereLigneUtf8(Ecrire("\r\nNom")), QString());
+}
+
+// Read a piece at a time, a character across two pieces is whole, a wrong byte far into the
+// file is seen.
+TEST_F(FichierTemporaire, Utf8SansMarque_LeFichierEntierCompte) {
+    const QByteArray debut(64 * 1024 - 1, 'a');
+    EXPECT_TRUE(FichierUtf8SansMarque(Ecrire(debut + "\xC3\xA9")));
+    EXPECT_FALSE(FichierUtf8SansMarque(Ecrire(debut + "\xC3")));
+    EXPECT_FALSE(FichierUtf8SansMarque(Ecrire(debut + QByteArray(300 * 1024, 'b') + "\xE9")));
+    const QString longue = QString(70000, u'\u00E9');
+    EXPECT_EQ(ChargerPremiereLigneUtf8(Ecrire(longue.toUtf8() + "\nsuite")), longue);
+}
+
 } // namespace
 } // namespace onde

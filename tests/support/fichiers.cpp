@@ -76,4 +76,20 @@ std::map<QString, QByteArray> Arbre(const QString& dossier, bool avecDossiers) {
     return arbre;
 }
 
+QStringList Differences(const std::map<QString, QByteArray>& avant,
+                        const std::map<QString, QByteArray>& apres) {
+    QStringList differences;
+    for (const auto& [nom, octets] : apres) {
+        const auto avantLui = avant.find(nom);
+        if (avantLui == avant.end())
+            differences << nom + QStringLiteral(" est apparu");
+        else if (avantLui->second != octets)
+            differences << nom + QStringLiteral(" a changé");
+    }
+    for (const auto& [nom, octets] : avant)
+        if (!apres.count(nom))
+            differences << nom + QStringLiteral(" a disparu");
+    return differences;
+}
+
 } // namespace onde::essai

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <ostream>
 
@@ -30,5 +31,10 @@ QString PremiereDifference(const QByteArray& attendu, const QByteArray& obtenu);
 // Every file under `dossier`, hidden ones included, by path relative to it, with its
 // bytes; with `avecDossiers`, each folder too, as "<dossier>".
 std::map<QString, QByteArray> Arbre(const QString& dossier, bool avecDossiers = true);
+
+// What tells two trees apart (Arbre), a line for each name that appeared, changed or
+// disappeared: empty when they are the same, byte for byte.
+QStringList Differences(const std::map<QString, QByteArray>& avant,
+                        const std::map<QString, QByteArray>& apres);
 
 } // namespace onde::essai

@@ -51,6 +51,20 @@ QString GrandeExtraction(FenetreDeTest& t, const char* fixture, int fois) {
     return chemin;
 }
 
+// An extraction `nom` beside the others made of some lines of the responsables fixture.
+QString LignesDuFixture(FenetreDeTest& t, const char* nom, std::initializer_list<int> numeros) {
+    const QList<QByteArray> lignes =
+        Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")).split('\n');
+    QByteArray octets;
+    for (const int numero : numeros)
+        octets += lignes[numero] + '\n';
+    const QString chemin = t.chemin(QString::fromUtf8(nom));
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size())
+        qFatal("extraction non écrite");
+    return chemin;
+}
+
 bool EstUtf8SansBom(const QByteArray& octets) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)utf8.decode(octets);
@@ -79,6 +93,7 @@ private slots:
     void tailleDuCarnet_aucunChoixDonneUnCarnetMinimal_data();
     void tailleDuCarnet_aucunChoixDonneUnCarnetMinimal();
     void tousSansMel_secondMessage();
+    void aucunContact_leCarnetResteEtLesDetailsLeDisent();
     void parClasse_carnetsDansLeDossierChoisi();
     void extractionInconnue_leTraitementLeDit();
     void echec_boiteDErreurEtBoutonRendu();
@@ -199,13 +214,7 @@ void TestLancement::tailleDuCarnet_aucunChoixDonneUnCarnetMinimal() {
 void TestLancement::tousSansMel_secondMessage() {
     FenetreDeTest t;
     // Only the contact without e-mail.
-    QFile source(t.chemin(QStringLiteral("sans_mel.csv")));
-    const QList<QByteArray> lignes =
-        Contenu(QStringLiteral(ONDE_TEST_DATA "/ui/responsables.csv")).split('\n');
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(lignes[0] + '\n' + lignes[3] + '\n');
-    source.close();
-    t.choisirExtraction(source.fileName());
+    t.choisirExtraction(LignesDuFixture(t, "sans_mel.csv", {0, 3}));
     t.oublierBoites();
     Dialogues::ProchaineReponse(false);
     t.lancer();
@@ -219,6 +228,37 @@ void TestLancement::tousSansMel_secondMessage() {
              QStringLiteral("La recherche des méls semble plutôt infructueuse.\nVous pouvez quand "
                             "même obtenir une liste en cochant l'option \"Garder les contacts sans "
                             "mél\" !"));
+}
+
+// An extraction whose filters matched nobody: the book of last time stays as it was, no
+// backup is made, and the message's details say so.
+void TestLancement::aucunContact_leCarnetResteEtLesDetailsLeDisent() {
+    FenetreDeTest t;
+    // the header alone
+    t.choisirExtraction(LignesDuFixture(t, "eleves.csv", {0}));
+    QTest::mouseClick(t.controle("chkCopie"), Qt::LeftButton);
+    // the book proposed beside the extraction
+    QCOMPARE(t.controle<QLineEdit>("FSortie")->text(), QStringLiteral("eleves.ldif"));
+    const QString carnet = t.chemin(QStringLiteral("eleves.ldif"));
+    {
+        QFile ancien(carnet);
+        QVERIFY(ancien.open(QIODevice::WriteOnly));
+        ancien.write("dn: cn=Ancien\r\n");
+    }
+    const QMap<QString, QByteArray> avant = Etat(t.dossier().path());
+    t.oublierBoites();
+
+    t.lancer();
+
+    QCOMPARE(Etat(t.dossier().path()), avant);
+    const auto messages = t.boites(Genre::Simple);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].texte, QStringLiteral("Traitement terminé.\nAucun contact trouvé !!!)\n"
+                                               "Vérifiez votre extraction !"));
+    QCOMPARE(messages[0].details, QStringLiteral("Le carnet « %1 » a été laissé tel qu'il était.")
+                                      .arg(QDir::toNativeSeparators(carnet)));
+    QVERIFY(t.boites(Genre::Bilan).isEmpty());
+    QVERIFY(t.boites(Genre::Erreur).isEmpty());
 }
 
 void TestLancement::parClasse_carnetsDansLeDossierChoisi() {
