@@ -387,7 +387,8 @@ class Mandataire:
     server and are answered, then every connection is closed and the port stops listening,
     as a server that goes away), and calls `avant(methode, chemin, entetes)` before
     forwarding each request, from the request's own thread (a test can change the card on
-    the server at that moment)."""
+    the server at that moment); when it returns (status, {header: value}, body), that is
+    the answer and nothing is forwarded. `max_en_vol`: the most requests it held at once."""
 
     def __init__(self, cible, couper_apres_puts=None, avant=None, contexte_tls=None):
         u = urllib.parse.urlsplit(cible)
@@ -397,6 +398,7 @@ class Mandataire:
         self.avant = avant
         self.compte = {}
         self.chemins = []  # (method, path), in order
+        self.en_vol = self.max_en_vol = 0
         self.verrou = threading.Lock()
         self.coupe = threading.Event()
         self.serveur = None
@@ -440,8 +442,26 @@ class Mandataire:
                     mandataire.compte[methode] = mandataire.compte.get(methode, 0) + 1
                     mandataire.chemins.append((methode, self.path))
                     puts = mandataire.compte.get("PUT", 0)
-                if mandataire.avant:
-                    mandataire.avant(methode, self.path, self.headers)
+                    mandataire.en_vol += 1
+                    mandataire.max_en_vol = max(mandataire.max_en_vol, mandataire.en_vol)
+                try:
+                    self._repondre(methode, corps, puts)
+                finally:
+                    with mandataire.verrou:
+                        mandataire.en_vol -= 1
+
+            def _repondre(self, methode, corps, puts):
+                reponse = mandataire.avant and mandataire.avant(methode, self.path, self.headers)
+                if reponse:
+                    statut, entetes, octets = reponse
+                    self.send_response(statut)
+                    for k, v in entetes.items():
+                        self.send_header(k, v)
+                    self.send_header("Content-Length", str(len(octets)))
+                    self.end_headers()
+                    self.wfile.write(octets)
+                    self.wfile.flush()
+                    return
                 entetes = {k: v for k, v in self.headers.items()
                            if k.lower() not in ("connection", "keep-alive", "proxy-connection")}
                 if mandataire.cible_schema == "https":
