@@ -224,7 +224,8 @@ TEST_F(Homonymes, MemeParentSurDeuxLignes_UneCarteQuiNommeChaqueEnfant) {
     const QByteArray& carte = cartes.at(QStringLiteral("MARTIN Marie.vcf"));
     EXPECT_TRUE(carte.contains("\r\nEMAIL;PREF=1:marie@a.fr\r\n")) << carte.toStdString();
     // the children as the responsables rows list them, one row after the other
-    EXPECT_TRUE(carte.contains("\r\nNOTE:MARTIN Lea (CP) *   () *   () * Martin Tom (CP) *   () *   ()\r\n"))
+    EXPECT_TRUE(carte.contains(
+        "\r\nNOTE:MARTIN Lea (CP) *   () *   () * Martin Tom (CP) *   () *   ()\r\n"))
         << carte.toStdString();
 }
 

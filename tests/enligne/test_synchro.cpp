@@ -295,8 +295,9 @@ TEST_P(Lectures, CommeLesServeursLesReecrivent) {
     const CarteLue lue = LireCarte(GetParam().texte);
     EXPECT_EQ(lue.champs.has_value(), GetParam().programme);
     EXPECT_EQ(lue.intacte, GetParam().intacte);
-    if (lue.champs && GetParam().intacte)
+    if (lue.champs && GetParam().intacte) {
         EXPECT_TRUE(MemesChamps(*lue.champs, ChampsDe(Complet(), EnComplet())));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
