@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """onde2carnet --envoyer against real CardDAV servers it starts on the loopback.
 
-    enligne.py GROUP     Radicale, Xandikos, RadicaleSeul, Adresses, or a unittest name
+    enligne.py GROUP     Radicale, Xandikos, SabreDAV, RadicaleSeul, Adresses, or a unittest name
 
 Environment (set by CTest): ONDE2CARNET the program, ONDE_EXEMPLES the examples folder,
 ONDE_DONNEES_ENLIGNE tests/data/enligne. The servers, the proxy and the certificates come
@@ -217,8 +217,12 @@ def nom_montre(resume_carte, sortie):
     return inverse if f"\n~ {inverse}\n" in f"\n{sortie}" else fn
 
 
-def verifier_outils(programme=None):
+def verifier_outils(programme=None, *fabriques):
     """Skips (77) what cannot run here; the program without the online book yet too."""
+    for fabrique in fabriques:
+        raison = getattr(fabrique, "manque", lambda: None)()
+        if raison:
+            raise unittest.SkipTest(raison)
     if programme is fenetre and not os.access(FENETRE, os.X_OK):
         raise unittest.SkipTest(f"fenêtre de test absente : {FENETRE!r}")
     if not os.access(ONDE2CARNET, os.X_OK):
@@ -243,7 +247,7 @@ class UnServeurParClasse:
 
     @classmethod
     def setUpClass(cls):
-        verifier_outils(cls.programme)
+        verifier_outils(cls.programme, cls.Serveur)
         cls.serveur = cls.Serveur()
         cls.serveur.__enter__()
 
@@ -498,11 +502,19 @@ class Xandikos(Commun, unittest.TestCase):
     Serveur = serveurs.Xandikos
 
 
+class SabreDAV(Commun, unittest.TestCase):
+    Serveur = serveurs.SabreDAV
+
+
 class RadicaleFenetre(Radicale):
     programme = staticmethod(fenetre)
 
 
 class XandikosFenetre(Xandikos):
+    programme = staticmethod(fenetre)
+
+
+class SabreDAVFenetre(SabreDAV):
     programme = staticmethod(fenetre)
 
 
@@ -531,18 +543,25 @@ class Decouverte(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             reference = cartes_de_reference(exemple, d)
         for fabrique, seul in ((serveurs.Radicale, ("classe", "Carnet de l'école")),
-                               (serveurs.Xandikos, ("addressbook", None))):
-            with self.subTest(fabrique.__name__, carnets=1):
-                s = serveur_a_carnets(fabrique, [seul])
-                self.addCleanup(s.arreter)
-                carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
-                r = self.programme(f"--envoyer={s.racine}",
-                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple,
-                                   mot_de_passe=s.auth[1] if s.auth else None)
-                self.assertEqual(r.code, 0, r)
-                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
-                self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
-                s.arreter()
+                               (serveurs.Xandikos, ("addressbook", None)),
+                               (serveurs.SabreDAV, ("classe", "Carnet de l'école"))):
+            raison = getattr(fabrique, "manque", lambda: None)()
+            if raison:
+                with self.subTest(fabrique.__name__):
+                    self.skipTest(raison)
+                continue
+            for depart in ("", ".well-known/carddav"):
+                with self.subTest(fabrique.__name__, carnets=1, depart=depart):
+                    s = serveur_a_carnets(fabrique, [seul])
+                    self.addCleanup(s.arreter)
+                    carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
+                    r = self.programme(f"--envoyer={s.racine}{depart}",
+                                       f"--utilisateur={serveurs.UTILISATEUR}", exemple,
+                                       mot_de_passe=s.auth[1] if s.auth else None)
+                    self.assertEqual(r.code, 0, r)
+                    self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+                    self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
+                    s.arreter()
             with self.subTest(fabrique.__name__, carnets=2):
                 carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
                 s = serveur_a_carnets(fabrique, carnets)
@@ -877,9 +896,10 @@ def onde2carnet_sous_strace(strace, trace, args):
 
 
 if __name__ == "__main__":
-    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
-                               "Trousseau", "RadicaleFenetre", "XandikosFenetre",
-                               "DecouverteFenetre", "RadicaleSeulFenetre", "FenetreSeule"]
+    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "SabreDAV", "Decouverte", "RadicaleSeul",
+                               "Adresses", "Trousseau", "RadicaleFenetre", "XandikosFenetre",
+                               "SabreDAVFenetre", "DecouverteFenetre", "RadicaleSeulFenetre",
+                               "FenetreSeule"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
     resultat = unittest.TextTestRunner(verbosity=2).run(suite)
     if not resultat.wasSuccessful():
