@@ -578,6 +578,37 @@ class Decouverte(unittest.TestCase):
                     self.assertEqual(s.lister(url), {})
                 s.arreter()
 
+    def test_carnet_cree_sur_un_serveur_en_vcard_3(self):
+        """An account with no book on a server whose books take vCard 3.0 alone: the book
+        made there gets 3.0 cards from the first one, and the next unchanged run sends
+        nothing."""
+        raison = serveurs.SabreDAV.manque()
+        if raison:
+            self.skipTest(raison)
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with tempfile.TemporaryDirectory() as d:
+            reference = cartes_de_reference(exemple, d)
+        s = serveur_a_carnets(serveurs.SabreDAV, [])
+        self.addCleanup(s.arreter)
+        creer = ["--creer=Parents d'élèves"] if self.programme is fenetre else []
+        r = self.programme(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           *creer, exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        (chemin,) = proprietes_des_carnets(s)
+        cartes = s.toutes(urllib.parse.urljoin(s.racine, chemin))
+        versions = collections.Counter(re.search(rb"\r\nVERSION:([^\r]*)\r\n", o).group(1)
+                                       for o in cartes.values())
+        self.assertEqual(versions, {b"3.0": len(reference)}, chemin)
+        m = serveurs.Mandataire(s.racine)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        r = self.programme(f"--envoyer={m.url(s.racine)}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
+        self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
+
 
 # ---------------------------------------------------------------- what only Radicale checks
 
