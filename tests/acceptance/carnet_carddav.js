@@ -4,9 +4,9 @@
  * does (the client then writes the card back on its own, with no If-Match) and prints
  * the book again once the client has read its card back from the server.
  *
- * Run by Thunderbird's own shell:
- *   ONDE_MOT_DE_PASSE=… thunderbird-bin -xpcshell -g DIR -a DIR carnet_carddav.js \
- *       PROFIL URL UTILISATEUR [UID TÉLÉPHONE NOTE]
+ * Run by Thunderbird's own shell, after profil_thunderbird.js:
+ *   ONDE_MOT_DE_PASSE=… thunderbird-bin -xpcshell -g DIR -a DIR \
+ *       -f profil_thunderbird.js carnet_carddav.js PROFIL URL UTILISATEUR [UID TÉLÉPHONE NOTE]
  * PROFIL is an empty folder that stands for the user's profile; URL the book's own
  * address (never a server's root: the client would then ask the DNS for SRV records);
  * UID, when given, the vCard UID of the contact to edit: TÉLÉPHONE is added to it as a
@@ -15,16 +15,6 @@
  * standard output; 1 with the client's error; 2 on a usage error.
  */
 "use strict";
-
-// The shell hands the arguments over byte by byte, as Latin-1: they are UTF-8 here.
-function depuisUtf8(texte) {
-  if ([...texte].some(c => c.charCodeAt(0) > 0xff)) {
-    return texte;
-  }
-  return new TextDecoder("utf-8", { fatal: true }).decode(
-    Uint8Array.from(texte, c => c.charCodeAt(0))
-  );
-}
 
 const args = [...arguments].map(depuisUtf8);
 if (args.length != 3 && args.length != 6) {
@@ -36,28 +26,12 @@ const motDePasse = Services.env.get("ONDE_MOT_DE_PASSE");
 // every wait of the client is bounded: a server that does not answer fails the run
 const DELAI_MS = 60 * 1000;
 
-const profil = Cc["@mozilla.org/file/local;1"].createInstance(Ci.nsIFile);
-profil.initWithPath(cheminProfil);
-// The address book manager, the password manager and the prefs keep their files in
-// the profile folders: all of them point at the folder we were given.
-Services.dirsvc.registerProvider({
-  getFile(prop, persistent) {
-    persistent.value = true;
-    if (["ProfD", "ProfLD", "ProfDS", "ProfLDS", "PrefD"].includes(prop)) {
-      return profil.clone();
-    }
-    return null;
-  },
-  QueryInterface: ChromeUtils.generateQI(["nsIDirectoryServiceProvider"]),
-});
+profilPrive(cheminProfil);
 // loopback only, as the tests are: no proxy, no probe of the network's state
 Services.prefs.setIntPref("network.proxy.type", 0);
 Services.prefs.setBoolPref("network.captive-portal-service.enabled", false);
 Services.prefs.setBoolPref("network.connectivity-service.enabled", false);
 
-const { MailServices } = ChromeUtils.importESModule(
-  "resource:///modules/MailServices.sys.mjs"
-);
 const { CardDAVUtils } = ChromeUtils.importESModule(
   "resource:///modules/CardDAVUtils.sys.mjs"
 );

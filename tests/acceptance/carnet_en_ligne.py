@@ -19,7 +19,6 @@ status 77 (CTest: skipped) when Thunderbird is not installed, and only then.
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -49,7 +48,8 @@ def thunderbird(carnet, mot_de_passe, modifier=None):
     the client has written that contact back with a mobile phone and a note added."""
     with tempfile.TemporaryDirectory(prefix="profil-carddav-") as profil:
         commande = [str(THUNDERBIRD), "-xpcshell", "-g", str(acceptation.THUNDERBIRD_DIR),
-                    "-a", str(acceptation.THUNDERBIRD_DIR), str(ICI / "carnet_carddav.js"),
+                    "-a", str(acceptation.THUNDERBIRD_DIR),
+                    "-f", str(ICI / "profil_thunderbird.js"), str(ICI / "carnet_carddav.js"),
                     profil, carnet, serveurs.UTILISATEUR]
         if modifier:
             commande += [modifier, TELEPHONE_AJOUTE, NOTE_AJOUTEE]
@@ -160,26 +160,16 @@ def ecarts(voulus, contacts):
 
 # --- the cases, on each server -----------------------------------------------------------
 
-class AvecThunderbird:
+class AvecThunderbird(enligne.UnServeurParClasse):
     """The class's server (`Serveur`), started once; for each test a fresh empty book."""
 
-    Serveur = None
     maxDiff = None
 
     @classmethod
     def setUpClass(cls):
+        # the client is what is tested here: whatever else is missing fails the test
         cls.serveur = cls.Serveur()
         cls.serveur.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.serveur.arreter()
-
-    def setUp(self):
-        self.dossier = Path(tempfile.mkdtemp(prefix="carnet-en-ligne-"))
-        self.addCleanup(shutil.rmtree, self.dossier, True)
-        self.carnet = self.serveur.nouveau_carnet()
-        self.exemple = Path(enligne.EXEMPLES) / "eleves_repartis.csv"
 
     def envoyer(self, extraction, *options, url=None):
         return enligne.onde2carnet(*options, f"--envoyer={url or self.carnet}",
@@ -195,12 +185,12 @@ class AvecThunderbird:
     def test_chaque_contact_comme_le_carnet_vcard(self):
         """Every person of the book, with e-mails, phones, children and classes."""
         for extraction, options in (
-                (self.exemple, ()),
+                (Path(self.exemple), ()),
                 (acceptation.variable("ONDE_DONNEES") / "eleves_repartis_accents.csv",
                  ("--complet", "--garder-sans-mel"))):
             with self.subTest(extraction.name):
                 carnet = self.serveur.nouveau_carnet()
-                dossier = self.dossier / extraction.stem
+                dossier = Path(self.dossier) / extraction.stem
                 dossier.mkdir()
                 voulus = attendus(extraction, options, dossier)
                 r = self.envoyer(extraction, *options, url=carnet)
@@ -214,10 +204,9 @@ class AvecThunderbird:
         byte for byte by the next send, for a change of that person and for a removal,
         and named as edited by someone else, in the preview and after the send."""
         self.assertEqual(self.envoyer(self.exemple).code, 0)
-        change = self.dossier / "change.csv"
+        change = os.path.join(self.dossier, "change.csv")
         # the first pupil moves to another class, the last one leaves
-        _, modifiees, retirees = enligne.changer_extraction(str(self.exemple), str(change),
-                                                            str(self.dossier))
+        _, modifiees, retirees = enligne.changer_extraction(self.exemple, change, self.dossier)
         contacts, _ = thunderbird(self.carnet, self.serveur.mot_de_passe)
         par_personne = {}
         for c in contacts:
