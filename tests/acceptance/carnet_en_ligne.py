@@ -228,6 +228,10 @@ class AvecThunderbird(enligne.UnServeurParClasse):
             self.assertIn(("cell", TELEPHONE_AJOUTE), montre(lue)["phones"])
             nom = c["href"].rsplit("/", 1)[-1]
             editees[nom] = (c, self.serveur.lire(self.carnet, nom))
+            # still the program's card by its marks: an edit, not a card of someone else
+            self.assertRegex(nom, enligne.NOM_RESSOURCE)
+            self.assertIn(b"\r\nX-ONDE-EMPREINTE:", editees[nom][1])
+        # what makes the case: nothing in the client's write tells what it overwrote
         self.assertEqual(len(entetes_put), 2, entetes_put)
         for e in entetes_put:
             self.assertFalse({"if-match", "if-none-match"} & {k.lower() for k in e}, e)
