@@ -22,12 +22,14 @@ harness checking itself.
 
 import atexit
 import base64
+import hashlib
 import http.client
 import http.server
 import os
 import shutil
 import signal
 import socket
+import sqlite3
 import ssl
 import subprocess
 import sys
@@ -414,8 +416,6 @@ class SabreDAV(Serveur):
         return None
 
     def demarrer(self):
-        import hashlib
-        import sqlite3
         self.dossier = tempfile.mkdtemp(prefix="onde-sabredav-")
         self.port = port_libre()
         base = os.path.join(self.dossier, "sabredav.sqlite")
