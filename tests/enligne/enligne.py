@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """onde2carnet --envoyer against real CardDAV servers it starts on the loopback.
 
-    enligne.py GROUP     Radicale, Xandikos, RadicaleSeul, Adresses, or a unittest name
+    enligne.py GROUP     Radicale, Xandikos, SabreDAV, RadicaleSeul, Adresses, or a unittest name
 
 Environment (set by CTest): ONDE2CARNET the program, ONDE_EXEMPLES the examples folder,
 ONDE_DONNEES_ENLIGNE tests/data/enligne. The servers, the proxy and the certificates come
@@ -311,9 +311,13 @@ def nom_montre(resume_carte, sortie):
     return inverse if f"\n~ {inverse}\n" in f"\n{sortie}" else fn
 
 
-def verifier_outils(programme=None):
+def verifier_outils(programme=None, *fabriques):
     """Skips (77) only for a tool that setup.sh installs and this machine lacks; a program
     that is missing, or whose online book is broken, fails."""
+    for fabrique in fabriques:
+        raison = getattr(fabrique, "manque", lambda: None)()
+        if raison:
+            raise unittest.SkipTest(raison)
     if vobject is None:
         raise unittest.SkipTest("python3-vobject absent (scripts/setup.sh)")
     if programme is fenetre and not os.access(FENETRE, os.X_OK):
@@ -338,7 +342,7 @@ class UnServeurParClasse:
 
     @classmethod
     def setUpClass(cls):
-        verifier_outils(cls.programme)
+        verifier_outils(cls.programme, cls.Serveur)
         cls.serveur = cls.Serveur()
         cls.serveur.__enter__()
 
@@ -813,11 +817,19 @@ class Xandikos(Commun, unittest.TestCase):
     Serveur = serveurs.Xandikos
 
 
+class SabreDAV(Commun, unittest.TestCase):
+    Serveur = serveurs.SabreDAV
+
+
 class RadicaleFenetre(Radicale):
     programme = staticmethod(fenetre)
 
 
 class XandikosFenetre(Xandikos):
+    programme = staticmethod(fenetre)
+
+
+class SabreDAVFenetre(SabreDAV):
     programme = staticmethod(fenetre)
 
 
@@ -846,17 +858,24 @@ class Decouverte(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             reference = cartes_de_reference(exemple, d)
         for fabrique, seul in ((serveurs.Radicale, ("classe", "Carnet de l'école")),
-                               (serveurs.Xandikos, ("addressbook", None))):
-            with self.subTest(fabrique.__name__, carnets=1):
-                s = serveur_a_carnets(fabrique, [seul])
-                self.addCleanup(s.arreter)
-                carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
-                r = self.programme(f"--envoyer={s.racine}", *compte_de(s), exemple,
-                                   mot_de_passe=s.auth[1] if s.auth else None)
-                self.assertEqual(r.code, 0, r)
-                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
-                self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
-                s.arreter()
+                               (serveurs.Xandikos, ("addressbook", None)),
+                               (serveurs.SabreDAV, ("classe", "Carnet de l'école"))):
+            raison = getattr(fabrique, "manque", lambda: None)()
+            if raison:
+                with self.subTest(fabrique.__name__):
+                    self.skipTest(raison)
+                continue
+            for depart in ("", ".well-known/carddav"):
+                with self.subTest(fabrique.__name__, carnets=1, depart=depart):
+                    s = serveur_a_carnets(fabrique, [seul])
+                    self.addCleanup(s.arreter)
+                    carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
+                    r = self.programme(f"--envoyer={s.racine}{depart}", *compte_de(s), exemple,
+                                       mot_de_passe=s.auth[1] if s.auth else None)
+                    self.assertEqual(r.code, 0, r)
+                    self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+                    self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
+                    s.arreter()
             with self.subTest(fabrique.__name__, carnets=2):
                 carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
                 s = serveur_a_carnets(fabrique, carnets)
@@ -871,6 +890,37 @@ class Decouverte(unittest.TestCase):
                     url = urllib.parse.urljoin(s.racine, s.maison + nom + "/")
                     self.assertEqual(s.lister(url), {})
                 s.arreter()
+
+    def test_carnet_cree_sur_un_serveur_en_vcard_3(self):
+        """An account with no book on a server whose books take vCard 3.0 alone: the book
+        made there gets 3.0 cards from the first one, and the next unchanged run sends
+        nothing."""
+        raison = serveurs.SabreDAV.manque()
+        if raison:
+            self.skipTest(raison)
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with tempfile.TemporaryDirectory() as d:
+            reference = cartes_de_reference(exemple, d)
+        s = serveur_a_carnets(serveurs.SabreDAV, [])
+        self.addCleanup(s.arreter)
+        creer = ["--creer=Parents d'élèves"] if self.programme is fenetre else []
+        r = self.programme(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           *creer, exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        (chemin,) = proprietes_des_carnets(s)
+        cartes = s.toutes(urllib.parse.urljoin(s.racine, chemin))
+        versions = collections.Counter(re.search(rb"\r\nVERSION:([^\r]*)\r\n", o).group(1)
+                                       for o in cartes.values())
+        self.assertEqual(versions, {b"3.0": len(reference)}, chemin)
+        m = serveurs.Mandataire(s.racine)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        r = self.programme(f"--envoyer={m.url(s.racine)}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
+        self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
 
 
 # ---------------------------------------------------------------- what only Radicale checks
@@ -1217,9 +1267,10 @@ def onde2carnet_sous_strace(strace, trace, args):
 
 
 if __name__ == "__main__":
-    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
-                               "Trousseau", "RadicaleFenetre", "XandikosFenetre",
-                               "DecouverteFenetre", "RadicaleSeulFenetre", "FenetreSeule"]
+    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "SabreDAV", "Decouverte", "RadicaleSeul",
+                               "Adresses", "Trousseau", "RadicaleFenetre", "XandikosFenetre",
+                               "SabreDAVFenetre", "DecouverteFenetre", "RadicaleSeulFenetre",
+                               "FenetreSeule"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
     resultat = unittest.TextTestRunner(verbosity=2).run(suite)
     if not resultat.wasSuccessful():
