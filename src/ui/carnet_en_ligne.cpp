@@ -114,11 +114,11 @@ void DialogueEnLigne::Fin() {
     const Travail fini = m_travail;
     m_travail = Travail::Aucun;
     Afficher();
-    // the stop control is gone: the next step's control takes the keyboard, unless a
-    // field the step's end chose has it
-    if (QWidget* ici = focusWidget();
-        !ici || !ici->isVisible() || !ici->isEnabled() || ici == ui->BtnAnnulerEnLigne)
-        Suivant()->setFocus();
+    // the stop control is gone: the keyboard goes to where the user goes on, the next
+    // step's control or the field the step's end asks for
+    QWidget* suivant = m_focusApres ? m_focusApres : Suivant();
+    m_focusApres = nullptr;
+    suivant->setFocus();
     if (m_fermerApres) {
         close();
         return;
@@ -255,7 +255,7 @@ void DialogueEnLigne::CarnetsRecus(const ConnexionEnLigne& connexion, const QUrl
             // no password to send: the dialog asks for it, here and now
             if (erreur->genre == G::MotDePasse || erreur->genre == G::Trousseau ||
                 erreur->genre == G::Authentification) {
-                ui->FMotDePasse->setFocus();
+                m_focusApres = ui->FMotDePasse;
                 ui->FMotDePasse->selectAll();
             }
         }

@@ -82,4 +82,6 @@ private:
     std::optional<onde::ApercuEnLigne> m_apercu;
     std::optional<onde::Bilan> m_bilan;
     bool m_fermerApres = false;
+    // Where the keyboard goes once the step at work ends, when not the next step's control.
+    QWidget* m_focusApres = nullptr;
 };

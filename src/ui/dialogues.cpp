@@ -13,6 +13,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -335,11 +336,14 @@ QString Dialogues::Saisie(QWidget* parent, const QString& titre, const QString& 
     saisie.setCancelButtonText(QStringLiteral("Annuler"));
     saisie.setWindowModality(Qt::ApplicationModal);
     // Qt sizes the box for its label: the title would be cut in the window's title bar
-    // (its buttons and icon take their room), the proposed text in its field
-    const QFontMetrics mesure(saisie.font());
-    const int largeur = std::max(mesure.horizontalAdvance(titre) + 12 * mesure.averageCharWidth(),
-                                 mesure.horizontalAdvance(texte) + 8 * mesure.averageCharWidth());
-    saisie.setMinimumWidth(std::max(saisie.minimumSizeHint().width(), largeur));
+    // (its buttons and icon take their room), the proposed text in its field. The box's
+    // layout sets its size from the field's.
+    if (auto* ligne = saisie.findChild<QLineEdit*>()) {
+        const QFontMetrics mesure(ligne->font());
+        ligne->setMinimumWidth(
+            std::max(mesure.horizontalAdvance(titre) + 10 * mesure.averageCharWidth(),
+                     mesure.horizontalAdvance(texte) + 4 * mesure.averageCharWidth()));
+    }
     if (saisie.exec() != QDialog::Accepted)
         return {};
     return saisie.textValue().trimmed();

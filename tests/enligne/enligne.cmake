@@ -19,7 +19,8 @@ set_tests_properties(enligne_Trousseau PROPERTIES
 # onde2carnet --envoyer against Radicale, Xandikos and SabreDAV started by the tests
 # themselves on the loopback (enligne.py, serveurs.py, sabredav.php; Debian's python3,
 # radicale, xandikos, php-sabre-dav, php-sqlite3, python3-vobject, openssl, strace).
-# Skipped (77) when a tool is missing, or while the program has no online book yet.
+# Skipped (77) only when a tool that setup.sh installs is missing: a program whose online
+# book is broken fails.
 set(ONDE_PYTHON_SYSTEME /usr/bin/python3)
 foreach(groupe Radicale Xandikos SabreDAV Decouverte RadicaleSeul Adresses)
   set(nom enligne_${groupe})

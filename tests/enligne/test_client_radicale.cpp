@@ -4,6 +4,7 @@
 #include "enligne/envoi.h"
 #include "enligne/synchro.h"
 #include "enligne/uid.h"
+#include "radicale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace onde {
 namespace {
+
+using essai::PortLibre;
+using essai::Radicale;
 
 // The client's event loops need an application object.
 QCoreApplication& Application() {
@@ -43,67 +47,12 @@ CarnetDuCompte TrouverCarnet(ClientDav& client, const QUrl& adresse) {
     return CarnetAUtiliser(DecouvrirCarnets(client, adresse));
 }
 
-quint16 PortLibre() {
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost, 0);
-    return serveur.serverPort();
-}
-
-// A Radicale with one user, paul, password "secret"; over TLS when given a certificate.
-class Radicale {
-public:
-    explicit Radicale(const QString& dossier, bool tls = false) : m_port(PortLibre()) {
-        QFile comptes(dossier + u"/comptes"_s);
-        comptes.open(QIODevice::WriteOnly);
-        comptes.write("paul:secret\n");
-        comptes.close();
-        QStringList arguments{u"-m"_s,
-                              u"radicale"_s,
-                              u"--config="_s,
-                              u"--storage-filesystem-folder="_s + dossier + u"/stock"_s,
-                              u"--server-hosts=127.0.0.1:%1"_s.arg(m_port),
-                              u"--auth-type=htpasswd"_s,
-                              u"--auth-htpasswd-filename="_s + dossier + u"/comptes"_s,
-                              u"--auth-htpasswd-encryption=plain"_s,
-                              u"--logging-level=error"_s};
-        if (tls)
-            arguments << u"--server-ssl"_s << u"--server-certificate="_s + dossier + u"/cert.pem"_s
-                      << u"--server-key="_s + dossier + u"/cle.pem"_s;
-        m_processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processus.start(u"/usr/bin/python3"_s, arguments);
-        m_processus.waitForStarted();
-        // ready once it accepts a connection; a bounded wait
-        for (int essai = 0; essai < 200 && m_processus.state() == QProcess::Running; ++essai) {
-            QTcpSocket prise;
-            prise.connectToHost(QHostAddress::LocalHost, m_port);
-            if (prise.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-    }
-    ~Radicale() {
-        m_processus.terminate();
-        if (!m_processus.waitForFinished(10000))
-            m_processus.kill();
-        m_processus.waitForFinished(10000);
-    }
-    bool pret() const { return m_processus.state() == QProcess::Running; }
-    QUrl url(const QString& chemin, const char* schema = "http") const {
-        return QUrl(u"%1://127.0.0.1:%2%3"_s.arg(QLatin1String(schema)).arg(m_port).arg(chemin));
-    }
-
-private:
-    quint16 m_port;
-    QProcess m_processus;
-};
-
 class ClientRadicale : public testing::Test {
 protected:
     void SetUp() override {
         Application();
         ASSERT_TRUE(dossier.isValid());
-        if (!QFile::exists(u"/usr/bin/python3"_s) ||
-            QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import radicale"_s}) != 0)
+        if (!essai::RadicalePresent())
             GTEST_SKIP() << "Radicale absent : installez le paquet radicale (scripts/setup.sh).";
     }
 
