@@ -5,10 +5,7 @@
 
 namespace onde {
 
-namespace {
-
-// The street without the blanks and control characters (below code 33) around it.
-QStringView SansBlancsAutour(QStringView texte) {
+QStringView RueDeLaCarte(QStringView texte) {
     qsizetype debut = 0;
     qsizetype fin = texte.size();
     while (debut < fin && texte[debut].unicode() < 33)
@@ -17,8 +14,6 @@ QStringView SansBlancsAutour(QStringView texte) {
         --fin;
     return texte.sliced(debut, fin - debut);
 }
-
-} // namespace
 
 void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
                     const OptionsFiche& options) {
@@ -38,7 +33,7 @@ void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
                              Litteral(u";;"), contact.civilité, Litteral(u";")});
     }
     if (options.complet()) {
-        fichier.ecrireLigne({Litteral(u"ADR;TYPE=home:;;"), SansBlancsAutour(contact.adresse),
+        fichier.ecrireLigne({Litteral(u"ADR;TYPE=home:;;"), RueDeLaCarte(contact.adresse),
                              Litteral(u";"), contact.commune, Litteral(u";;"), contact.code_postal,
                              Litteral(u";")});
         fichier.ecrireLigne({Litteral(u"TEL;TYPE=home;VALUE=TEXT:"), contact.téléphone_maison});

@@ -11,4 +11,8 @@ class EcrivainLignes;
 void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
                     const OptionsFiche& options);
 
+// The street as a card gives it: without the blanks and control characters (below code 33)
+// around it.
+QStringView RueDeLaCarte(QStringView adresse);
+
 } // namespace onde

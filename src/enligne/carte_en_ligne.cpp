@@ -1,5 +1,6 @@
 #include "enligne/carte_en_ligne.h"
 
+#include "books/vcard.h"
 #include "conversion/regroupement.h"
 #include "enligne/uid.h"
 
@@ -37,18 +38,6 @@ QString Composantes(const QStringList& composantes, Ecriture ecriture) {
     for (const QString& c : composantes)
         valeurs << Valeur(c, ecriture);
     return valeurs.join(QLatin1Char(';'));
-}
-
-// The street without the blanks and control characters (below code 33) around it, as the
-// vCard entry writes it.
-QString SansBlancsAutour(const QString& texte) {
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && texte[debut].unicode() < 33)
-        ++debut;
-    while (fin > debut && texte[fin - 1].unicode() < 33)
-        --fin;
-    return texte.sliced(debut, fin - debut);
 }
 
 // The card's whole text without its mark: the vCard book's lines in their order, then UID
@@ -221,7 +210,7 @@ ChampsCarte ChampsDe(const TParent& contact, const OptionsFiche& options) {
     }
     c.complet = options.complet();
     if (c.complet) {
-        c.adr = QStringList{QString(),       QString(), SansBlancsAutour(contact.adresse),
+        c.adr = QStringList{QString(),       QString(), RueDeLaCarte(contact.adresse).toString(),
                             contact.commune, QString(), contact.code_postal,
                             QString()};
         c.telMaison = contact.téléphone_maison;

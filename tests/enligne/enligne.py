@@ -615,6 +615,35 @@ class Commun(UnServeurParClasse):
         self.assertEqual(r.comptes()[4], 1, r)
         self.assertEqual(self.serveur.lire(self.carnet, nom), gardee)
 
+    # ---- a parent's new e-mail: told once, as a change of address
+
+    def test_changement_d_adresse(self):
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        reference_avant = cartes_de_reference(self.exemple, os.path.join(self.dossier, "avant"))
+        entete, lignes, codage = lire_extraction(self.exemple)
+        ancien, nouveau = "gael.lefevre@exemple.fr", "gael.lefevre@nouveau.fr"
+        self.assertIn(ancien, lignes[0])
+        change = os.path.join(self.dossier, "change.csv")
+        ecrire_extraction(change, entete, [lignes[0].replace(ancien, nouveau)] + lignes[1:],
+                          codage)
+        reference = cartes_de_reference(change, os.path.join(self.dossier, "apres"))
+        self.assertEqual(len(reference), len(reference_avant))
+        m = self.mandataire()
+        r = self.envoyer(change, m.url(self.carnet), "--simuler")
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(LIGNE_APERCU.findall(r.sortie),
+                         [("0", "1", "0", str(len(reference) - 1), "0")], r)
+        self.assertIn(f"~ Gaël LEFÈVRE (mél : {ancien} → {nouveau})", r.sortie.split("\n"), r)
+        self.assertNotIn("+ Gaël LEFÈVRE", r.sortie, r)
+        self.assertNotIn("- Gaël LEFÈVRE", r.sortie, r)
+        # the server gets a new card and the removal of the old one
+        m.reinitialiser()
+        r = self.envoyer(change, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 1, 0, len(reference) - 1, 0), r)
+        self.assertEqual((m.compte.get("PUT", 0), m.compte.get("DELETE", 0)), (1, 1), m.chemins)
+        self.verifier_carnet(reference, cartes_du_serveur(self.serveur, self.carnet))
+
     # ---- what real servers answer
 
     def test_serveur_qui_demande_d_attendre(self):
