@@ -176,7 +176,7 @@ QString TexteAide() {
         "                             sinon il est demandé au terminal\n"
         "  --simuler                  montrer ce qui serait ajouté, modifié et retiré, sans\n"
         "                             rien changer sur le serveur\n"
-        "  --forcer                   envoyer même si plus de la moitié des fiches du\n"
+        "  --forcer                   envoyer même si plus de la moitié des cartes du\n"
         "                             programme seraient retirées\n"
         "  -h, --help                 afficher cette aide\n"
         "  --version                  afficher la version\n"

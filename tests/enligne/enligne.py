@@ -920,6 +920,27 @@ class Decouverte(unittest.TestCase):
                     self.assertEqual(s.lister(url), {})
                 s.arreter()
 
+    def test_creation_de_carnet_refusee(self):
+        """A server that will not make a book (Nextcloud allows ten a user): said in French,
+        nothing sent."""
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        s = serveur_a_carnets(serveurs.Radicale, [])
+        self.addCleanup(s.arreter)
+        m = serveurs.Mandataire(s.racine, avant=lambda methode, c, e: (
+            403, {"Content-Type": "text/plain"}, b"Too many address books")
+            if methode == "MKCOL" else None)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        creer = ["--creer=Parents d'élèves"] if self.programme is fenetre else []
+        r = self.programme(f"--envoyer={m.url(s.racine)}", *compte_de(s), *creer, exemple,
+                           mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 1, r)
+        self.assertIn("Le serveur refuse de créer le carnet d'adresses « Parents d'élèves", r.erreur,
+                      r)
+        self.assertIn("erreur 403 : « Too many address books »", r.erreur, r)
+        self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
+        self.assertEqual(proprietes_des_carnets(s), {})
+
     def test_carnet_cree_sur_un_serveur_en_vcard_3(self):
         """An account with no book on a server whose books take vCard 3.0 alone: the book
         made there gets 3.0 cards from the first one, and the next unchanged run sends
