@@ -502,17 +502,15 @@ QString LireMotDePasseTerminal(const QString& invite, QTextStream& erreurs) {
 // the terminal; none is a failure that says where one can come from, before any
 // connection.
 std::optional<QString> MotDePasse(const Demande& demande, QTextStream& erreurs) {
-    if (qEnvironmentVariableIsSet("ONDE_MOT_DE_PASSE"))
-        return qEnvironmentVariable("ONDE_MOT_DE_PASSE");
+    // an empty variable gives none: an empty password is never sent
+    if (const QString mot = qEnvironmentVariable("ONDE_MOT_DE_PASSE"); !mot.isEmpty())
+        return mot;
     if (demande.utilisateur.isEmpty())
         return QString();
     const MotDePasseGarde garde = MotDePasseDuTrousseau(demande.envoi, demande.utilisateur);
     if (garde.motDePasse)
         return *garde.motDePasse;
-    const QString serveur =
-        demande.envoi.port() < 0
-            ? demande.envoi.host()
-            : QStringLiteral("%1:%2").arg(demande.envoi.host()).arg(demande.envoi.port());
+    const QString serveur = HoteEtPort(demande.envoi);
     QString mot = LireMotDePasseTerminal(
         QStringLiteral("Mot de passe de %1 sur %2 : ").arg(demande.utilisateur, serveur), erreurs);
     if (!mot.isEmpty())

@@ -2,6 +2,11 @@
 
 namespace onde {
 
+QString HoteEtPort(const QUrl& adresse) {
+    return adresse.port() < 0 ? adresse.host()
+                              : QStringLiteral("%1:%2").arg(adresse.host()).arg(adresse.port());
+}
+
 QString NomDuCarnet(const CarnetTrouve& carnet) {
     if (!carnet.nom.isEmpty())
         return carnet.nom;

@@ -11,6 +11,9 @@
 
 namespace onde {
 
+// A server as the user reads it: its name, and its port when the address gives one.
+QString HoteEtPort(const QUrl& adresse);
+
 // An address book found on the server.
 struct CarnetTrouve {
     QUrl url; // ends with "/"

@@ -59,11 +59,6 @@ QStringList FilsDuReseau() {
     return fils;
 }
 
-QString Hote(const QUrl& adresse) {
-    return adresse.port() < 0 ? adresse.host()
-                              : QStringLiteral("%1:%2").arg(adresse.host()).arg(adresse.port());
-}
-
 QString Affiche(const QUrl& adresse) {
     return adresse.toDisplayString(QUrl::RemoveUserInfo);
 }
@@ -82,7 +77,7 @@ ErreurDav ErreurReseau(QNetworkReply::NetworkError erreur, const QUrl& adresse, 
         return Erreur(ErreurDav::Genre::Certificat, 0, adresse,
                       QStringLiteral("Le certificat du serveur %1 n'est pas reconnu par cet "
                                      "ordinateur : connexion refusée, rien n'a été envoyé.")
-                          .arg(Hote(adresse)));
+                          .arg(HoteEtPort(adresse)));
     QString raison;
     switch (erreur) {
     case QNetworkReply::ConnectionRefusedError:
@@ -102,8 +97,9 @@ ErreurDav ErreurReseau(QNetworkReply::NetworkError erreur, const QUrl& adresse, 
         raison = QStringLiteral("réseau indisponible");
         break;
     }
-    return Erreur(ErreurDav::Genre::Reseau, 0, adresse,
-                  QStringLiteral("Serveur injoignable : %1 (%2).").arg(Hote(adresse), raison));
+    return Erreur(
+        ErreurDav::Genre::Reseau, 0, adresse,
+        QStringLiteral("Serveur injoignable : %1 (%2).").arg(HoteEtPort(adresse), raison));
 }
 
 // How long the server asks to wait (Retry-After: seconds or a date), bounded; without it,
@@ -416,7 +412,7 @@ ErreurDav ErreurDe(const ReponseHttp& reponse, const QUrl& adresse) {
         return Erreur(G::Authentification, 401, adresse,
                       QStringLiteral("Le serveur %1 refuse l'identifiant ou le mot de passe "
                                      "(erreur 401).")
-                          .arg(Hote(adresse)));
+                          .arg(HoteEtPort(adresse)));
     case 403:
         return Erreur(G::Acces, 403, adresse,
                       QStringLiteral("Le serveur refuse l'accès à « %1 » (erreur 403).")
@@ -429,13 +425,13 @@ ErreurDav ErreurDe(const ReponseHttp& reponse, const QUrl& adresse) {
         return Erreur(G::Quota, 507, adresse,
                       QStringLiteral("Le serveur %1 n'a plus de place pour ce compte (erreur "
                                      "507 : espace de stockage plein).")
-                          .arg(Hote(adresse)));
+                          .arg(HoteEtPort(adresse)));
     case 429:
     case 503:
         return Erreur(G::Attente, reponse.statut, adresse,
                       QStringLiteral("Le serveur %1 demande encore d'attendre après %2 essais "
                                      "(erreur %3 : serveur surchargé ou trop de requêtes).")
-                          .arg(Hote(adresse))
+                          .arg(HoteEtPort(adresse))
                           .arg(RelancesMax + 1)
                           .arg(reponse.statut));
     default:

@@ -22,11 +22,6 @@ ErreurDav Faute(ErreurDav::Genre genre, const QUrl& adresse, const QString& text
     return e;
 }
 
-QString Serveur(const QUrl& adresse) {
-    return adresse.port() < 0 ? adresse.host()
-                              : QStringLiteral("%1:%2").arg(adresse.host()).arg(adresse.port());
-}
-
 // The password kept or forgotten as the user asked, once the server has taken it.
 QString Retenir(const CompteEnLigne& compte, const QString& motDePasse) {
     if (compte.utilisateur.isEmpty())
@@ -137,9 +132,9 @@ ConnexionEnLigne ConnecterEnLigne(const CompteEnLigne& compte, const Annulation&
                 compte.memoriser
                     ? QStringLiteral("Le trousseau du système ne garde aucun mot de passe de « "
                                      "%1 » pour %2 : saisissez-le.")
-                          .arg(compte.utilisateur, Serveur(compte.adresse))
+                          .arg(compte.utilisateur, HoteEtPort(compte.adresse))
                     : QStringLiteral("Saisissez le mot de passe de « %1 » sur %2.")
-                          .arg(compte.utilisateur, Serveur(compte.adresse)));
+                          .arg(compte.utilisateur, HoteEtPort(compte.adresse)));
             return c;
         }
     }

@@ -173,7 +173,18 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
         return arretDemande || fatale.has_value();
     };
     std::vector<size_t> enAttente; // old cards whose new one is there
+    qsizetype anciennesVues = 0;   // of those, the ones the server answered or did not
     const auto compter = [&](const Operation& op, const ReponseHttp& r) {
+        const bool ok = r.statut >= 200 && r.statut <= 299;
+        if (op.geste == Geste::Retirer && op.autre >= 0) {
+            // the old card of a change of address: the new one is there already
+            ++anciennesVues;
+            if (ok) {
+                ++bilan.modifiés;
+                return;
+            }
+            ++bilan.ajoutés;
+        }
         if (r.sort == ReponseHttp::Sort::SansReponse)
             ++bilan.sansReponse;
         if (r.statut == 0) {
@@ -181,23 +192,19 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
                 fatale = r.erreur;
             return;
         }
-        if (r.statut >= 200 && r.statut <= 299) {
+        if (ok) {
             if (op.geste == Geste::Ajouter && op.autre >= 0)
                 enAttente.push_back(size_t(op.autre));
             else if (op.geste == Geste::Ajouter)
                 ++bilan.ajoutés;
             else if (op.geste == Geste::Modifier)
                 ++bilan.modifiés;
-            else if (op.autre >= 0)
-                ++bilan.modifiés; // the change of address is whole
             else
                 ++bilan.retirés;
             return;
         }
         if (r.statut == 412 || (r.statut == 404 && op.geste != Geste::Ajouter)) {
             bilan.enConflit.push_back({op.nom, RaisonConflit(op.geste, r.statut)});
-            if (op.geste == Geste::Retirer && op.autre >= 0)
-                ++bilan.ajoutés; // the new card is there, the old one stays
             return;
         }
         if (r.statut == 401 || r.statut == 507 || r.statut == 429 || r.statut == 503) {
@@ -209,11 +216,8 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
             {op.nom, r.statut,
              r.ailleurs.isEmpty()
                  ? RaisonDuServeur(r)
-                 : QStringLiteral("renvoyée vers un autre serveur (%1), "
-                                  "non suivie")
+                 : QStringLiteral("renvoyée vers un autre serveur (%1), non suivie")
                        .arg(r.ailleurs.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath))});
-        if (op.geste == Geste::Retirer && op.autre >= 0)
-            ++bilan.ajoutés;
     };
     const auto envoyer = [&](const std::vector<size_t>& places) {
         std::vector<RequeteDav> requetes;
@@ -238,9 +242,8 @@ Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
     envoyer(premiers);
     if (!enAttente.empty() && !arreter())
         envoyer(enAttente);
-    else
-        // the new card is there; the old one goes with the next send
-        bilan.ajoutés += qsizetype(enAttente.size());
+    // a new card whose old one was not sent: it is there, the old one goes with the next send
+    bilan.ajoutés += qsizetype(enAttente.size()) - anciennesVues;
 
     const qsizetype nonEnvoyees = total - avancement.fait;
     if (fatale) {

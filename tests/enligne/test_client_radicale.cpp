@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace onde {
@@ -167,6 +169,46 @@ TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
     ASSERT_TRUE(bilan.erreur);
     EXPECT_EQ(bilan.erreur->genre, ErreurDav::Genre::Arret);
     EXPECT_EQ(bilan.ajoutés, 0);
+}
+
+// A change of address sends the new card, then the removal of the old one: when someone
+// changed the old one meanwhile, it stays, and the new one is counted as added.
+TEST_F(ClientRadicale, ChangementDAdresseAncienneCarteModifiee) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl carnet = Carnet(client, serveur);
+    std::vector<CarteServeur> lues;
+    const TParent ancien = Personne(u"ECHO"_s, u"echo@ancien.fr"_s);
+    Plan plan = PlanDe(client, carnet, {ancien}, lues);
+    ASSERT_TRUE(EnvoyerPlan(client, carnet, plan).reussi());
+
+    // the whole change when nobody meddles
+    const TParent nouveau = Personne(u"ECHO"_s, u"echo@nouveau.fr"_s);
+    plan = PlanDe(client, carnet, {nouveau}, lues);
+    ASSERT_EQ(plan.changementsDAdresse, 1);
+    Bilan bilan = EnvoyerPlan(client, carnet, plan);
+    EXPECT_TRUE(bilan.reussi());
+    EXPECT_EQ(std::tuple(bilan.ajoutés, bilan.modifiés, bilan.retirés, bilan.conflits()),
+              std::tuple(0, 1, 0, 0));
+
+    // the next one's old card changed between the reading and the send
+    const TParent encore = Personne(u"ECHO"_s, u"echo@encore.fr"_s);
+    plan = PlanDe(client, carnet, {encore}, lues);
+    ASSERT_EQ(plan.changementsDAdresse, 1);
+    for (const CarteServeur& carte : lues) {
+        const QByteArray texte = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + carte.lue.uid.toUtf8() +
+                                 "\r\nFN:Changée ailleurs\r\nEND:VCARD\r\n";
+        ASSERT_LT(
+            client.executer({"PUT", carte.url, texte, {{"Content-Type", "text/vcard"}}}).statut,
+            300);
+    }
+    bilan = EnvoyerPlan(client, carnet, plan);
+    EXPECT_EQ(std::tuple(bilan.ajoutés, bilan.modifiés, bilan.retirés, bilan.conflits()),
+              std::tuple(1, 0, 0, 1));
+    std::vector<RessourceCarnet> ressources;
+    ASSERT_FALSE(ListerCarnet(client, carnet, ressources));
+    EXPECT_EQ(ressources.size(), 2u);
 }
 
 struct CasEchec {
