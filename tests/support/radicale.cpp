@@ -5,6 +5,11 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace onde::essai {
@@ -26,6 +31,10 @@ Radicale::Radicale(const QString& dossier, bool tls) : m_port(0) {
     comptes.write("paul:secret\n");
     comptes.close();
     m_processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // a test that dies takes its server with it: none is left holding the test's output
+    m_processus.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     // a free port may be taken by another program before the server listens on it: then
     // the server stops at once, and another port is tried
     for (int tentative = 0; tentative < 5; ++tentative) {
