@@ -211,6 +211,14 @@ CreationEnLigne CreerCarnetEnLigne(const CompteEnLigne& compte, const QUrl& domi
     const std::optional<ErreurDav> erreur = CreerCarnet(client, adresse, nom);
     // listed again: the new book with the versions its server offers, the others as they are
     c.carnets = DecouvrirCarnets(client, compte.adresse);
+    if (annulation.demandee()) {
+        c.carnets.carnets.clear();
+        c.carnets.erreur =
+            Faute(ErreurDav::Genre::Arret, adresse,
+                  QStringLiteral("Création arrêtée : le carnet a pu être créé, connectez-vous "
+                                 "de nouveau pour voir les carnets du compte."));
+        return creation;
+    }
     if (erreur) {
         c.carnets.erreur = erreur;
         return creation;
@@ -265,16 +273,16 @@ ApercuEnLigne ApercevoirEnLigne(const CompteEnLigne& compte,
         a.carnet = *carnet;
         ClientDav client(compte.utilisateur, compte.motDePasse);
         client.AbandonnerSi([&annulation] { return annulation.demandee(); });
-        if (std::optional<ErreurDav> erreur = LireServeur(client, carnet->url, serveur)) {
-            a.erreur = erreur;
-            return a;
-        }
+        a.erreur = LireServeur(client, carnet->url, serveur);
     }
+    // stopped when asked, its requests cut: that is no failure of the server's
     if (annulation.demandee()) {
         a.erreur = Faute(ErreurDav::Genre::Arret, a.carnet.url,
                          QStringLiteral("Lecture du carnet arrêtée : rien n'a été modifié."));
         return a;
     }
+    if (a.erreur)
+        return a;
     a.plan = FairePlan(CartesDuCarnet(contacts.contacts, fiche, VersionDuCarnet(a.carnet)), serveur,
                        contacts.entiers, fiche);
     return a;

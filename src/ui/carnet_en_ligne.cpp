@@ -249,15 +249,16 @@ void DialogueEnLigne::CarnetsRecus(const ConnexionEnLigne& connexion, const QUrl
     if (const std::optional<ErreurDav>& erreur = connexion.carnets.erreur) {
         using G = ErreurDav::Genre;
         if (erreur->genre == G::Arret) {
+            // the books listed before stay as they were
             ui->LblEtat->setText(erreur->texte);
-        } else {
-            Erreur(*erreur);
-            // no password to send: the dialog asks for it, here and now
-            if (erreur->genre == G::MotDePasse || erreur->genre == G::Trousseau ||
-                erreur->genre == G::Authentification) {
-                m_focusApres = ui->FMotDePasse;
-                ui->FMotDePasse->selectAll();
-            }
+            return;
+        }
+        Erreur(*erreur);
+        // no password to send: the dialog asks for it, here and now
+        if (erreur->genre == G::MotDePasse || erreur->genre == G::Trousseau ||
+            erreur->genre == G::Authentification) {
+            m_focusApres = ui->FMotDePasse;
+            ui->FMotDePasse->selectAll();
         }
         if (!m_compte)
             return;
