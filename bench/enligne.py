@@ -135,7 +135,7 @@ def mesurer(cli, src, rep=1):
             compter(carnet, n, "premier envoi")
             t, sortie = chronometrer(envoi(carnet), env)
             durees_second.append(t)
-            if not re.search(rf"0 ajoutés, 0 modifiés, 0 retirés, {n} inchangés", sortie):
+            if not re.search(rf"0 ajouté, 0 modifié, 0 retiré, {n} inchangés?, 0 en conflit", sortie):
                 raise SystemExit(f"le second envoi a changé quelque chose :\n{sortie}")
 
         tc = statistics.median(durees_curl)

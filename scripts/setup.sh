@@ -12,10 +12,12 @@ paquets=(
   fonts-dejavu-core poppler-utils
   locales strace
   # the online book: the system keyring (QtKeychain), and what its tests run against,
-  # two real CardDAV servers, a private Secret Service, TLS made at test time, the
-  # cards read back, and the bench's peer
+  # three real CardDAV servers (SabreDAV under PHP's own web server, on SQLite), a
+  # private Secret Service, TLS made at test time, the cards read back, and the bench's
+  # peer
   qtkeychain-qt6-dev
   radicale xandikos
+  php-sabre-dav php-cli php-sqlite3
   gnome-keyring dbus-daemon libsecret-tools
   apache2-utils openssl curl python3-vobject
 )

@@ -45,7 +45,8 @@ def bilan(commande, carnet, mot_de_passe, extraction):
 
 
 def trousseau(wine, memoriser, carnet, mot_de_passe=None):
-    """Stores the password under the book's key (forgets it when None); the error, if any."""
+    """Stores the password for the book's server and user, the key the programs read (forgets
+    it when None); the error, if any."""
     if mot_de_passe is None:
         args, entree = ["--oublier", carnet, serveurs.UTILISATEUR], b""
     else:

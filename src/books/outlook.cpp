@@ -70,7 +70,7 @@ QString Valeur(Champ champ, const TParent& c, const OptionsFiche& options) {
     case Champ::Notes:
         return options.nomEnfant ? c.patronyme : c.enfants;
     case Champ::Rue:
-        return complet ? SansBlancsAutour(c.adresse).toString() : QString();
+        return complet ? RueDeLaCarte(c.adresse).toString() : QString();
     case Champ::Ville:
         return complet ? c.commune : QString();
     case Champ::CodePostal:

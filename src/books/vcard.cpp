@@ -5,7 +5,7 @@
 
 namespace onde {
 
-QStringView SansBlancsAutour(QStringView texte) {
+QStringView RueDeLaCarte(QStringView texte) {
     qsizetype debut = 0;
     qsizetype fin = texte.size();
     while (debut < fin && texte[debut].unicode() < 33)
@@ -33,7 +33,7 @@ void EcrireFicheVCF(EcrivainLignes& fichier, const ContactEmprunte& contact,
                              Litteral(u";;"), contact.civilité, Litteral(u";")});
     }
     if (options.complet()) {
-        fichier.ecrireLigne({Litteral(u"ADR;TYPE=home:;;"), SansBlancsAutour(contact.adresse),
+        fichier.ecrireLigne({Litteral(u"ADR;TYPE=home:;;"), RueDeLaCarte(contact.adresse),
                              Litteral(u";"), contact.commune, Litteral(u";;"), contact.code_postal,
                              Litteral(u";")});
         fichier.ecrireLigne({Litteral(u"TEL;TYPE=home;VALUE=TEXT:"), contact.téléphone_maison});

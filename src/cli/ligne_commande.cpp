@@ -8,10 +8,7 @@
 #include "conversion/par_classe.h"
 #include "conversion/parametres.h"
 #include "conversion/verification.h"
-#include "enligne/carte_en_ligne.h"
-#include "enligne/client_dav.h"
-#include "enligne/synchro.h"
-#include "enligne/trousseau.h"
+#include "enligne/envoi.h"
 #include "fiches/fiches_classes.h"
 #include "platform/chemins.h"
 #include "platform/erreur.h"
@@ -25,6 +22,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -53,16 +51,20 @@ public:
     ~LigneAvancement() { Effacer(); }
 
     // Told from the run's thread; the main thread waits for the run meanwhile.
-    void Montrer(qsizetype lignes, qsizetype total) { Montrer(lignes, total, TexteAvancement); }
-    // The same for any count, in the words of `texte`.
-    void Montrer(qsizetype fait, qsizetype total, QString (*texte)(qsizetype, qsizetype)) {
+    void Montrer(qsizetype lignes, qsizetype total) {
+        Montrer(lignes, total, [&] { return TexteAvancement(lignes, total); });
+    }
+    // The same for any count, in the words `texte` makes; `aussitot`: a change the reader
+    // must see at once (the server asks to wait).
+    void Montrer(qsizetype fait, qsizetype total, const std::function<QString()>& texte,
+                 bool aussitot = false) {
         if (!m_progression.active || m_duree.elapsed() < m_progression.apresMs)
             return;
         // a few times a second is all a reader can follow
-        if (m_montree && fait < total && m_duree.elapsed() - m_derniere < 200)
+        if (!aussitot && m_montree && fait < total && m_duree.elapsed() - m_derniere < 200)
             return;
         m_derniere = m_duree.elapsed();
-        const QString ligne = texte(fait, total);
+        const QString ligne = texte();
         m_erreurs << '\r' << ligne.leftJustified(m_largeur);
         m_erreurs.flush();
         m_largeur = qMax(m_largeur, ligne.size());
@@ -180,14 +182,14 @@ QString TexteAide() {
         "                             (CardDAV) à cette adresse : le carnet lui-même,\n"
         "                             ou le serveur (https://, ou http:// vers cet\n"
         "                             ordinateur seulement) ; les contacts sont ceux du\n"
-        "                             carnet vcf, une fiche par personne ; DESTINATION\n"
+        "                             carnet vcf, une carte par personne ; DESTINATION\n"
         "                             devient facultative\n"
         "  --utilisateur=NOM          l'identifiant sur le serveur ; le mot de passe\n"
         "                             vient de ONDE_MOT_DE_PASSE, sinon du trousseau du\n"
         "                             système, sinon il est demandé au terminal\n"
         "  --simuler                  montrer ce qui serait ajouté, modifié et retiré,\n"
         "                             sans rien changer sur le serveur\n"
-        "  --forcer                   envoyer même si plus de la moitié des fiches du\n"
+        "  --forcer                   envoyer même si plus de la moitié des cartes du\n"
         "                             programme seraient retirées\n"
         "  -h, --help                 afficher cette aide\n"
         "  --version                  afficher la version\n"
@@ -305,9 +307,9 @@ std::variant<Demande, int> Analyser(const QStringList& arguments, QTextStream& s
     // The online book: the options that go with it mean nothing without it.
     if (analyseur.isSet(optEnvoyer)) {
         const QString saisie = analyseur.value(optEnvoyer);
-        demande.envoi = QUrl(saisie.trimmed(), QUrl::StrictMode);
-        if (std::optional<QString> erreur = VerifierAdresseCarnet(demande.envoi, saisie))
-            return ErreurUsage(erreurs, *erreur);
+        demande.envoi = AdresseSaisie(saisie);
+        if (const std::optional<ErreurDav> erreur = VerifierAdresse(demande.envoi, saisie))
+            return ErreurUsage(erreurs, erreur->texte);
         demande.utilisateur = analyseur.value(optUtilisateur);
         demande.simuler = analyseur.isSet(optSimuler);
         demande.forcer = analyseur.isSet(optForcer);
@@ -555,96 +557,113 @@ QString LireMotDePasseTerminal(const QString& invite, QTextStream& erreurs) {
 }
 
 // The password of the online book: ONDE_MOT_DE_PASSE, else the system's keyring, else
-// the terminal.
-QString MotDePasse(const Demande& demande, QTextStream& erreurs) {
-    if (qEnvironmentVariableIsSet("ONDE_MOT_DE_PASSE"))
-        return qEnvironmentVariable("ONDE_MOT_DE_PASSE");
+// the terminal; none is a failure that says where one can come from, before any
+// connection.
+std::optional<QString> MotDePasse(const Demande& demande, QTextStream& erreurs) {
+    // an empty variable gives none: an empty password is never sent
+    if (const QString mot = qEnvironmentVariable("ONDE_MOT_DE_PASSE"); !mot.isEmpty())
+        return mot;
     if (demande.utilisateur.isEmpty())
         return QString();
-    if (std::optional<QString> mot = LireMotDePasse(demande.envoi.toString(), demande.utilisateur))
-        return *mot;
-    return LireMotDePasseTerminal(QStringLiteral("Mot de passe de %1 sur %2 : ")
-                                      .arg(demande.utilisateur, demande.envoi.host()),
-                                  erreurs);
+    const MotDePasseGarde garde = MotDePasseDuTrousseau(demande.envoi, demande.utilisateur);
+    if (garde.motDePasse)
+        return *garde.motDePasse;
+    const QString serveur = HoteEtPort(demande.envoi);
+    QString mot = LireMotDePasseTerminal(
+        QStringLiteral("Mot de passe de %1 sur %2 : ").arg(demande.utilisateur, serveur), erreurs);
+    if (!mot.isEmpty())
+        return mot;
+    if (garde.erreur)
+        Ecrire(erreurs, garde.erreur->texte);
+    Ecrire(erreurs, QStringLiteral("Aucun mot de passe pour « %1 » sur %2 : donnez-le dans la "
+                                   "variable d'environnement ONDE_MOT_DE_PASSE, ou gardez-le "
+                                   "dans le trousseau du système (case « Mémoriser le mot de "
+                                   "passe » du carnet en ligne de la fenêtre). Rien n'a été "
+                                   "envoyé.")
+                        .arg(demande.utilisateur, serveur));
+    return std::nullopt;
 }
 
-// Keeps the online book in step with the extraction's contacts, or shows what it would do.
+// A step's failure, as the command line tells it.
+int EchecEnLigne(QTextStream& erreurs, const ErreurDav& erreur) {
+    Ecrire(erreurs, erreur.texte);
+    if (!erreur.details.isEmpty())
+        Ecrire(erreurs, erreur.details);
+    return SortieEchec;
+}
+
+// Keeps the online book in step with the extraction's contacts, or shows what it would do:
+// the online book's sequence, step by step, without a question.
 int EnvoyerCarnet(const Demande& demande, QTextStream& sortie, QTextStream& erreurs,
                   Progression progression) {
     const ParametresRun& p = demande.parametres;
-    const ExtractionLue& extraction = demande.extraction;
-    if (extraction.echecReconnaissance) {
-        try {
-            std::rethrow_exception(extraction.echecReconnaissance);
-        } catch (const Erreur& e) {
-            EcrireEchec(erreurs, e.message(), e.cause());
-            return SortieEchec;
-        }
-    }
-    if (!extraction.reconnue()) {
-        Ecrire(erreurs, MessageExtractionNonReconnue());
+    // the extraction first: nothing goes to the network for one that cannot be read
+    const ContactsEnLigne contacts = LireContactsEnLigne(p, demande.extraction);
+    if (!contacts.reconnue) {
+        Ecrire(erreurs, contacts.erreur->texte);
         return SortieSansResultat;
     }
-    const ContactsDuCarnet contacts = ContactsDuCarnetVCard(p, extraction);
+    if (contacts.erreur) {
+        EcrireEchec(erreurs, contacts.erreur->texte, contacts.erreur->details);
+        return SortieEchec;
+    }
     const auto lectureIncomplete = [&] {
         EcrireEchec(erreurs, MessageEchecRun(Natif(demande.extractionSaisie)), contacts.cause);
         return SortieEchec;
     };
 
-    ClientDav client(demande.utilisateur, MotDePasse(demande, erreurs));
-    // a failure after the arguments: the counts (none) first, as after any send
-    const auto echec = [&](const QString& message) {
-        if (!demande.simuler)
-            Ecrire(sortie, TexteBilan(Bilan()));
-        Ecrire(erreurs, message);
+    CompteEnLigne compte;
+    compte.adresse = demande.envoi;
+    compte.utilisateur = demande.utilisateur;
+    const std::optional<QString> motDePasse = MotDePasse(demande, erreurs);
+    if (!motDePasse)
         return SortieEchec;
-    };
-    const Decouverte decouverte = TrouverCarnet(client, demande.envoi);
-    if (!decouverte.erreur.isEmpty())
-        return echec(decouverte.erreur);
-    QUrl carnet;
-    Plan plan;
-    if (decouverte.carnet) {
-        carnet = decouverte.carnet->url;
-        if (std::optional<QString> erreur = PreparerEnvoi(
-                client, *decouverte.carnet, contacts.contacts, p.fiche, contacts.entiers, plan))
-            return echec(*erreur);
-    } else {
-        // an account without a book: the program makes its own, where every card is new
-        carnet = decouverte.domicile.resolved(QUrl(QStringLiteral("onde/")));
-        if (!demande.simuler) {
-            const QString erreur = CreerCarnet(client, carnet, NomCarnetDuProgramme());
-            if (!erreur.isEmpty())
-                return echec(erreur);
-        }
-        plan = FairePlan(CartesDuCarnet(contacts.contacts, p.fiche, VersionVCard::V4), {},
-                         contacts.entiers);
+    compte.motDePasse = *motDePasse;
+    // nobody stops the command line but the system
+    const Annulation jamais;
+    const ConnexionEnLigne connexion = ConnecterEnLigne(compte, jamais);
+    CarnetDuCompte choix = CarnetAUtiliser(connexion.carnets);
+    if (choix.erreur)
+        return EchecEnLigne(erreurs, *choix.erreur);
+    compte.motDePasse = connexion.motDePasse;
+    if (choix.aCreer && !demande.simuler) {
+        // an account without a book: the program makes its own, the one a user of the window
+        // would make by default
+        const CreationEnLigne creation =
+            CreerCarnetEnLigne(compte, connexion.carnets.domicile, NomCarnetDuProgramme(),
+                               connexion.carnets.carnets, jamais);
+        if (creation.connexion.carnets.erreur)
+            return EchecEnLigne(erreurs, *creation.connexion.carnets.erreur);
+        choix.carnet = creation.carnet;
     }
+    const ApercuEnLigne apercu = ApercevoirEnLigne(compte, choix.carnet, contacts, p.fiche, jamais);
+    if (apercu.erreur)
+        return EchecEnLigne(erreurs, *apercu.erreur);
+    const Plan& plan = apercu.plan;
 
     if (demande.simuler) {
         Ecrire(sortie, TexteApercu(plan));
         return contacts.entiers ? SortieSucces : lectureIncomplete();
     }
     if (plan.retraitsExcessifs() && !demande.forcer) {
-        Ecrire(erreurs,
-               QStringLiteral("Envoi refusé : %1 des %2 cartes du programme seraient "
-                              "retirées. Vérifiez l'extraction, ou relancez avec --forcer.")
-                   .arg(plan.retraits)
-                   .arg(plan.cartesDuProgramme));
+        Ecrire(erreurs, TexteRefusRetraits(plan));
         return SortieEchec;
     }
     Bilan bilan;
     {
         LigneAvancement avancement(erreurs, progression);
-        bilan = EnvoyerPlan(client, carnet, plan, {}, [&](qsizetype fait, qsizetype total) {
-            avancement.Montrer(fait, total, TexteEnvoi);
+        bilan = EnvoyerEnLigne(compte, apercu, jamais, [&](const AvancementEnvoi& a) {
+            avancement.Montrer(
+                a.fait, a.total, [&a] { return TexteEnvoi(a); }, a.attente > 0);
         });
     }
     Ecrire(sortie, TexteBilan(bilan));
-    if (!bilan.erreur.isEmpty()) {
-        Ecrire(erreurs, bilan.erreur);
+    if (const QString conflits = TexteConflits(bilan); !conflits.isEmpty())
+        Ecrire(sortie, conflits);
+    if (const QString problemes = TexteProblemes(bilan); !problemes.isEmpty())
+        Ecrire(erreurs, problemes);
+    if (!bilan.reussi())
         return SortieEchec;
-    }
     return contacts.entiers ? SortieSucces : lectureIncomplete();
 }
 

@@ -19,15 +19,6 @@ QString BaseDeCarte(const ContactEmprunte& contact) {
     return NomDeFichierSur(std::move(nom.append(contact.nom).append(u' ').append(contact.prénom)));
 }
 
-// Who a contact is, from its card's base name.
-QString Personne(const QString& base, const ContactEmprunte& contact) {
-    const QString cle = CleNomDeFichier(base);
-    const QString identite = CleIdentite(contact);
-    QString personne;
-    personne.reserve(cle.size() + 1 + identite.size());
-    return personne.append(cle).append(QChar(0x1f)).append(identite);
-}
-
 } // namespace
 
 QString NomDeCarte(const ContactEmprunte& contact) {
@@ -41,10 +32,10 @@ Cartes::Cartes(qsizetype contacts) {
 }
 
 void Cartes::inscrire(const ContactEmprunte& contact) {
-    const QString base = BaseDeCarte(contact);
     // one look-up: a person met for the first time gets 0, their card's place is kept plus one
-    qsizetype& carte = m_personnes[Personne(base, contact)];
+    qsizetype& carte = m_personnes[ClePersonne(contact)];
     if (carte == 0) {
+        const QString base = BaseDeCarte(contact);
         QString nom = base + QStringLiteral(".vcf");
         // the first name that no card has taken: taken as it is tried
         for (int numero = 2;; ++numero) {
@@ -54,30 +45,35 @@ void Cartes::inscrire(const ContactEmprunte& contact) {
                 break;
             nom = base + QStringLiteral(" (%1).vcf").arg(numero);
         }
-        m_cartes.push_back({nom, 0});
+        m_cartes.push_back({nom, 0, nullptr});
         carte = qsizetype(m_cartes.size());
     }
     ++m_cartes[size_t(carte - 1)].restantes;
     m_ordre.push_back(qint32(carte - 1));
 }
 
-std::optional<QString> Cartes::aEcrire(const ContactEmprunte& contact) {
+std::optional<Cartes::CarteDue> Cartes::aEcrire(const ContactEmprunte& contact) {
     Q_ASSERT_X(m_suivant < m_ordre.size(), "Cartes::aEcrire",
                "more contacts written than inscribed");
 #ifndef QT_NO_DEBUG
-    const auto inscrit = m_personnes.constFind(Personne(BaseDeCarte(contact), contact));
+    const auto inscrit = m_personnes.constFind(ClePersonne(contact));
     Q_ASSERT_X(inscrit != m_personnes.constEnd() && *inscrit == m_ordre[m_suivant] + 1,
                "Cartes::aEcrire", "not the contact inscribed at this place");
-#else
-    Q_UNUSED(contact);
 #endif
     // the person of each contact is known from the first pass: not worked out again
     if (m_suivant >= m_ordre.size())
         return std::nullopt;
     Carte& carte = m_cartes[size_t(m_ordre[m_suivant++])];
-    if (--carte.restantes > 0)
-        return std::nullopt;
-    return carte.nom;
+    // only a person met more than once is held until their last contact
+    if (--carte.restantes > 0 || carte.fusion) {
+        if (carte.fusion)
+            Fusionner(*carte.fusion, contact);
+        else
+            carte.fusion = std::make_unique<TParent>(contact.copie());
+        if (carte.restantes > 0)
+            return std::nullopt;
+    }
+    return CarteDue{carte.nom, std::move(carte.fusion)};
 }
 
 void Cartes::verifierFin() const {

@@ -5,16 +5,16 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace onde {
 
-// The cards of a vCard run, one per person, each written once with the last content met.
-// Contacts whose card names coincide (as the platform compares file names) are one person
-// when they have the same e-mail, without regard to case, or, both without e-mail, the same
-// postal address. Namesakes who are other people get "NOM Prénom (2).vcf", "(3)"… in the
-// order met.
+// The cards of a vCard run, one per person (ClePersonne), each written once, when its
+// person is met for the last time, with that person's contacts merged (Fusionner): the
+// card names every child. Namesakes who are other people get "NOM Prénom (2).vcf", "(3)"…
+// in the order met (names compared as the platform compares file names).
 class Cartes {
 public:
     // `contacts`: about how many will be given, so that the tables are made once.
@@ -22,11 +22,18 @@ public:
 
     // First pass: each contact that will have a card, in the order the run writes them.
     void inscrire(const ContactEmprunte& contact);
+
+    // A card to write now: its file name, and, for a person met more than once, the
+    // person's contacts merged (else the contact given is the card).
+    struct CarteDue {
+        QString nom;
+        std::unique_ptr<TParent> fusion;
+    };
     // Second pass, the same contacts in the same order, stopping at the same failing row:
-    // for `contact`, the card's file name when this is the last time its person is met
-    // (the card is then written), nothing otherwise. A debug build stops on a contact that
-    // is not the one inscribed at its place.
-    std::optional<QString> aEcrire(const ContactEmprunte& contact);
+    // for `contact`, the card when this is the last time its person is met, nothing
+    // otherwise. A debug build stops on a contact that is not the one inscribed at its
+    // place.
+    std::optional<CarteDue> aEcrire(const ContactEmprunte& contact);
     // The first pass stopped at a failing row.
     void inventaireInterrompu() { m_interrompu = true; }
     // A second pass that went through every row: a debug build stops unless it met every
@@ -37,6 +44,8 @@ private:
     struct Carte {
         QString nom;
         qint32 restantes = 0;
+        // the contacts met so far of a person met more than once, merged
+        std::unique_ptr<TParent> fusion;
     };
     QHash<QString, qsizetype> m_personnes; // person -> their card's place in m_cartes, plus one
     std::vector<Carte> m_cartes;

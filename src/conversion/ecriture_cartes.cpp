@@ -28,16 +28,20 @@ void EcritureCartes::ecrire(const ContactEmprunte& contact, const QString& dossi
                                 QDir::toNativeSeparators(dossier));
         m_dossier = dossier;
     }
-    const std::optional<QString> nom = m_cartes->aEcrire(contact);
-    if (!nom)
+    const std::optional<Cartes::CarteDue> due = m_cartes->aEcrire(contact);
+    if (!due)
         return;
+    const QString& nom = due->nom;
     EcrivainLignes carte(Encodage::Ansi);
-    EcrireFicheVCF(carte, contact, m_fiche);
+    if (due->fusion)
+        EcrireFicheVCF(carte, ContactEmprunte(*due->fusion), m_fiche);
+    else
+        EcrireFicheVCF(carte, contact, m_fiche);
     if (!m_ecrivain)
         m_ecrivain = std::make_unique<FilDeFond<CarteAEcrire>>(
             [this](CarteAEcrire& aEcrire) { ecrireFichier(aEcrire); }, 32, 4096);
     m_ecrivain->confier(
-        {JoindreChemin(m_dossier, *nom), carte.prendre(), m_existantes.contains(*nom)});
+        {JoindreChemin(m_dossier, nom), carte.prendre(), m_existantes.contains(nom)});
 }
 
 void EcritureCartes::ecrireFichier(const CarteAEcrire& carte) {

@@ -4,11 +4,6 @@ namespace onde {
 
 namespace {
 
-// What makes two contacts one parent.
-QString Cle(const ContactEmprunte& c) {
-    return c.patronyme.toString() + QChar(0x1f) + CleIdentite(c);
-}
-
 // `texte` followed by `ajout`, " * " apart, unless `ajout` is empty or already one of
 // the pieces.
 void AjouterPiece(QString& texte, QStringView piece) {
@@ -45,20 +40,18 @@ QString CleIdentite(const ContactEmprunte& c) {
     return cle;
 }
 
-bool Regroupement::ajouter(const ContactEmprunte& contact, qsizetype& indice) {
-    // a responsible left blank in the extraction names nobody: never the same parent
-    const bool personne = contact.patronyme.trimmed().isEmpty();
-    const QString cle = personne ? QString() : Cle(contact);
-    const auto trouve = personne ? m_indices.constEnd() : m_indices.constFind(cle);
-    if (trouve == m_indices.constEnd()) {
-        indice = qsizetype(m_contacts.size());
-        if (!personne)
-            m_indices.insert(cle, indice);
-        m_contacts.push_back(contact.copie());
-        return false;
-    }
-    indice = *trouve;
-    TParent& premier = m_contacts[size_t(indice)];
+QString ClePersonne(const ContactEmprunte& c) {
+    // the name compared as the same on every system (a card's file name follows the file
+    // system, which differs between Windows and Linux)
+    const QChar séparateur(0x1f);
+    QString nom;
+    nom.reserve(c.nom.size() + 1 + c.prénom.size());
+    nom.append(c.nom).append(séparateur).append(c.prénom);
+    return nom.normalized(QString::NormalizationForm_C).toCaseFolded() + séparateur +
+           CleIdentite(c).normalized(QString::NormalizationForm_C);
+}
+
+void Fusionner(TParent& premier, const ContactEmprunte& contact) {
     AjouterPiece(premier.enfants, contact.enfants);
     AjouterPiece(premier.classe, contact.classe);
     Completer(premier.civilité, contact.civilité);
@@ -72,6 +65,22 @@ bool Regroupement::ajouter(const ContactEmprunte& contact, qsizetype& indice) {
         premier.commune = contact.commune.toString();
         premier.pays = contact.pays.toString();
     }
+}
+
+bool Regroupement::ajouter(const ContactEmprunte& contact, qsizetype& indice) {
+    // a responsible left blank in the extraction names nobody: never the same parent
+    const bool personne = contact.patronyme.trimmed().isEmpty();
+    const QString cle = personne ? QString() : ClePersonne(contact);
+    const auto trouve = personne ? m_indices.constEnd() : m_indices.constFind(cle);
+    if (trouve == m_indices.constEnd()) {
+        indice = qsizetype(m_contacts.size());
+        if (!personne)
+            m_indices.insert(cle, indice);
+        m_contacts.push_back(contact.copie());
+        return false;
+    }
+    indice = *trouve;
+    Fusionner(m_contacts[size_t(indice)], contact);
     return true;
 }
 

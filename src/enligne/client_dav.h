@@ -1,5 +1,8 @@
 #pragma once
 
+#include "enligne/carnets.h"
+#include "enligne/erreur_dav.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -17,6 +20,9 @@ class QNetworkAccessManager;
 
 namespace onde {
 
+// The HTTP side of the online book, with QtNetwork: only the online book's own units and
+// its tests include this header.
+
 struct RequeteDav {
     QByteArray methode;
     QUrl url;
@@ -26,23 +32,29 @@ struct RequeteDav {
 };
 
 struct ReponseHttp {
+    enum class Sort {
+        Repondue,
+        NonEnvoyee,  // never reached the server: stopped first, or no connection made
+        SansReponse, // left, and no answer came: it may or may not have arrived
+    };
+    Sort sort = Sort::Repondue;
     int statut = 0; // 0: no HTTP answer came (see erreur)
+    QString raison; // the status line's words
     QByteArray corps;
     QByteArray etag;
-    QByteArray dav;      // the DAV header: the classes of the server
-    QByteArray location; // where a redirection points
-    // Why no HTTP answer came, in French; empty when one came.
-    QString erreur;
-    bool envoyee = true; // false: not sent, the user asked to stop first
+    QByteArray dav; // the DAV header: the classes of the server
+    QUrl url;       // where it was answered, once redirections on the same server followed
+    QUrl ailleurs;  // a redirection to another server, not followed
+    // Why no HTTP answer came; nothing when one came.
+    std::optional<ErreurDav> erreur;
 };
 
 // Whether `adresse` is this computer: 127.0.0.0/8, ::1 or "localhost", the only places a
 // plain http:// address may go.
 bool VersCetOrdinateur(const QUrl& adresse);
-
-// What is wrong with the address of an online book, as the user typed it (`saisie`): not
-// an http(s) address, or plain http:// to another computer. In French.
-std::optional<QString> VerifierAdresseCarnet(const QUrl& adresse, const QString& saisie);
+// One server: the same scheme, host and port. A redirection goes nowhere else, so that
+// the password never does.
+bool MemeServeur(const QUrl& a, const QUrl& b);
 
 // Talks to a CardDAV server: Basic authentication from the user and password, the
 // system's certificate checks, requests side by side over kept connections (HTTP/2 when
@@ -55,18 +67,27 @@ public:
     ClientDav(const ClientDav&) = delete;
     ClientDav& operator=(const ClientDav&) = delete;
 
-    // The requests, a few at a time, answers in their order. `arret`, asked between
-    // requests, stops sending the rest (their answers are then `envoyee` false); `fait`
-    // is told each answer's place as it comes.
+    // What a call is told as it goes.
+    struct Suivi {
+        // Asked between requests: once true, the rest is not sent (NonEnvoyee).
+        std::function<bool()> arret;
+        // Each answer as it comes, by its place.
+        std::function<void(size_t, const ReponseHttp&)> fait;
+        // The server asked to wait (429, 503): `secondes` before the next request.
+        std::function<void(int secondes)> attente;
+    };
+
+    // The requests, a few at a time, answers in their order. Redirections on the same
+    // server are followed; a 429 or a 503 is sent again after the wait the server asks for
+    // (Retry-After, else a growing one), a few times.
     std::vector<ReponseHttp> executer(const std::vector<RequeteDav>& requetes,
-                                      const std::function<bool()>& arret = {},
-                                      const std::function<void(size_t)>& fait = {});
+                                      const Suivi& suivi = {});
     ReponseHttp executer(const RequeteDav& requete);
 
-    // From now on, `abandon` is asked every few tenths of a second during every call: once
-    // it answers true, the requests in flight are cut and the others are not sent (their
-    // answers are `envoyee` false). For reading, where nothing is left half done; a send
-    // stops between requests (`arret`), its requests in flight answered.
+    // From now on, `abandon` is asked every tenth of a second during every call: once it
+    // answers true, the requests in flight are cut and the others are not sent. For
+    // reading, where nothing is left half done; a send stops between requests (`arret`),
+    // its requests in flight answered.
     void AbandonnerSi(std::function<bool()> abandon) { m_abandon = std::move(abandon); }
 
     // For the tests alone: an authority the process trusts besides the system's, for the
@@ -84,50 +105,19 @@ private:
     QStringList m_filsDAutres;
 };
 
-// The message for an answer that is not what was asked, at `adresse`: not found, wrong
-// password, server unreachable, certificate refused… In French.
-QString MessageEchec(const ReponseHttp& reponse, const QUrl& adresse);
-
-// The address book found at `adresse`.
-struct CarnetTrouve {
-    QUrl url; // ends with "/"
-    QString nom;
-    QStringList versionsVCard;
-};
-// A book's name as the user reads it: its display name, else the last piece of its
-// address.
-QString NomDuCarnet(const CarnetTrouve& carnet);
-
-struct Decouverte {
-    std::optional<CarnetTrouve> carnet;
-    // No book on the account: `domicile` is where one may be made (CreerCarnet).
-    QUrl domicile;
-    QString erreur; // in French; empty when a book (or the place for one) was found
-};
-
-// The books found at an address.
-struct CarnetsTrouves {
-    // The book at the address itself, or every book of the account it leads to.
-    std::vector<CarnetTrouve> carnets;
-    // Where the account's books live, where one may be made (CreerCarnet); empty when the
-    // address was a book's own.
-    QUrl domicile;
-    QString erreur; // in French; empty when the address was understood
-};
+// What an answer that is not what was asked means, at `adresse`: not found, wrong
+// password, server unreachable, certificate refused…
+ErreurDav ErreurDe(const ReponseHttp& reponse, const QUrl& adresse);
+// The reason a server gave with a refusal, as a user can read it: the message of a DAV
+// error, else the first line of a plain text, else the status line's words.
+QString RaisonDuServeur(const ReponseHttp& reponse);
 
 // The address books at `adresse`, the book itself or the server's address: through
 // /.well-known/carddav, the user's principal and their books' home.
 CarnetsTrouves DecouvrirCarnets(ClientDav& client, const QUrl& adresse);
 
-// The one address book at `adresse`, as DecouvrirCarnets finds it: several books are an
-// error that lists them.
-Decouverte TrouverCarnet(ClientDav& client, const QUrl& adresse);
-
-// The name of the book the program makes on an account that has none.
-QString NomCarnetDuProgramme();
-
-// Makes a book named `nom` under `domicile` (extended MKCOL); an error message, or empty.
-QString CreerCarnet(ClientDav& client, const QUrl& carnet, const QString& nom);
+// Makes a book named `nom` at `carnet` (extended MKCOL).
+std::optional<ErreurDav> CreerCarnet(ClientDav& client, const QUrl& carnet, const QString& nom);
 
 // A card resource of the book as the server lists it.
 struct RessourceCarnet {
@@ -135,13 +125,12 @@ struct RessourceCarnet {
     QString nom; // the resource's name, the last piece of its path, decoded
     QString etag;
 };
-// The book's resources (PROPFIND depth 1, getetag); an error message when it fails.
-std::optional<QString> ListerCarnet(ClientDav& client, const QUrl& carnet,
-                                    std::vector<RessourceCarnet>& ressources);
+// The book's resources (PROPFIND depth 1, getetag).
+std::optional<ErreurDav> ListerCarnet(ClientDav& client, const QUrl& carnet,
+                                      std::vector<RessourceCarnet>& ressources);
 
-// The text of the cards at `urls` (addressbook-multiget), by their address; an error
-// message when it fails.
-std::optional<QString> LireCartes(ClientDav& client, const QUrl& carnet, const QList<QUrl>& urls,
-                                  std::vector<std::pair<QUrl, QByteArray>>& cartes);
+// The text of the cards at `urls` (addressbook-multiget), by their address.
+std::optional<ErreurDav> LireCartes(ClientDav& client, const QUrl& carnet, const QList<QUrl>& urls,
+                                    std::vector<std::pair<QUrl, QByteArray>>& cartes);
 
 } // namespace onde

@@ -162,8 +162,6 @@ Multistatus LireMultistatus(QByteArrayView octets) {
     while (xml.readNextStartElement()) {
         if (Est(xml, Dav, u"response"))
             resultat.reponses.push_back(LireReponse(xml));
-        else if (Est(xml, Dav, u"sync-token"))
-            resultat.jetonSynchro = Texte(xml).trimmed();
         else
             Passer(xml);
     }

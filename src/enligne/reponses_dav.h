@@ -28,7 +28,6 @@ struct ReponseDav {
 struct Multistatus {
     bool lu = false; // a well-formed multistatus: nothing else is trusted
     std::vector<ReponseDav> reponses;
-    QString jetonSynchro;
 };
 
 // Reads a server's XML answer, any bytes at all: what is not a well-formed DAV

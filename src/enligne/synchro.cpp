@@ -5,261 +5,282 @@
 
 #include <QHash>
 #include <QList>
-#include <QLocale>
 #include <QSet>
 
 namespace onde {
 
 namespace {
 
-// A text value of a card, its escapes undone.
-QString Desechapper(QStringView texte) {
-    QString resultat;
-    resultat.reserve(texte.size());
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (texte[i] == u'\\' && i + 1 < texte.size()) {
-            ++i;
-            resultat += texte[i] == u'n' || texte[i] == u'N' ? QChar(u'\n') : texte[i];
-        } else {
-            resultat += texte[i];
-        }
+// The name two cards of one person share when their e-mail changed: the parent's name, or
+// under the child option the parent's that the card's note gives.
+QString CleDuNom(const ChampsCarte& c, bool nomEnfant) {
+    const QChar séparateur(0x1f);
+    const QString nom = nomEnfant ? c.note : c.n.value(0) + séparateur + c.n.value(1);
+    return nom.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// Each person who leaves a card of the program and gets a new one, e-mails apart: the two
+// told as one change of address.
+void ApparierChangementsDAdresse(Plan& plan, const std::vector<const ChampsCarte*>& champs,
+                                 bool nomEnfant) {
+    QHash<QString, QList<qsizetype>> ajouts, retraits;
+    for (qsizetype i = 0; i < qsizetype(plan.operations.size()); ++i) {
+        const Operation& op = plan.operations[size_t(i)];
+        if (!champs[size_t(i)] || op.mél.isEmpty())
+            continue;
+        if (op.geste == Geste::Ajouter)
+            ajouts[CleDuNom(*champs[size_t(i)], nomEnfant)] << i;
+        else if (op.geste == Geste::Retirer)
+            retraits[CleDuNom(*champs[size_t(i)], nomEnfant)] << i;
     }
-    return resultat;
+    for (auto a = ajouts.cbegin(); a != ajouts.cend(); ++a) {
+        const QList<qsizetype> r = retraits.value(a.key());
+        // only where the name says who it is without doubt
+        if (a.value().size() != 1 || r.size() != 1)
+            continue;
+        Operation& nouvelle = plan.operations[size_t(a.value().front())];
+        Operation& ancienne = plan.operations[size_t(r.front())];
+        nouvelle.autre = r.front();
+        ancienne.autre = a.value().front();
+        --plan.ajouts;
+        --plan.retraits;
+        ++plan.changementsDAdresse;
+    }
+}
+
+QString RaisonConflit(Geste geste, int statut) {
+    if (geste == Geste::Ajouter)
+        return QStringLiteral("déjà sur le serveur, mise par un autre envoi");
+    if (statut == 404)
+        return QStringLiteral("retirée par quelqu'un d'autre pendant l'envoi");
+    return QStringLiteral("modifiée par quelqu'un d'autre pendant l'envoi");
 }
 
 } // namespace
 
-void LireChampsCarte(const QByteArray& texte, CarteServeur& carte) {
-    // lines unfolded: a line break followed by a blank continues the line
-    QString depliee = QString::fromUtf8(texte);
-    depliee.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    depliee.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    depliee.replace(QLatin1String("\n "), QString());
-    depliee.replace(QLatin1String("\n\t"), QString());
-    for (const QStringView ligne : QStringView(depliee).split(u'\n')) {
-        const qsizetype deuxPoints = ligne.indexOf(u':');
-        if (deuxPoints < 0)
-            continue;
-        QStringView nom = ligne.first(deuxPoints);
-        const qsizetype pointVirgule = nom.indexOf(u';');
-        if (pointVirgule >= 0)
-            nom = nom.first(pointVirgule);
-        const qsizetype point = nom.lastIndexOf(u'.');
-        if (point >= 0)
-            nom = nom.sliced(point + 1);
-        const QStringView valeur = ligne.sliced(deuxPoints + 1);
-        if (nom.compare(u"UID", Qt::CaseInsensitive) == 0)
-            carte.uid = valeur.trimmed().toString();
-        else if (nom.compare(u"X-ONDE-EMPREINTE", Qt::CaseInsensitive) == 0)
-            carte.empreinte = valeur.trimmed().toLatin1().toLower();
-        else if (nom.compare(u"FN", Qt::CaseInsensitive) == 0)
-            carte.nom = Desechapper(valeur);
-    }
-}
-
 Plan FairePlan(const std::vector<CarteEnLigne>& cartes, const std::vector<CarteServeur>& serveur,
-               bool extractionEntiere) {
+               bool extractionEntiere, const OptionsFiche& options) {
     Plan plan;
     QHash<QUuid, const CarteServeur*> nosCartes; // the program's own cards on the server
     for (const CarteServeur& carte : serveur)
-        if (CarteDuProgramme(carte.nomRessource, carte.uid))
+        if (CarteDuProgramme(carte.nomRessource, carte.lue.uid))
             nosCartes.insert(*UuidDeRessource(carte.nomRessource), &carte);
     plan.cartesDuProgramme = nosCartes.size();
+    // each operation's fields, to tell a change of address
+    std::vector<const ChampsCarte*> champs;
 
     QSet<QUuid> vues;
     for (const CarteEnLigne& carte : cartes) {
         vues.insert(carte.uuid);
         Operation op;
         op.nom = carte.nom;
+        op.mél = carte.champs.mél;
         const CarteServeur* existante = nosCartes.value(carte.uuid);
         if (!existante) {
             op.geste = Geste::Ajouter;
             op.nomRessource = carte.nomRessource;
             op.octets = carte.octets;
             ++plan.ajouts;
-        } else if (existante->empreinte == carte.empreinte) {
+        } else if (existante->lue.champs && MemesChamps(*existante->lue.champs, carte.champs)) {
+            // what the run would write is there, whoever wrote it
             op.geste = Geste::Garder;
             ++plan.inchangees;
-        } else {
+        } else if (existante->lue.intacte) {
             op.geste = Geste::Modifier;
             op.url = existante->url;
             op.etag = existante->etag;
             op.octets = carte.octets;
             ++plan.modifications;
+        } else {
+            op.geste = Geste::Laisser;
+            op.url = existante->url;
+            ++plan.laissees;
         }
         plan.operations.push_back(std::move(op));
+        champs.push_back(&carte.champs);
     }
     if (!extractionEntiere)
         return plan;
     for (const CarteServeur& carte : serveur) {
-        if (!CarteDuProgramme(carte.nomRessource, carte.uid) ||
+        if (!CarteDuProgramme(carte.nomRessource, carte.lue.uid) ||
             vues.contains(*UuidDeRessource(carte.nomRessource)))
             continue;
         Operation op;
-        op.geste = Geste::Retirer;
-        op.nom = carte.nom;
+        op.nom = carte.lue.nom;
         op.url = carte.url;
-        op.etag = carte.etag;
+        if (carte.lue.intacte) {
+            op.geste = Geste::Retirer;
+            op.etag = carte.etag;
+            op.mél = carte.lue.champs->mél;
+            ++plan.retraits;
+        } else {
+            // the person left, but someone else changed the card: it stays
+            op.geste = Geste::Laisser;
+            ++plan.laissees;
+        }
         plan.operations.push_back(std::move(op));
-        ++plan.retraits;
+        champs.push_back(carte.lue.champs ? &*carte.lue.champs : nullptr);
     }
+    ApparierChangementsDAdresse(plan, champs, options.nomEnfant);
     return plan;
 }
 
 Bilan EnvoyerPlan(ClientDav& client, const QUrl& carnet, const Plan& plan,
-                  const ArretDemande& arret, const Progres& progres) {
+                  const ArretDemande& arret, const ProgresEnvoi& progres) {
     Bilan bilan;
     bilan.inchangés = plan.inchangees;
-    std::vector<RequeteDav> requetes;
-    std::vector<const Operation*> ops;
-    for (const Operation& op : plan.operations) {
-        RequeteDav r;
+    for (const Operation& op : plan.operations)
+        if (op.geste == Geste::Laisser)
+            bilan.enConflit.push_back({op.nom, QStringLiteral("modifiée par quelqu'un d'autre")});
+
+    const auto requete = [&carnet](const Operation& op) -> RequeteDav {
         switch (op.geste) {
-        case Geste::Garder:
-            continue;
         case Geste::Ajouter:
-            r = {"PUT",
-                 carnet.resolved(
-                     QUrl(QString::fromLatin1(QUrl::toPercentEncoding(op.nomRessource)))),
-                 op.octets,
-                 {{"Content-Type", "text/vcard; charset=utf-8"}, {"If-None-Match", "*"}}};
-            break;
+            return {"PUT",
+                    carnet.resolved(
+                        QUrl(QString::fromLatin1(QUrl::toPercentEncoding(op.nomRessource)))),
+                    op.octets,
+                    {{"Content-Type", "text/vcard; charset=utf-8"}, {"If-None-Match", "*"}}};
         case Geste::Modifier:
-            r = {"PUT",
-                 op.url,
-                 op.octets,
-                 {{"Content-Type", "text/vcard; charset=utf-8"}, {"If-Match", op.etag.toUtf8()}}};
-            break;
-        case Geste::Retirer:
-            r = {"DELETE", op.url, {}, {{"If-Match", op.etag.toUtf8()}}};
-            break;
+            return {
+                "PUT",
+                op.url,
+                op.octets,
+                {{"Content-Type", "text/vcard; charset=utf-8"}, {"If-Match", op.etag.toUtf8()}}};
+        default:
+            return {"DELETE", op.url, {}, {{"If-Match", op.etag.toUtf8()}}};
         }
-        requetes.push_back(std::move(r));
-        ops.push_back(&op);
+    };
+    // first every new card and change, and the removals of people who left; the old card
+    // of a change of address once the new one is there
+    std::vector<size_t> premiers;
+    qsizetype total = 0;
+    for (size_t i = 0; i < plan.operations.size(); ++i) {
+        const Operation& op = plan.operations[i];
+        if (op.geste == Geste::Garder || op.geste == Geste::Laisser)
+            continue;
+        ++total;
+        if (op.geste != Geste::Retirer || op.autre < 0)
+            premiers.push_back(i);
     }
-    const qsizetype total = qsizetype(requetes.size());
-    qsizetype faites = 0;
-    const std::vector<ReponseHttp> reponses = client.executer(requetes, arret, [&](size_t) {
-        ++faites;
-        if (progres)
-            progres(faites, total);
-    });
-    for (size_t i = 0; i < reponses.size(); ++i) {
-        const ReponseHttp& r = reponses[i];
-        if (!r.envoyee) {
-            bilan.interrompu = true;
-            continue;
-        }
-        if (r.statut == 412) {
-            ++bilan.conflits;
-            bilan.enConflit << ops[i]->nom;
-            continue;
-        }
-        if (r.statut < 200 || r.statut > 299) {
-            if (bilan.erreur.isEmpty())
-                bilan.erreur = MessageEchec(r, requetes[i].url);
-            continue;
-        }
-        switch (ops[i]->geste) {
-        case Geste::Ajouter:
+
+    AvancementEnvoi avancement{0, total, 0};
+    bool arretDemande = false;
+    std::optional<ErreurDav> fatale;
+    const auto arreter = [&] {
+        if (!fatale && arret && arret())
+            arretDemande = true;
+        return arretDemande || fatale.has_value();
+    };
+    std::vector<size_t> enAttente; // old cards whose new one is there
+    qsizetype anciennesVues = 0;   // of those, the ones the server answered or did not
+    const auto compter = [&](const Operation& op, const ReponseHttp& r) {
+        const bool ok = r.statut >= 200 && r.statut <= 299;
+        if (op.geste == Geste::Retirer && op.autre >= 0) {
+            // the old card of a change of address: the new one is there already
+            ++anciennesVues;
+            if (ok) {
+                ++bilan.modifiés;
+                return;
+            }
             ++bilan.ajoutés;
-            break;
-        case Geste::Modifier:
-            ++bilan.modifiés;
-            break;
-        case Geste::Retirer:
-            ++bilan.retirés;
-            break;
-        case Geste::Garder:
-            break;
         }
+        if (r.sort == ReponseHttp::Sort::SansReponse)
+            ++bilan.sansReponse;
+        if (r.statut == 0) {
+            if (r.erreur && !fatale)
+                fatale = r.erreur;
+            return;
+        }
+        if (ok) {
+            if (op.geste == Geste::Ajouter && op.autre >= 0)
+                enAttente.push_back(size_t(op.autre));
+            else if (op.geste == Geste::Ajouter)
+                ++bilan.ajoutés;
+            else if (op.geste == Geste::Modifier)
+                ++bilan.modifiés;
+            else
+                ++bilan.retirés;
+            return;
+        }
+        if (r.statut == 412 || (r.statut == 404 && op.geste != Geste::Ajouter)) {
+            bilan.enConflit.push_back({op.nom, RaisonConflit(op.geste, r.statut)});
+            return;
+        }
+        if (r.statut == 401 || r.statut == 507 || r.statut == 429 || r.statut == 503) {
+            if (!fatale)
+                fatale = ErreurDe(r, r.url);
+            return;
+        }
+        bilan.refusees.push_back(
+            {op.nom, r.statut,
+             r.ailleurs.isEmpty()
+                 ? RaisonDuServeur(r)
+                 : QStringLiteral("renvoyée vers un autre serveur (%1), non suivie")
+                       .arg(r.ailleurs.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath))});
+    };
+    const auto envoyer = [&](const std::vector<size_t>& places) {
+        std::vector<RequeteDav> requetes;
+        for (const size_t i : places)
+            requetes.push_back(requete(plan.operations[i]));
+        ClientDav::Suivi suivi;
+        suivi.arret = arreter;
+        suivi.fait = [&](size_t k, const ReponseHttp& r) {
+            compter(plan.operations[places[k]], r);
+            ++avancement.fait;
+            avancement.attente = 0;
+            if (progres)
+                progres(avancement);
+        };
+        suivi.attente = [&](int secondes) {
+            avancement.attente = secondes;
+            if (progres)
+                progres(avancement);
+        };
+        client.executer(requetes, suivi);
+    };
+    envoyer(premiers);
+    if (!enAttente.empty() && !arreter())
+        envoyer(enAttente);
+    // a new card whose old one was not sent: it is there, the old one goes with the next send
+    bilan.ajoutés += qsizetype(enAttente.size()) - anciennesVues;
+
+    const qsizetype nonEnvoyees = total - avancement.fait;
+    if (fatale) {
+        bilan.erreur = fatale;
+    } else if (arretDemande && nonEnvoyees > 0) {
+        ErreurDav e;
+        e.genre = ErreurDav::Genre::Arret;
+        e.adresse = carnet;
+        e.texte = QStringLiteral("Envoi arrêté : les cartes restantes n'ont pas été envoyées.");
+        bilan.erreur = e;
     }
-    if (bilan.interrompu && bilan.erreur.isEmpty())
-        bilan.erreur = MessageEnvoiInterrompu();
     return bilan;
 }
 
-QString MessageEnvoiInterrompu() {
-    return QStringLiteral("Envoi interrompu : les cartes restantes n'ont pas été envoyées.");
-}
-
-std::optional<QString> LireServeur(ClientDav& client, const QUrl& carnet,
-                                   std::vector<CarteServeur>& serveur) {
+std::optional<ErreurDav> LireServeur(ClientDav& client, const QUrl& carnet,
+                                     std::vector<CarteServeur>& serveur) {
     std::vector<RessourceCarnet> ressources;
-    if (std::optional<QString> erreur = ListerCarnet(client, carnet, ressources))
+    if (std::optional<ErreurDav> erreur = ListerCarnet(client, carnet, ressources))
         return erreur;
     // only the program's own cards are read: the others are never touched
     QList<QUrl> aLire;
     QHash<QUrl, size_t> places;
     for (const RessourceCarnet& r : ressources) {
         places.insert(r.url, serveur.size());
-        serveur.push_back({r.url, r.nom, r.etag, {}, {}, {}});
+        serveur.push_back({r.url, r.nom, r.etag, {}});
         if (UuidDeRessource(r.nom))
             aLire << r.url;
     }
     std::vector<std::pair<QUrl, QByteArray>> textes;
-    if (std::optional<QString> erreur = LireCartes(client, carnet, aLire, textes))
+    if (std::optional<ErreurDav> erreur = LireCartes(client, carnet, aLire, textes))
         return erreur;
     for (const auto& [url, texte] : textes) {
         const auto place = places.constFind(url);
         if (place != places.cend())
-            LireChampsCarte(texte, serveur[*place]);
+            serveur[*place].lue = LireCarte(texte);
     }
     return std::nullopt;
-}
-
-VersionVCard VersionDuCarnet(const CarnetTrouve& carnet) {
-    const QStringList& versions = carnet.versionsVCard;
-    return !versions.isEmpty() && !versions.contains(QLatin1String("4.0")) &&
-                   versions.contains(QLatin1String("3.0"))
-               ? VersionVCard::V3
-               : VersionVCard::V4;
-}
-
-std::optional<QString> PreparerEnvoi(ClientDav& client, const CarnetTrouve& carnet,
-                                     const std::vector<TParent>& contacts,
-                                     const OptionsFiche& fiche, bool extractionEntiere,
-                                     Plan& plan) {
-    std::vector<CarteServeur> serveur;
-    if (std::optional<QString> erreur = LireServeur(client, carnet.url, serveur))
-        return erreur;
-    plan = FairePlan(CartesDuCarnet(contacts, fiche, VersionDuCarnet(carnet)), serveur,
-                     extractionEntiere);
-    return std::nullopt;
-}
-
-QString TexteEnvoi(qsizetype fait, qsizetype total) {
-    const QLocale francais(QLocale::French);
-    return QStringLiteral("Envoi en cours : %1 cartes sur %2")
-        .arg(francais.toString(fait), francais.toString(total));
-}
-
-QString TexteBilan(const Bilan& b) {
-    return QStringLiteral("Carnet en ligne : %1 ajoutés, %2 modifiés, %3 retirés, %4 inchangés, "
-                          "%5 en conflit.")
-        .arg(b.ajoutés)
-        .arg(b.modifiés)
-        .arg(b.retirés)
-        .arg(b.inchangés)
-        .arg(b.conflits);
-}
-
-QString TexteApercu(const Plan& plan) {
-    QString texte = QStringLiteral("Aperçu du carnet en ligne : %1 à ajouter, %2 à modifier, %3 à "
-                                   "retirer, %4 inchangés.")
-                        .arg(plan.ajouts)
-                        .arg(plan.modifications)
-                        .arg(plan.retraits)
-                        .arg(plan.inchangees);
-    for (const Operation& op : plan.operations) {
-        const char* signe = op.geste == Geste::Ajouter    ? "+ "
-                            : op.geste == Geste::Modifier ? "~ "
-                            : op.geste == Geste::Retirer  ? "- "
-                                                          : nullptr;
-        if (signe)
-            texte += QLatin1Char('\n') + QLatin1String(signe) + op.nom;
-    }
-    return texte;
 }
 
 } // namespace onde

@@ -20,10 +20,6 @@ constexpr int attenteMaxMs = 120'000;
 
 thread_local QString derniereErreur;
 
-QString Cle(const QString& url, const QString& utilisateur) {
-    return utilisateur + QLatin1Char('@') + url;
-}
-
 // Runs a job to its end in a local event loop: QtKeychain only answers through signals.
 // False when the keyring did not answer in time (the job is then left to end on its own).
 bool Attendre(QKeychain::Job* job) {
@@ -41,17 +37,18 @@ bool Attendre(QKeychain::Job* job) {
     return fini;
 }
 
+// The keyring's own words (often English, from the system) never reach the user.
 QString Message(const QKeychain::Job& job) {
+    const QString debut = QStringLiteral("Le trousseau du système est indisponible : ");
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
-        return QStringLiteral("Aucun trousseau du système n'est disponible (%1).")
-            .arg(job.errorString());
+        return debut + QStringLiteral("aucun service de mots de passe ne répond sur cet "
+                                      "ordinateur.");
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
-        return QStringLiteral("Le trousseau du système a refusé l'accès au mot de passe.");
+        return debut + QStringLiteral("il a refusé l'accès au mot de passe.");
     default:
-        return QStringLiteral("Le trousseau du système a répondu par une erreur : %1")
-            .arg(job.errorString());
+        return debut + QStringLiteral("il a répondu par une erreur.");
     }
 }
 
@@ -68,7 +65,8 @@ template <typename Job> struct JobTenu {
     }
 };
 
-const QString pasDeReponse = QStringLiteral("Le trousseau du système n'a pas répondu à temps.");
+const QString pasDeReponse =
+    QStringLiteral("Le trousseau du système est indisponible : il n'a pas répondu à temps.");
 
 // What a call to the keyring gave: the password read, or why it failed.
 struct Reponse {
@@ -146,19 +144,28 @@ Reponse Effacer(const QString& cle) {
 
 } // namespace
 
-std::optional<QString> LireMotDePasse(const QString& url, const QString& utilisateur) {
-    const QString cle = Cle(url, utilisateur);
+QString CleTrousseau(const QUrl& adresse, const QString& utilisateur) {
+    QUrl serveur;
+    const QString schema = adresse.scheme().toLower();
+    serveur.setScheme(schema);
+    serveur.setHost(adresse.host().toLower());
+    serveur.setPort(adresse.port(schema == u"https" ? 443 : 80));
+    return utilisateur + QLatin1Char('@') + serveur.toString();
+}
+
+std::optional<QString> LireMotDePasse(const QUrl& adresse, const QString& utilisateur) {
+    const QString cle = CleTrousseau(adresse, utilisateur);
     return SurLeFilDuTrousseau([&] { return Lire(cle); }).motDePasse;
 }
 
-bool MemoriserMotDePasse(const QString& url, const QString& utilisateur,
+bool MemoriserMotDePasse(const QUrl& adresse, const QString& utilisateur,
                          const QString& motDePasse) {
-    const QString cle = Cle(url, utilisateur);
+    const QString cle = CleTrousseau(adresse, utilisateur);
     return SurLeFilDuTrousseau([&] { return Ecrire(cle, motDePasse); }).erreur.isEmpty();
 }
 
-void OublierMotDePasse(const QString& url, const QString& utilisateur) {
-    const QString cle = Cle(url, utilisateur);
+void OublierMotDePasse(const QUrl& adresse, const QString& utilisateur) {
+    const QString cle = CleTrousseau(adresse, utilisateur);
     SurLeFilDuTrousseau([&] { return Effacer(cle); });
 }
 

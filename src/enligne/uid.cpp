@@ -1,5 +1,7 @@
 #include "enligne/uid.h"
 
+#include "conversion/regroupement.h"
+
 namespace onde {
 
 namespace {
@@ -16,19 +18,7 @@ QString Hexadecimal(const QUuid& uuid) {
 } // namespace
 
 QUuid UuidDePersonne(const TParent& contact) {
-    // The name compared as the same on every system (the cards' own key follows the file
-    // system, which differs between Windows and Linux), then who the person is.
-    const QChar séparateur(0x1f);
-    const QString mél = contact.mél.toCaseFolded();
-    const QString identite = mél.isEmpty()
-                                 ? séparateur + contact.adresse + séparateur + contact.code_postal +
-                                       séparateur + contact.commune + séparateur + contact.pays
-                                 : mél;
-    const QString cle = (contact.nom + séparateur + contact.prénom)
-                            .normalized(QString::NormalizationForm_C)
-                            .toCaseFolded() +
-                        séparateur + identite.normalized(QString::NormalizationForm_C);
-    return QUuid::createUuidV5(EspaceDuProgramme, cle);
+    return QUuid::createUuidV5(EspaceDuProgramme, ClePersonne(ContactEmprunte(contact)));
 }
 
 QString NomDeRessource(const QUuid& uuid) {

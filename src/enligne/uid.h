@@ -10,7 +10,7 @@
 namespace onde {
 
 // Who a contact is on the online book: a name-based UUID (version 5) in the program's own
-// namespace, from the person rule of the cards (the name, and the e-mail without regard to
+// namespace, of the person rule (ClePersonne: the name, and the e-mail without regard to
 // case, or, without e-mail, the postal address). The same person gets the same UUID from
 // one run to the next and on any system; a namesake with another e-mail gets another one.
 QUuid UuidDePersonne(const TParent& contact);

@@ -113,6 +113,15 @@ void Lanceur::montrerAvancement(qsizetype fait, qsizetype total) {
     emit avancement(fait, total);
 }
 
+void Lanceur::direEtat(const QString& texte) {
+    // posted as the progress is: this object outlives the work's thread
+    QMetaObject::invokeMethod(this, "montrerEtat", Qt::QueuedConnection, Q_ARG(QString, texte));
+}
+
+void Lanceur::montrerEtat(const QString& texte) {
+    emit etat(texte);
+}
+
 void Lanceur::finir() {
     // the thread's last step was the post that brought us here
     if (m_fil.joinable())

@@ -97,12 +97,17 @@ public:
     bool lancerOutlook(const ParametresRun& parametres, ExtractionLue extraction,
                        CibleOutlook cible, const QString& chemin);
 
+    // From the work's thread: how the work is going, in words, when a count does not say
+    // it (a server that asks to wait); etat() brings it on this object's thread.
+    void direEtat(const QString& texte);
+
 public slots:
     // Asks the work to stop; its outcome still comes, saying so. Nothing while idle.
     void annuler();
 
 signals:
     void avancement(qsizetype fait, qsizetype total);
+    void etat(const QString& texte);
     void conversionTerminee(const onde::ResultatRun& resultat);
     void fichesTerminees(const onde::ResultatFichier& resultat);
     void listeTerminee(const onde::ResultatFichier& resultat);
@@ -115,6 +120,7 @@ signals:
 private slots:
     // A work's progress, on this object's thread.
     void montrerAvancement(qsizetype fait, qsizetype total);
+    void montrerEtat(const QString& texte);
 
 private:
     // The work returns what is to be done on this object's thread with its value.

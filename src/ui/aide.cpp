@@ -56,9 +56,12 @@ const QString TexteFichesDeClasse = QStringLiteral(
 const QString TexteCarnetEnLigne = QStringLiteral(
     "Le bouton \"Carnet en ligne…\" tient à jour un carnet d'adresses partagé sur un serveur "
     "(CardDAV : Nextcloud, SOGo, Zimbra…) : après la connexion, un aperçu indique les contacts "
-    "à ajouter, à modifier et à retirer, et rien n'est envoyé sans votre accord. Les contacts "
-    "saisis par d'autres dans ce carnet ne sont jamais touchés. Le mot de passe n'est gardé "
-    "que dans le trousseau du système, si vous le demandez.");
+    "à ajouter, à modifier et à retirer, et rien n'est envoyé sans votre accord. Un parent y "
+    "a une seule carte, qui nomme tous ses enfants. Les contacts saisis par d'autres dans ce "
+    "carnet ne sont jamais touchés, ni les cartes du programme que quelqu'un a modifiées "
+    "(elles sont dites « en conflit ») : pour en rendre une au programme, supprimez-la du "
+    "carnet, le prochain envoi la refait. Le mot de passe n'est gardé que dans le trousseau "
+    "du système, si vous le demandez.");
 
 const QString TexteContactsOutlook = QStringLiteral(
     "Le bouton \"Contacts pour Outlook…\" enregistre les contacts du carnet, avec les mêmes "

@@ -50,7 +50,11 @@ DialogueEnLigne::DialogueEnLigne(Choix& choix, Lanceur& lanceur, QWidget* parent
             return;
         ui->Progression->setMaximum(int(total));
         ui->Progression->setValue(int(fait));
-        ui->LblEtat->setText(TexteEnvoi(fait, total));
+        ui->LblEtat->setText(TexteEnvoi({fait, total, 0}));
+    });
+    connect(&m_lanceur, &Lanceur::etat, this, [this](const QString& texte) {
+        if (m_travail == Travail::Envoi)
+            ui->LblEtat->setText(texte);
     });
     connect(&m_lanceur, &Lanceur::termine, this, [this] {
         // a step started by the one that ended goes on
@@ -69,6 +73,14 @@ DialogueEnLigne::DialogueEnLigne(Choix& choix, Lanceur& lanceur, QWidget* parent
 
 DialogueEnLigne::~DialogueEnLigne() = default;
 
+QPushButton* DialogueEnLigne::Suivant() const {
+    const bool aEnvoyer = m_apercu && !m_apercu->erreur && m_apercu->plan.aEnvoyer();
+    return !m_compte                    ? ui->BtnConnecter
+           : aEnvoyer                   ? ui->BtnEnvoyer
+           : ui->BtnApercu->isEnabled() ? ui->BtnApercu
+                                        : ui->BtnFermer;
+}
+
 void DialogueEnLigne::Afficher() {
     const bool libre = m_travail == Travail::Aucun;
     for (QWidget* saisie : std::initializer_list<QWidget*>{
@@ -77,24 +89,20 @@ void DialogueEnLigne::Afficher() {
     ui->cbxCarnets->setEnabled(libre && !m_carnets.empty());
     ui->BtnNouveauCarnet->setEnabled(libre && m_compte && !m_domicile.isEmpty());
     ui->BtnApercu->setEnabled(libre && CarnetChoisi());
-    const bool aEnvoyer =
-        m_apercu && m_apercu->erreur.isEmpty() &&
-        m_apercu->plan.ajouts + m_apercu->plan.modifications + m_apercu->plan.retraits > 0;
-    ui->BtnEnvoyer->setEnabled(libre && aEnvoyer);
+    ui->BtnEnvoyer->setEnabled(libre && m_apercu && !m_apercu->erreur && m_apercu->plan.aEnvoyer());
     ui->BtnAnnulerEnLigne->setVisible(!libre);
     ui->BtnAnnulerEnLigne->setEnabled(!libre);
     ui->Progression->setVisible(m_travail == Travail::Envoi);
-    // Enter does the next step
-    QPushButton* suivant = !m_compte                    ? ui->BtnConnecter
-                           : aEnvoyer                   ? ui->BtnEnvoyer
-                           : ui->BtnApercu->isEnabled() ? ui->BtnApercu
-                                                        : ui->BtnFermer;
+    // Enter does the next step, and that step only
+    QPushButton* suivant = Suivant();
+    for (QPushButton* bouton : findChildren<QPushButton*>())
+        if (bouton != suivant)
+            bouton->setDefault(false);
     suivant->setDefault(true);
 }
 
 void DialogueEnLigne::Debut(Travail travail, const QString& etat) {
     m_travail = travail;
-    m_arretDemande = false;
     ui->LblEtat->setText(etat);
     ui->Progression->setValue(0);
     ui->Progression->setMaximum(0);
@@ -106,12 +114,11 @@ void DialogueEnLigne::Fin() {
     const Travail fini = m_travail;
     m_travail = Travail::Aucun;
     Afficher();
-    // the stop control is gone: the next step's control takes the keyboard
-    if (QWidget* ici = focusWidget(); !ici || !ici->isVisible() || !ici->isEnabled()) {
-        for (QPushButton* bouton : findChildren<QPushButton*>())
-            if (bouton->isDefault())
-                bouton->setFocus();
-    }
+    // the stop control is gone: the keyboard goes to where the user goes on, the next
+    // step's control or the field the step's end asks for
+    QWidget* suivant = m_focusApres ? m_focusApres : Suivant();
+    m_focusApres = nullptr;
+    suivant->setFocus();
     if (m_fermerApres) {
         close();
         return;
@@ -127,7 +134,6 @@ void DialogueEnLigne::Arreter() {
     if (m_travail == Travail::Aucun)
         return;
     m_lanceur.annuler();
-    m_arretDemande = true;
     ui->BtnAnnulerEnLigne->setEnabled(false);
     ui->LblEtat->setText(m_travail == Travail::Envoi
                              ? QStringLiteral("Arrêt de l'envoi : les cartes en route "
@@ -167,6 +173,10 @@ void DialogueEnLigne::Erreur(const QString& texte, const QString& details) {
     Dialogues::Boite(this, Dialogues::Genre::Erreur, texte, details);
 }
 
+void DialogueEnLigne::Erreur(const ErreurDav& erreur) {
+    Erreur(erreur.texte, erreur.details);
+}
+
 void DialogueEnLigne::Oublier() {
     if (!m_compte && m_carnets.empty())
         return;
@@ -191,7 +201,7 @@ std::optional<CompteEnLigne> DialogueEnLigne::CompteSaisi() {
     }
     CompteEnLigne compte;
     compte.adresse = AdresseSaisie(saisie);
-    if (const std::optional<QString> erreur = VerifierAdresseCarnet(compte.adresse, saisie)) {
+    if (const std::optional<ErreurDav> erreur = VerifierAdresse(compte.adresse, saisie)) {
         Erreur(*erreur);
         ui->FAdresse->setFocus();
         return std::nullopt;
@@ -215,7 +225,7 @@ void DialogueEnLigne::BtnConnecterClick() {
             return ConnecterEnLigne(compte, annulation);
         },
         [this, compte = *compte](ConnexionEnLigne connexion) {
-            if (connexion.carnets.erreur.isEmpty()) {
+            if (!connexion.carnets.erreur) {
                 m_compte = compte;
                 m_compte->motDePasse = connexion.motDePasse;
                 // kept for the next time; written with the settings
@@ -224,19 +234,32 @@ void DialogueEnLigne::BtnConnecterClick() {
             }
             CarnetsRecus(connexion, compte.adresse);
         });
-    if (lance)
-        Debut(Travail::Connexion,
-              QStringLiteral("Connexion à %1…").arg(compte->adresse.host(QUrl::PrettyDecoded)));
+    if (!lance)
+        return;
+    const QString serveur = compte->adresse.host(QUrl::PrettyDecoded);
+    Debut(Travail::Connexion,
+          compte->motDePasse.isEmpty() && compte->memoriser && !compte->utilisateur.isEmpty()
+              ? QStringLiteral("Mot de passe du trousseau du système, puis connexion à %1…")
+                    .arg(serveur)
+              : QStringLiteral("Connexion à %1…").arg(serveur));
 }
 
 void DialogueEnLigne::CarnetsRecus(const ConnexionEnLigne& connexion, const QUrl& aChoisir) {
     ui->LblEtat->clear();
-    if (m_arretDemande && !m_compte) {
-        ui->LblEtat->setText(QStringLiteral("Connexion arrêtée."));
-        return;
-    }
-    if (!connexion.carnets.erreur.isEmpty()) {
-        Erreur(connexion.carnets.erreur);
+    if (const std::optional<ErreurDav>& erreur = connexion.carnets.erreur) {
+        using G = ErreurDav::Genre;
+        if (erreur->genre == G::Arret) {
+            // the books listed before stay as they were
+            ui->LblEtat->setText(erreur->texte);
+            return;
+        }
+        Erreur(*erreur);
+        // no password to send: the dialog asks for it, here and now
+        if (erreur->genre == G::MotDePasse || erreur->genre == G::Trousseau ||
+            erreur->genre == G::Authentification) {
+            m_focusApres = ui->FMotDePasse;
+            ui->FMotDePasse->selectAll();
+        }
         if (!m_compte)
             return;
     }
@@ -274,13 +297,14 @@ void DialogueEnLigne::BtnNouveauCarnetClick() {
                                           NomCarnetDuProgramme());
     if (nom.isEmpty())
         return;
-    const auto lieu = std::make_shared<QUrl>();
-    const bool lance = m_lanceur.lancer<ConnexionEnLigne>(
-        [compte = *m_compte, domicile = m_domicile, nom, existants = m_carnets,
-         lieu](const Annulation& annulation, const AvancementTravail&) {
-            return CreerCarnetEnLigne(compte, domicile, nom, existants, annulation, *lieu);
+    const bool lance = m_lanceur.lancer<CreationEnLigne>(
+        [compte = *m_compte, domicile = m_domicile, nom,
+         existants = m_carnets](const Annulation& annulation, const AvancementTravail&) {
+            return CreerCarnetEnLigne(compte, domicile, nom, existants, annulation);
         },
-        [this, lieu](ConnexionEnLigne connexion) { CarnetsRecus(connexion, *lieu); });
+        [this](CreationEnLigne creation) {
+            CarnetsRecus(creation.connexion, creation.carnet ? creation.carnet->url : QUrl());
+        });
     if (lance)
         Debut(Travail::Creation, QStringLiteral("Création du carnet « %1 »…").arg(nom));
 }
@@ -309,39 +333,44 @@ void DialogueEnLigne::BtnApercuClick() {
 
 void DialogueEnLigne::ApercuRecu(const ApercuEnLigne& apercu) {
     ui->LblEtat->clear();
-    if (!apercu.erreur.isEmpty() || m_arretDemande) {
+    if (apercu.erreur) {
         m_apercu.reset();
         ui->LblApercu->clear();
         ui->TxtNoms->clear();
-        if (m_arretDemande)
-            ui->LblEtat->setText(QStringLiteral("Lecture du carnet arrêtée : rien n'a été "
-                                                "modifié."));
+        if (apercu.erreur->genre == ErreurDav::Genre::Arret)
+            ui->LblEtat->setText(apercu.erreur->texte);
         else
-            Erreur(apercu.erreur, apercu.cause == apercu.erreur ? QString() : apercu.cause);
+            Erreur(*apercu.erreur);
         return;
     }
     m_apercu = apercu;
     ui->LblApercu->setText(TexteComptesApercu(apercu.plan));
-    ui->TxtNoms->setPlainText(TexteNomsApercu(apercu));
-    const Plan& plan = apercu.plan;
-    if (plan.ajouts + plan.modifications + plan.retraits == 0)
+    ui->TxtNoms->setPlainText(TexteNomsApercu(apercu.plan, apercu.extractionEntiere, apercu.cause));
+    if (!apercu.plan.aEnvoyer())
         ui->LblEtat->setText(QStringLiteral("Le carnet en ligne est à jour : rien à envoyer."));
 }
 
 void DialogueEnLigne::BtnEnvoyerClick() {
-    if (travailEnCours() || !m_compte || !m_apercu || !m_apercu->erreur.isEmpty())
+    if (travailEnCours() || !m_compte || !m_apercu || m_apercu->erreur)
         return;
-    // the wrong school's extraction would empty the book: asked again, with the numbers
+    // the wrong school's extraction would empty the book: asked again, with the numbers, and
+    // Enter answers no
     if (m_apercu->plan.retraitsExcessifs() &&
-        !Dialogues::Question(this, TexteGardeRetraits(m_apercu->plan))) {
+        !Dialogues::Question(this, TexteGardeRetraits(m_apercu->plan), Dialogues::Defaut::Non)) {
         ui->LblEtat->setText(QStringLiteral("Envoi abandonné : le carnet en ligne n'a pas été "
                                             "modifié."));
         return;
     }
+    Lanceur* lanceur = &m_lanceur;
     const bool lance = m_lanceur.lancer<Bilan>(
-        [compte = *m_compte, apercu = *m_apercu](const Annulation& annulation,
-                                                 const AvancementTravail& avancement) {
-            return EnvoyerEnLigne(compte, apercu, annulation, avancement);
+        [compte = *m_compte, apercu = *m_apercu, lanceur](const Annulation& annulation,
+                                                          const AvancementTravail& avancement) {
+            return EnvoyerEnLigne(compte, apercu, annulation, [&](const AvancementEnvoi& a) {
+                if (a.attente > 0)
+                    lanceur->direEtat(TexteEnvoi(a));
+                else if (avancement)
+                    avancement(a.fait, a.total);
+            });
         },
         [this](Bilan bilan) { BilanRecu(bilan); });
     if (lance)
@@ -356,19 +385,12 @@ void DialogueEnLigne::BilanRecu(const Bilan& bilan) {
     const QString comptes = TexteBilan(bilan);
     ui->LblEtat->setText(comptes);
     QStringList details;
-    // stopped when asked: said, not as a failure
-    const bool arrete =
-        m_arretDemande && bilan.interrompu && bilan.erreur == MessageEnvoiInterrompu();
-    if (arrete)
-        details << QStringLiteral("Envoi arrêté : les cartes restantes n'ont pas été envoyées. "
-                                  "Un nouvel envoi terminera le travail, sans doublon.");
-    if (!bilan.enConflit.isEmpty())
-        details << QStringLiteral("Modifiées sur le serveur depuis l'aperçu, laissées telles "
-                                  "quelles (%1) :\n  %2")
-                       .arg(bilan.enConflit.size())
-                       .arg(bilan.enConflit.join(QStringLiteral("\n  ")));
+    for (const QString& partie : {TexteConflits(bilan), TexteProblemes(bilan)})
+        if (!partie.isEmpty())
+            details << partie;
     ui->TxtNoms->setPlainText(details.join(QStringLiteral("\n\n")));
-    if (!bilan.erreur.isEmpty() && !arrete)
-        Erreur(comptes + QStringLiteral("\n\n") + bilan.erreur +
-               QStringLiteral("\n\nUn nouvel envoi terminera le travail, sans doublon."));
+    // stopped when asked: told in the dialog, not as a failure
+    const bool arrete = bilan.erreur && bilan.erreur->genre == ErreurDav::Genre::Arret;
+    if (!bilan.reussi() && !arrete)
+        Erreur(comptes + QStringLiteral("\n\n") + TexteProblemes(bilan));
 }

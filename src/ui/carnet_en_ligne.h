@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pilotage/en_ligne.h"
+#include "enligne/envoi.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +11,7 @@
 
 class QCloseEvent;
 class QKeyEvent;
+class QPushButton;
 
 namespace onde {
 class Choix;
@@ -62,10 +63,13 @@ private:
     // The account changed: its books and the preview no longer hold.
     void Oublier();
     void CarnetsRecus(const onde::ConnexionEnLigne& connexion, const QUrl& aChoisir);
+    // The control a keyboard user goes on with: the default one, which takes the keyboard.
+    QPushButton* Suivant() const;
     void ApercuRecu(const onde::ApercuEnLigne& apercu);
     void BilanRecu(const onde::Bilan& bilan);
     const onde::CarnetTrouve* CarnetChoisi() const;
     void Erreur(const QString& texte, const QString& details = {});
+    void Erreur(const onde::ErreurDav& erreur);
 
     std::unique_ptr<Ui::DialogueEnLigne> ui;
     onde::Choix& m_choix;
@@ -78,6 +82,6 @@ private:
     std::optional<onde::ApercuEnLigne> m_apercu;
     std::optional<onde::Bilan> m_bilan;
     bool m_fermerApres = false;
-    // the user asked the step at work to stop: its end is no failure to tell
-    bool m_arretDemande = false;
+    // Where the keyboard goes once the step at work ends, when not the next step's control.
+    QWidget* m_focusApres = nullptr;
 };

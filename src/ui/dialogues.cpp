@@ -13,6 +13,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +61,18 @@ void Centrer(QWidget* boite) {
 }
 
 // A message box lays itself out only when shown: it is centred on the screen then.
+// A line to type, which a test can read once it is on the screen.
+class SaisieAffichee : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+protected:
+    void showEvent(QShowEvent* evenement) override {
+        QInputDialog::showEvent(evenement);
+        Affiche(this);
+    }
+};
+
 class BoiteCentree : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -172,8 +185,8 @@ protected:
 
 void Tracer(Dialogues::Genre genre, const QString& titre, const QString& texte,
             const QString& dossier = {}, int indexFiltre = 0, const QString& ext = {},
-            const QString& details = {}, const QString& nom = {}) {
-    g_journal.append({genre, titre, texte, dossier, indexFiltre, ext, details, nom});
+            const QString& details = {}, const QString& nom = {}, bool nonParDefaut = false) {
+    g_journal.append({genre, titre, texte, dossier, indexFiltre, ext, details, nom, nonParDefaut});
     if (g_pendant)
         g_pendant(g_journal.last());
 }
@@ -293,9 +306,10 @@ void Dialogues::Aide(QWidget* parent, const QString& texte) {
     aide.exec();
 }
 
-bool Dialogues::Question(QWidget* parent, const QString& texte) {
+bool Dialogues::Question(QWidget* parent, const QString& texte, Defaut defaut) {
     if (g_test) {
-        Tracer(Genre::Question, Titre(Genre::Question), texte);
+        Tracer(Genre::Question, Titre(Genre::Question), texte, {}, 0, {}, {}, {},
+               defaut == Defaut::Non);
         return ReponseEnAttente("Dialogues: aucune réponse prévue à la question, réponse Non");
     }
     BoiteCentree boite(parent);
@@ -303,6 +317,7 @@ bool Dialogues::Question(QWidget* parent, const QString& texte) {
     boite.setText(texte);
     boite.setIcon(QMessageBox::Question);
     boite.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    boite.setDefaultButton(defaut == Defaut::Non ? QMessageBox::No : QMessageBox::Yes);
     boite.setWindowModality(Qt::ApplicationModal);
     return boite.exec() == QMessageBox::Yes;
 }
@@ -317,13 +332,22 @@ QString Dialogues::Saisie(QWidget* parent, const QString& titre, const QString& 
         }
         return g_saisies.dequeue();
     }
-    QInputDialog saisie(parent);
+    SaisieAffichee saisie(parent);
     saisie.setWindowTitle(titre);
     saisie.setLabelText(invite);
     saisie.setTextValue(texte);
     saisie.setOkButtonText(QStringLiteral("OK"));
     saisie.setCancelButtonText(QStringLiteral("Annuler"));
     saisie.setWindowModality(Qt::ApplicationModal);
+    // Qt sizes the box for its label: the title would be cut in the window's title bar
+    // (its buttons and icon take their room), the proposed text in its field. The box's
+    // layout sets its size from the field's.
+    if (auto* ligne = saisie.findChild<QLineEdit*>()) {
+        const QFontMetrics mesure(ligne->font());
+        ligne->setMinimumWidth(
+            std::max(mesure.horizontalAdvance(titre) + 10 * mesure.averageCharWidth(),
+                     mesure.horizontalAdvance(texte) + 4 * mesure.averageCharWidth()));
+    }
     if (saisie.exec() != QDialog::Accepted)
         return {};
     return saisie.textValue().trimmed();

@@ -38,15 +38,18 @@ public:
         QString dossier;     // the folder a file dialog opened in
         int indexFiltre = 0; // one-based
         QString extensionParDefaut;
-        QString details; // a summary's list
-        QString nom;     // the name a save dialog proposed
+        QString details;           // a summary's list
+        QString nom;               // the name a save dialog proposed
+        bool nonParDefaut = false; // a question that Enter answers « Non »
     };
 
     // Message boxes and questions, modal and centred on the screen.
     static void Boite(QWidget* parent, Genre genre, const QString& texte);
     // The same with `details` in the box's details part: what lies under a failure.
     static void Boite(QWidget* parent, Genre genre, const QString& texte, const QString& details);
-    static bool Question(QWidget* parent, const QString& texte);
+    // Which answer Enter gives to a question: « Non » where « Oui » would lose data.
+    enum class Defaut { Oui, Non };
+    static bool Question(QWidget* parent, const QString& texte, Defaut defaut = Defaut::Oui);
     // The help: an information box whose objectName is NomAide. A test reads it as an
     // Information box.
     static void Aide(QWidget* parent, const QString& texte);
@@ -56,7 +59,8 @@ public:
     // ProchaineReponse.
     static bool BilanAvecListe(QWidget* parent, const QString& texte, const QString& details);
 
-    // A line of text typed after `invite`, `texte` proposed; empty when cancelled.
+    // A line of text typed after `invite`, `texte` proposed; empty when cancelled. The box
+    // is wide enough for its title and the proposed text.
     static QString Saisie(QWidget* parent, const QString& titre, const QString& invite,
                           const QString& texte);
 

@@ -330,6 +330,7 @@ def importer_dans_thunderbird(carnet):
         commande = [
             str(THUNDERBIRD_DIR / "thunderbird-bin"), "-xpcshell",
             "-g", str(THUNDERBIRD_DIR), "-a", str(THUNDERBIRD_DIR),
+            "-f", str(ICI / "profil_thunderbird.js"),
             str(ICI / "importer_carnet.js"), profil, str(carnet), type_carnet,
         ]
         environnement = dict(os.environ, HOME=profil, MOZ_HEADLESS="1")

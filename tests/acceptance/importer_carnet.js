@@ -1,24 +1,15 @@
 /* Imports one address book file into a fresh Thunderbird address book, the way the
  * client's own import does, and prints what the client made of it as JSON.
  *
- * Run by Thunderbird's own shell:
- *   thunderbird-bin -xpcshell -g DIR -a DIR importer_carnet.js PROFIL FICHIER ldif|vcard
+ * Run by Thunderbird's own shell, after profil_thunderbird.js:
+ *   thunderbird-bin -xpcshell -g DIR -a DIR -f profil_thunderbird.js importer_carnet.js \
+ *       PROFIL FICHIER ldif|vcard
  * PROFIL is an empty folder that stands for the user's profile; FICHIER the book.
  * Exit status 0 with the JSON on one line of standard output that starts with
  * "RESULTAT "; 1 with the client's error (also on standard output: the shell has no
  * other stream for scripts); 2 on a usage error.
  */
 "use strict";
-
-// The shell hands the arguments over byte by byte, as Latin-1: paths are UTF-8 here.
-function depuisUtf8(texte) {
-  if ([...texte].some(c => c.charCodeAt(0) > 0xff)) {
-    return texte;
-  }
-  return new TextDecoder("utf-8", { fatal: true }).decode(
-    Uint8Array.from(texte, c => c.charCodeAt(0))
-  );
-}
 
 const args = [...arguments].map(depuisUtf8);
 if (args.length != 3 || !["ldif", "vcard"].includes(args[2])) {
@@ -27,25 +18,7 @@ if (args.length != 3 || !["ldif", "vcard"].includes(args[2])) {
 }
 const [cheminProfil, cheminCarnet, typeCarnet] = args;
 
-function fichier(chemin) {
-  const f = Cc["@mozilla.org/file/local;1"].createInstance(Ci.nsIFile);
-  f.initWithPath(chemin);
-  return f;
-}
-
-// The address book manager keeps its books and prefs in the profile folders: point
-// them all at the folder we were given, so that nothing of a real profile is touched.
-const profil = fichier(cheminProfil);
-Services.dirsvc.registerProvider({
-  getFile(prop, persistent) {
-    persistent.value = true;
-    if (["ProfD", "ProfLD", "ProfDS", "ProfLDS", "PrefD"].includes(prop)) {
-      return profil.clone();
-    }
-    return null;
-  },
-  QueryInterface: ChromeUtils.generateQI(["nsIDirectoryServiceProvider"]),
-});
+profilPrive(cheminProfil);
 
 const { MailServices } = ChromeUtils.importESModule(
   "resource:///modules/MailServices.sys.mjs"

@@ -195,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Adresse du carnet en ligne invalide : « ftp://carnet.exemple/ » (https://… "
                  "attendu)."},
         CasUsage{"adresse_sans_serveur",
-                 {"--envoyer=carnet", "%SRC%"},
-                 "Adresse du carnet en ligne invalide : « carnet » (https://… attendu)."},
+                 {"--envoyer=https:///carnet/", "%SRC%"},
+                 "Adresse du carnet en ligne invalide : « https:///carnet/ » (https://… "
+                 "attendu)."},
         CasUsage{"envoi_sans_destination_avec_fiches",
                  {"--envoyer=https://carnet.exemple/", "--fiches=%DOS%/f.pdf", "%SRC%"},
                  "Les options --sans-mel et --fiches accompagnent un carnet : indiquez sa "
@@ -1026,7 +1027,7 @@ Resultat Lancer(const QStringList& arguments, const QString& repertoire = QStrin
 }
 
 // The online book: http:// to this computer is let through, and a server that does not
-// answer is told after the books, with the counts first (none), or alone in a preview.
+// answer is told after the books; no count, since nothing was sent.
 TEST_F(LigneCommande, Executable_EnvoiVersUnServeurAbsent) {
     quint16 port = 0;
     {
@@ -1040,10 +1041,7 @@ TEST_F(LigneCommande, Executable_EnvoiVersUnServeurAbsent) {
     const Resultat envoi = Lancer(
         {QStringLiteral("--format=vcf"), adresse, source, Chemin(QStringLiteral("carnet.vcf"))});
     EXPECT_EQ(envoi.code, 1);
-    EXPECT_EQ(envoi.sortie,
-              FinsDeLigne(QString::fromUtf8(BilanResponsables) +
-                          QStringLiteral("Carnet en ligne : 0 ajoutés, 0 modifiés, 0 retirés, 0 "
-                                         "inchangés, 0 en conflit.\n")));
+    EXPECT_EQ(envoi.sortie, FinsDeLigne(QString::fromUtf8(BilanResponsables)));
     EXPECT_EQ(envoi.erreurs, FinsDeLigne(injoignable));
     EXPECT_TRUE(QFileInfo::exists(Chemin(QStringLiteral("carnet.vcf"))));
 

@@ -215,14 +215,18 @@ TEST_F(Homonymes, SansMelAdressesDifferentes_UneCarteChacun) {
     EXPECT_TRUE(cartes.at(QStringLiteral("MARTIN Marie (3).vcf")).contains("3 rue C"));
 }
 
-// The same parent on two rows keeps one card, with the content met last.
-TEST_F(Homonymes, MemeParentSurDeuxLignes_UneCarte) {
-    const auto cartes = Cartes(Responsable("MARTIN", "Marie", "1 rue A", "marie@a.fr", "Léa") +
-                               Responsable("MARTIN", "Marie", "1 rue A", "Marie@A.fr", "Tom"));
+// The same parent on two rows, whatever the letter case of the name or the e-mail, keeps
+// one card, which names both children; the first row's texts stay.
+TEST_F(Homonymes, MemeParentSurDeuxLignes_UneCarteQuiNommeChaqueEnfant) {
+    const auto cartes = Cartes(Responsable("MARTIN", "Marie", "1 rue A", "marie@a.fr", "Lea") +
+                               Responsable("Martin", "MARIE", "1 rue A", "Marie@A.fr", "Tom"));
     ASSERT_EQ(cartes.size(), 1u);
     const QByteArray& carte = cartes.at(QStringLiteral("MARTIN Marie.vcf"));
-    EXPECT_TRUE(carte.contains("Marie@A.fr"));
-    EXPECT_TRUE(carte.contains("Tom"));
+    EXPECT_TRUE(carte.contains("\r\nEMAIL;PREF=1:marie@a.fr\r\n")) << carte.toStdString();
+    // the children as the responsables rows list them, one row after the other
+    EXPECT_TRUE(carte.contains(
+        "\r\nNOTE:MARTIN Lea (CP) *   () *   () * Martin Tom (CP) *   () *   ()\r\n"))
+        << carte.toStdString();
 }
 
 // One contact per parent in per-class books: the parent's one card names every child of

@@ -16,12 +16,13 @@ set_tests_properties(enligne_Trousseau PROPERTIES
   SKIP_RETURN_CODE 77
   TIMEOUT 300)
 
-# onde2carnet --envoyer against Radicale and Xandikos started by the tests themselves on the
-# loopback (enligne.py, serveurs.py; Debian's python3, radicale, xandikos, python3-vobject,
-# openssl, strace). Skipped (77) when a tool is missing, or while the program has no
-# online book yet.
+# onde2carnet --envoyer against Radicale, Xandikos and SabreDAV started by the tests
+# themselves on the loopback (enligne.py, serveurs.py, sabredav.php; Debian's python3,
+# radicale, xandikos, php-sabre-dav, php-sqlite3, python3-vobject, openssl, strace).
+# Skipped (77) only when a tool that setup.sh installs is missing: a program whose online
+# book is broken fails.
 set(ONDE_PYTHON_SYSTEME /usr/bin/python3)
-foreach(groupe Radicale Xandikos Decouverte RadicaleSeul Adresses)
+foreach(groupe Radicale Xandikos SabreDAV Decouverte RadicaleSeul Adresses)
   set(nom enligne_${groupe})
   if(EXISTS ${ONDE_PYTHON_SYSTEME})
     add_test(NAME ${nom}
@@ -40,8 +41,8 @@ endforeach()
 # The same cases with the window as the client, driven through its controls on the
 # offscreen platform (tests/ui/fenetre_enligne.cpp), and what only the window does.
 if(TARGET fenetre_enligne AND EXISTS ${ONDE_PYTHON_SYSTEME})
-  foreach(groupe RadicaleFenetre XandikosFenetre DecouverteFenetre RadicaleSeulFenetre
-      FenetreSeule)
+  foreach(groupe RadicaleFenetre XandikosFenetre SabreDAVFenetre DecouverteFenetre
+      RadicaleSeulFenetre FenetreSeule)
     set(nom enligne_${groupe})
     add_test(NAME ${nom}
       COMMAND ${ONDE_PYTHON_SYSTEME} ${CMAKE_CURRENT_SOURCE_DIR}/enligne/enligne.py ${groupe})

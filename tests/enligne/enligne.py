@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """onde2carnet --envoyer against real CardDAV servers it starts on the loopback.
 
-    enligne.py GROUP     Radicale, Xandikos, RadicaleSeul, Adresses, or a unittest name
+    enligne.py GROUP     Radicale, Xandikos, SabreDAV, RadicaleSeul, Adresses, or a unittest name
 
 Environment (set by CTest): ONDE2CARNET the program, ONDE_EXEMPLES the examples folder,
 ONDE_DONNEES_ENLIGNE tests/data/enligne. The servers, the proxy and the certificates come
@@ -23,6 +23,7 @@ import sys
 import tempfile
 import threading
 import time
+import unicodedata
 import unittest
 import urllib.parse
 import uuid
@@ -44,11 +45,16 @@ DONNEES = os.environ.get("ONDE_DONNEES_ENLIGNE", "")
 DELAI_PROGRAMME = 180
 
 LIGNE_COMPTES = re.compile(
-    r"^Carnet en ligne : (\d+) ajoutés, (\d+) modifiés, (\d+) retirés, (\d+) inchangés, "
+    r"^Carnet en ligne : (\d+) ajoutés?, (\d+) modifiés?, (\d+) retirés?, (\d+) inchangés?, "
     r"(\d+) en conflit\.$", re.M)
 LIGNE_APERCU = re.compile(
     r"^Aperçu du carnet en ligne : (\d+) à ajouter, (\d+) à modifier, (\d+) à retirer, "
-    r"(\d+) inchangés\.$", re.M)
+    r"(\d+) inchangés?(?:, (\d+) en conflit)?\.$", re.M)
+# the requests that left and got no answer, told apart from the counts
+SANS_REPONSE = re.compile(r"(\d+) envoyés? sans réponse : le prochain envoi vérifiera s'ils? "
+                          r"(?:sont|est) arrivés?")
+EDITEE = "modifiée par quelqu'un d'autre"
+
 NOM_RESSOURCE = re.compile(r"^onde-([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\.vcf$")
 ADRESSE_REFUSEE = ("Adresse refusée : http:// n'est permis que vers cet ordinateur ; "
                    "utilisez https://.")
@@ -130,16 +136,70 @@ def ecrire_extraction(chemin, entete, lignes, codage):
         f.write("\r\n".join([entete] + lignes).encode(codage) + b"\r\n")
 
 
-def personne(carte):
+def personne(carte, nom_enfant=False):
     """The person rule of the cards: name and e-mail without regard to case, or, without
-    e-mail, name and postal address."""
-    n = carte.n.value
-    nom = (n.family, n.given)
-    mels = sorted(e.value.lower() for e in carte.contents.get("email", []))
+    e-mail, name and postal address. Under --nom-enfant the card is named after the child:
+    the parent is the one its note names."""
+    if nom_enfant:
+        nom = (carte.note.value if "note" in carte.contents else "",)
+    else:
+        n = carte.n.value
+        nom = (n.family, n.given)
+    nom = tuple(unicodedata.normalize("NFC", t).casefold() for t in nom)
+    mels = sorted(e.value.casefold() for e in carte.contents.get("email", []) if e.value)
     if mels:
         return (nom, "mél", tuple(mels))
     adr = [str(a.value) for a in carte.contents.get("adr", [])]
     return (nom, "adr", tuple(adr))
+
+
+def avec_piece(texte, piece):
+    """`texte` and `piece`, " * " apart, unless `piece` is empty or already one of them."""
+    if not piece:
+        return texte
+    if not texte:
+        return piece
+    s = " * "
+    if (texte == piece or texte.startswith(piece + s) or texte.endswith(s + piece)
+            or s + piece + s in texte):
+        return texte
+    return texte + s + piece
+
+
+def telephones(carte):
+    """{type: number} of a card's phones, the first of each type."""
+    tels = {}
+    for t in carte.contents.get("tel", []):
+        types = ",".join(t.params.get("TYPE", [])).lower()
+        tels.setdefault(types, t.value.removeprefix("tel:"))
+    return tels
+
+
+def fusion(entrees, nom_enfant=False):
+    """What one person's card holds, from that person's entries of the vCard book in their
+    order: the first entry's name and e-mail, every child once, each phone the first one
+    given, every class of the children."""
+    premiere = entrees[0]
+    enfants = ""
+    tels = {}
+    for c in entrees:
+        if nom_enfant:
+            enfants = avec_piece(enfants, c.fn.value)
+        else:
+            enfants = avec_piece(enfants, c.note.value if "note" in c.contents else "")
+        for type_, numero in telephones(c).items():
+            if numero and not tels.get(type_):
+                tels[type_] = numero
+    mels = tuple(sorted(e.value for e in premiere.contents.get("email", []) if e.value))
+    if nom_enfant:
+        fn, n = enfants, (enfants, "", "", "", "")
+        note = premiere.note.value if "note" in premiere.contents else ""
+    else:
+        v = premiere.n.value
+        fn, n = premiere.fn.value, (v.family, v.given, v.additional, v.prefix, v.suffix)
+        note = enfants
+    return (fn, n, mels, tuple(sorted(t for t in tels.values() if t)), note,
+            tuple(classes_de(enfants)))
 
 
 def classes_de(note):
@@ -162,18 +222,52 @@ def resume(carte, classes_attendues=None):
 
 
 def cartes_de_reference(extraction, dossier, options=()):
-    """{person: summary} of the vCard book made of the extraction, the last entry of each
-    person, with the classes that its children's lines name."""
+    """{person: summary} of one card per person, merged from the vCard book made of the
+    extraction (the book keeps one entry per row); the same book's own cards in VCards/
+    must hold the same, one per person."""
     os.makedirs(dossier, exist_ok=True)
     carnet = os.path.join(dossier, "reference.vcf")
     r = onde2carnet(*options, "--format=vcf", extraction, carnet)
     if r.code != 0:
         raise AssertionError(f"le carnet vCard de référence n'a pas été fait : {r}")
-    reference = {}
+    nom_enfant = "--nom-enfant" in options
+    entrees = collections.defaultdict(list)
     for c in vobject.readComponents(open(carnet, encoding="utf-8").read()):
-        note = c.note.value if "note" in c.contents else ""
-        reference[personne(c)] = resume(c, classes_de(note))
+        entrees[personne(c, nom_enfant)].append(c)
+    reference = {p: fusion(e, nom_enfant) for p, e in entrees.items()}
+    verifier_cartes_vcards(os.path.join(dossier, "VCards"), reference, nom_enfant)
     return reference
+
+
+def verifier_cartes_vcards(dossier, reference, nom_enfant):
+    """Each person's own card in VCards/ names all of that person's children, as the
+    reference does, one card per person. The cards are in Windows-1252: the persons whose
+    texts that code page cannot hold are left out."""
+    def tient(v):
+        try:
+            (v if isinstance(v, str) else repr(v)).encode("cp1252")
+            return True
+        except UnicodeEncodeError:
+            return False
+    attendu = {p: r for p, r in reference.items() if tient(p) and tient(r)}
+    vues = collections.Counter()
+    for nom in sorted(os.listdir(dossier)):
+        c = vobject.readOne(open(os.path.join(dossier, nom), encoding="cp1252").read())
+        p = personne(c, nom_enfant)
+        if p not in attendu:
+            # the card of a person the code page could not hold whole
+            if len(attendu) < len(reference):
+                continue
+            raise AssertionError(f"VCards/{nom} : personne inconnue {p}")
+        vues[p] += 1
+        enfants = c.fn.value if nom_enfant else (c.note.value if "note" in c.contents else "")
+        recue = fusion([c], nom_enfant)[:5] + (tuple(classes_de(enfants)),)
+        if recue != attendu[p]:
+            raise AssertionError(f"VCards/{nom} :\n{recue}\nattendu :\n{attendu[p]}")
+    doubles = [p for p, n in vues.items() if n > 1]
+    if doubles or set(vues) != set(attendu):
+        raise AssertionError(f"VCards/ : en double {doubles}, manquantes "
+                             f"{set(attendu) - set(vues)}")
 
 
 def cartes_du_serveur(serveur, carnet):
@@ -217,19 +311,24 @@ def nom_montre(resume_carte, sortie):
     return inverse if f"\n~ {inverse}\n" in f"\n{sortie}" else fn
 
 
-def verifier_outils(programme=None):
-    """Skips (77) what cannot run here; the program without the online book yet too."""
-    if programme is fenetre and not os.access(FENETRE, os.X_OK):
-        raise unittest.SkipTest(f"fenêtre de test absente : {FENETRE!r}")
-    if not os.access(ONDE2CARNET, os.X_OK):
-        raise unittest.SkipTest(f"programme absent : {ONDE2CARNET!r}")
+def verifier_outils(programme=None, *fabriques):
+    """Skips (77) only for a tool that setup.sh installs and this machine lacks; a program
+    that is missing, or whose online book is broken, fails."""
+    for fabrique in fabriques:
+        raison = getattr(fabrique, "manque", lambda: None)()
+        if raison:
+            raise unittest.SkipTest(raison)
     if vobject is None:
         raise unittest.SkipTest("python3-vobject absent (scripts/setup.sh)")
-    r = subprocess.run([ONDE2CARNET, "--envoyer=http://127.0.0.1:9/", "--simuler", "--aide-inconnue"],
-                       capture_output=True, timeout=60, stdin=subprocess.DEVNULL,
-                       env=dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"))
-    if "Option inconnue : --envoyer" in r.stderr.decode("utf-8", "replace"):
-        raise unittest.SkipTest("onde2carnet n'a pas encore l'envoi en ligne (--envoyer)")
+    if programme is fenetre and not os.access(FENETRE, os.X_OK):
+        raise AssertionError(f"fenêtre de test absente : {FENETRE!r}")
+    if not os.access(ONDE2CARNET, os.X_OK):
+        raise AssertionError(f"programme absent : {ONDE2CARNET!r}")
+
+
+def compte_de(serveur):
+    """The user to give for a server: none for an open one (no password either)."""
+    return [f"--utilisateur={serveurs.UTILISATEUR}"] if serveur.auth else []
 
 
 # ---------------------------------------------------------------- the cases, on each server
@@ -243,7 +342,7 @@ class UnServeurParClasse:
 
     @classmethod
     def setUpClass(cls):
-        verifier_outils(cls.programme)
+        verifier_outils(cls.programme, cls.Serveur)
         cls.serveur = cls.Serveur()
         cls.serveur.__enter__()
 
@@ -288,8 +387,8 @@ class Commun(UnServeurParClasse):
 
     def envoyer(self, extraction, url=None, *options):
         return self.programme(*options, f"--envoyer={url or self.carnet}",
-                           f"--utilisateur={serveurs.UTILISATEUR}", extraction,
-                           mot_de_passe=self.mot_de_passe())
+                              *compte_de(self.serveur), extraction,
+                              mot_de_passe=self.mot_de_passe())
 
     def mot_de_passe(self):
         return self.serveur.mot_de_passe if self.serveur.auth else None
@@ -338,13 +437,11 @@ class Commun(UnServeurParClasse):
         inchangees = len(reference) - len(modifiees)
 
         m = self.mandataire()
-        r = self.programme(f"--envoyer={m.url(self.carnet)}", "--simuler",
-                        f"--utilisateur={serveurs.UTILISATEUR}", change,
-                        mot_de_passe=self.mot_de_passe())
+        r = self.envoyer(change, m.url(self.carnet), "--simuler")
         self.assertEqual(r.code, 0, r)
         apercu = LIGNE_APERCU.findall(r.sortie)
         self.assertEqual(apercu, [("0", str(len(modifiees)), str(len(retirees)),
-                                   str(inchangees))], r)
+                                   str(inchangees), "0")], r)
         noms = r.sortie.split("\n")
         self.assertEqual(sorted(l[2:] for l in noms if l.startswith("~ ")),
                          sorted(nom_montre(reference[p], r.sortie) for p in modifiees), r)
@@ -408,12 +505,267 @@ class Commun(UnServeurParClasse):
         self.assertIsNotNone(r.comptes(), r)
         self.assertTrue(r.erreur.strip(), r)
         self.pas_d_anglais(r)
+        # every answer is counted, and what left without one is told apart
         faits = r.comptes()[0]
         deposees = cartes_du_programme(self.serveur.lister(self.carnet))
         self.assertEqual(faits, len(deposees), r)
-        self.assertLessEqual(faits, coupure, r)
+        self.assertEqual(faits, coupure, r)
+        # (the window tells it under the counts and in its box)
+        sans_reponse = set(SANS_REPONSE.findall(r.sortie + r.erreur))
+        self.assertEqual(len(sans_reponse), 1, r)
+        self.assertTrue(1 <= int(sans_reponse.pop()) <= 6, r)
 
         self.verifier_reprise(self.envoyer(self.exemple), reference, faits)
+
+    # ---- brothers and sisters: one card names them all
+
+    def test_freres_et_soeurs_sur_une_carte(self):
+        r = self.envoyer(self.exemple)
+        self.assertEqual(r.code, 0, r)
+        cartes = cartes_du_programme(cartes_du_serveur(self.serveur, self.carnet))
+        loic = [(o, c) for o, c in cartes.values()
+                if [e.value for e in c.contents.get("email", [])] == ["loic.mercier@exemple.fr"]]
+        self.assertEqual(len(loic), 1, [c.fn.value for _, c in cartes.values()])
+        octets, carte = loic[0]
+        self.assertEqual(carte.note.value, "MERCIER Zoé (CP) * MERCIER Théo (CM1)")
+        self.assertEqual(carte.nickname.value, "MERCIER Zoé (CP) * MERCIER Théo (CM1)")
+        self.assertIn(b"\r\nCATEGORIES:CP,CM1\r\n", octets)
+
+    def test_nom_enfant_chaque_enfant_et_chaque_parent(self):
+        """--nom-enfant: still one card per parent, named after all of that parent's
+        children; no child and no parent is lost."""
+        reference = cartes_de_reference(self.exemple, self.dossier, ("--nom-enfant",))
+        r = self.envoyer(self.exemple, None, "--nom-enfant")
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        cartes = cartes_du_serveur(self.serveur, self.carnet)
+        self.verifier_carnet(reference, cartes)
+        # every child of the book, which names one a row, is on a card
+        livre = open(os.path.join(self.dossier, "reference.vcf"), encoding="utf-8").read()
+        eleves = {c.fn.value for c in vobject.readComponents(livre)}
+        nommes = {e for _, c in cartes.values() for e in c.fn.value.split(" * ")}
+        self.assertTrue(eleves)
+        self.assertEqual(eleves - nommes, set())
+        loic = [c for _, c in cartes.values() if c.note.value == "MERCIER Loïc"]
+        self.assertEqual([c.fn.value for c in loic], ["MERCIER Zoé (CP) * MERCIER Théo (CM1)"])
+
+    # ---- someone else edited the program's card before the send
+
+    def editer(self, nom, remplacer=("END:VCARD", "TEL;TYPE=cell:06 11 22 33 44\r\nEND:VCARD")):
+        """A card changed as a webmail or a phone does, without If-Match: its bytes after."""
+        octets = self.serveur.lire(self.carnet, nom).decode("utf-8")
+        self.assertIn(remplacer[0], octets)
+        r = self.serveur.deposer(self.carnet, nom, octets.replace(*remplacer).encode("utf-8"))
+        self.assertIn(r.statut, (201, 204), r.texte)
+        return self.serveur.lire(self.carnet, nom)
+
+    def ressource_de(self, cle):
+        """The program's resource of a person, by the person rule."""
+        for nom, (_, c) in cartes_du_programme(cartes_du_serveur(self.serveur,
+                                                                  self.carnet)).items():
+            if personne(c) == cle:
+                return nom
+        raise AssertionError(f"pas de carte pour {cle}")
+
+    def test_carte_editee_avant_l_envoi_gardee(self):
+        """A phone added on the server to a person who then changes, and to one who then
+        leaves: both cards stay as they are, byte for byte, named as edited by someone
+        else, and are still so the next time."""
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        change = os.path.join(self.dossier, "change.csv")
+        reference, modifiees, retirees = changer_extraction(self.exemple, change, self.dossier)
+        noms = [self.ressource_de(sorted(modifiees)[0]), self.ressource_de(sorted(retirees)[0])]
+        fns = [cartes_du_serveur(self.serveur, self.carnet)[n][1].fn.value for n in noms]
+        editees = {n: self.editer(n) for n in noms}
+        attendus = {1: (0, len(modifiees) - 1, len(retirees) - 1,
+                        len(reference) - len(modifiees), 2),
+                    2: (0, 0, 0, len(reference) - 1, 2)}
+        for fois in (1, 2):
+            with self.subTest(envoi=fois):
+                r = self.envoyer(change)
+                self.assertEqual(r.code, 0, r)
+                self.assertEqual(r.comptes(), attendus[fois], r)
+                for nom, octets in editees.items():
+                    self.assertEqual(self.serveur.lire(self.carnet, nom), octets, nom)
+                self.assertIn(EDITEE, r.sortie, r)
+                for fn in fns:
+                    self.assertIn(fn, r.sortie, r)
+
+    def test_carte_dont_l_empreinte_a_ete_retiree(self):
+        """Another client dropped X-ONDE-EMPREINTE: a card that still holds what the program
+        writes is left unchanged; once the person changes, it is someone else's edit."""
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        change = os.path.join(self.dossier, "change.csv")
+        reference, modifiees, _ = changer_extraction(self.exemple, change, self.dossier)
+        nom = self.ressource_de(sorted(modifiees)[0])
+        # the lines unfolded first, as a client reads them: a server folds the long mark
+        octets = re.sub(r"\r?\n[ \t]", "", self.serveur.lire(self.carnet, nom).decode("utf-8"))
+        sans = re.sub(r"X-ONDE-EMPREINTE:[^\r\n]*\r?\n", "", octets)
+        self.assertNotEqual(sans, octets)
+        self.assertIn(self.serveur.deposer(self.carnet, nom, sans.encode("utf-8")).statut,
+                      (201, 204))
+        gardee = self.serveur.lire(self.carnet, nom)
+        m = self.mandataire()
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes()[:3] + r.comptes()[4:], (0, 0, 0, 0), r)
+        self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
+        r = self.envoyer(change)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes()[4], 1, r)
+        self.assertEqual(self.serveur.lire(self.carnet, nom), gardee)
+
+    # ---- a parent's new e-mail: told once, as a change of address
+
+    def test_changement_d_adresse(self):
+        self.assertEqual(self.envoyer(self.exemple).code, 0)
+        reference_avant = cartes_de_reference(self.exemple, os.path.join(self.dossier, "avant"))
+        entete, lignes, codage = lire_extraction(self.exemple)
+        ancien, nouveau = "gael.lefevre@exemple.fr", "gael.lefevre@nouveau.fr"
+        self.assertIn(ancien, lignes[0])
+        change = os.path.join(self.dossier, "change.csv")
+        ecrire_extraction(change, entete, [lignes[0].replace(ancien, nouveau)] + lignes[1:],
+                          codage)
+        reference = cartes_de_reference(change, os.path.join(self.dossier, "apres"))
+        self.assertEqual(len(reference), len(reference_avant))
+        m = self.mandataire()
+        r = self.envoyer(change, m.url(self.carnet), "--simuler")
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(LIGNE_APERCU.findall(r.sortie),
+                         [("0", "1", "0", str(len(reference) - 1), "0")], r)
+        self.assertIn(f"~ Gaël LEFÈVRE (mél : {ancien} → {nouveau})", r.sortie.split("\n"), r)
+        self.assertNotIn("+ Gaël LEFÈVRE", r.sortie, r)
+        self.assertNotIn("- Gaël LEFÈVRE", r.sortie, r)
+        # the server gets a new card and the removal of the old one
+        m.reinitialiser()
+        r = self.envoyer(change, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 1, 0, len(reference) - 1, 0), r)
+        self.assertEqual((m.compte.get("PUT", 0), m.compte.get("DELETE", 0)), (1, 1), m.chemins)
+        self.verifier_carnet(reference, cartes_du_serveur(self.serveur, self.carnet))
+
+    # ---- what real servers answer
+
+    def test_serveur_qui_demande_d_attendre(self):
+        reference = cartes_de_reference(self.exemple, self.dossier)
+        for statut, attente in ((429, "1"), (503, None), (429, None)):
+            with self.subTest(statut=statut, retry_after=attente):
+                self.carnet = self.serveur.nouveau_carnet()
+                refus = []
+
+                def avant(methode, chemin, entetes):
+                    if methode == "PUT" and len(refus) < 2:
+                        refus.append(chemin)
+                        return (statut, {"Retry-After": attente} if attente else {},
+                                b"Trop de requetes")
+                m = self.mandataire(avant=avant)
+                r = self.envoyer(self.exemple, m.url(self.carnet))
+                self.assertEqual(r.code, 0, r)
+                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+                self.assertEqual(len(refus), 2)
+                self.verifier_carnet(reference, cartes_du_serveur(self.serveur, self.carnet))
+        with self.subTest("refus répétés"):
+            self.carnet = self.serveur.nouveau_carnet()
+            m = self.mandataire(avant=lambda methode, c, e: (429, {"Retry-After": "0"}, b"")
+                                if methode == "PUT" else None)
+            r = self.envoyer(self.exemple, m.url(self.carnet))
+            self.assertEqual(r.code, 1, r)
+            self.assertEqual(r.comptes(), (0, 0, 0, 0, 0), r)
+            self.assertIn("429", r.erreur, r)
+            self.pas_d_anglais(r)
+            self.assertEqual(self.serveur.lister(self.carnet), {})
+
+    def test_quota_depasse(self):
+        vus = []
+
+        def avant(methode, chemin, entetes):
+            if methode == "PUT":
+                vus.append(chemin)
+                if len(vus) > 3:
+                    return (507, {"Content-Type": "text/plain"}, b"Insufficient Storage")
+        m = self.mandataire(avant=avant)
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertEqual(r.comptes()[0], 3, r)
+        self.assertIn("507", r.erreur, r)
+        self.pas_d_anglais(r)
+        self.assertEqual(len(cartes_du_programme(self.serveur.lister(self.carnet))), 3)
+
+    def test_carte_refusee_parmi_les_bonnes(self):
+        reference = cartes_de_reference(self.exemple, self.dossier)
+        raison = "Calendar object with uid already exists in this calendar collection."
+        refusee = []
+
+        def avant(methode, chemin, entetes):
+            if methode == "PUT" and (not refusee or refusee[0] == chemin):
+                refusee.append(chemin)
+                return (400, {"Content-Type": "application/xml; charset=utf-8"},
+                        ('<?xml version="1.0" encoding="utf-8"?><d:error xmlns:d="DAV:" '
+                         'xmlns:s="http://sabredav.org/ns"><s:exception>Sabre\\DAV\\Exception'
+                         f'\\BadRequest</s:exception><s:message>{raison}</s:message>'
+                         '</d:error>').encode())
+        m = self.mandataire(avant=avant)
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertEqual(r.comptes(), (len(reference) - 1, 0, 0, 0, 0), r)
+        self.assertIn(raison, r.erreur, r)
+        nom = urllib.parse.unquote(refusee[0].rsplit("/", 1)[-1])
+        self.assertNotIn(nom, self.serveur.lister(self.carnet))
+        # the next send puts it there
+        r = self.envoyer(self.exemple)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (1, 0, 0, len(reference) - 1, 0), r)
+
+    def test_redirection_sur_le_meme_serveur_seulement(self):
+        ailleurs = collections.Counter()
+
+        class Autre(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def __getattr__(self, nom):
+                if nom.startswith("do_"):
+                    def repondre():
+                        ailleurs[self.command] += 1
+                        self.send_response(500)
+                        self.send_header("Content-Length", "0")
+                        self.end_headers()
+                    return repondre
+                raise AttributeError(nom)
+        autre = http.server.ThreadingHTTPServer((serveurs.HOTE, 0), Autre)
+        threading.Thread(target=autre.serve_forever, daemon=True).start()
+        self.addCleanup(autre.server_close)
+        self.addCleanup(autre.shutdown)
+        redirigees = {}
+
+        def avant(methode, chemin, entetes):
+            if methode != "PUT" or chemin in redirigees or len(redirigees) >= 2:
+                return None
+            # the first card to this same address once more, the second to another server
+            redirigees[chemin] = len(redirigees)
+            cible = (f"http://{serveurs.HOTE}:{m.port}{chemin}" if redirigees[chemin] == 0
+                     else f"http://{serveurs.HOTE}:{autre.server_address[1]}{chemin}")
+            return (307, {"Location": cible}, b"")
+        m = self.mandataire(avant=avant)
+        reference = cartes_de_reference(self.exemple, self.dossier)
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 1, r)
+        self.assertEqual(r.comptes()[0], len(reference) - 1, r)
+        self.assertEqual(sum(ailleurs.values()), 0, ailleurs)
+        self.pas_d_anglais(r)
+        (suivie,) = [c for c, i in redirigees.items() if i == 0]
+        self.assertIn(urllib.parse.unquote(suivie.rsplit("/", 1)[-1]),
+                      self.serveur.lister(self.carnet))
+
+    def test_requetes_en_vol_bornees(self):
+        def avant(methode, chemin, entetes):
+            if methode == "PUT":
+                time.sleep(0.05)
+        m = self.mandataire(avant=avant)
+        r = self.envoyer(self.exemple, m.url(self.carnet))
+        self.assertEqual(r.code, 0, r)
+        self.assertLessEqual(m.max_en_vol, 6)
+        self.assertGreater(m.max_en_vol, 1)
 
     # ---- the removal guard
 
@@ -441,9 +793,7 @@ class Commun(UnServeurParClasse):
     def test_noms_accents_et_caracteres_d_adresse(self):
         noms = os.path.join(DONNEES, "noms.csv")
         reference = cartes_de_reference(noms, self.dossier, ("--complet",))
-        r = self.programme("--complet", f"--envoyer={self.carnet}",
-                        f"--utilisateur={serveurs.UTILISATEUR}", noms,
-                        mot_de_passe=self.mot_de_passe())
+        r = self.envoyer(noms, None, "--complet")
         self.assertEqual(r.code, 0, r)
         self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
         cartes = cartes_du_serveur(self.serveur, self.carnet)
@@ -453,9 +803,7 @@ class Commun(UnServeurParClasse):
                         "Anne?Marie DUPONT/DURAND", "Zoë #2 L'HÔTE-ÇELIK"):
             self.assertIn(attendu, fn)
         m = self.mandataire()
-        r = self.programme("--complet", f"--envoyer={m.url(self.carnet)}",
-                        f"--utilisateur={serveurs.UTILISATEUR}", noms,
-                        mot_de_passe=self.mot_de_passe())
+        r = self.envoyer(noms, m.url(self.carnet), "--complet")
         self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
         self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
 
@@ -498,11 +846,19 @@ class Xandikos(Commun, unittest.TestCase):
     Serveur = serveurs.Xandikos
 
 
+class SabreDAV(Commun, unittest.TestCase):
+    Serveur = serveurs.SabreDAV
+
+
 class RadicaleFenetre(Radicale):
     programme = staticmethod(fenetre)
 
 
 class XandikosFenetre(Xandikos):
+    programme = staticmethod(fenetre)
+
+
+class SabreDAVFenetre(SabreDAV):
     programme = staticmethod(fenetre)
 
 
@@ -531,24 +887,29 @@ class Decouverte(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             reference = cartes_de_reference(exemple, d)
         for fabrique, seul in ((serveurs.Radicale, ("classe", "Carnet de l'école")),
-                               (serveurs.Xandikos, ("addressbook", None))):
-            with self.subTest(fabrique.__name__, carnets=1):
-                s = serveur_a_carnets(fabrique, [seul])
-                self.addCleanup(s.arreter)
-                carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
-                r = self.programme(f"--envoyer={s.racine}",
-                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple,
-                                   mot_de_passe=s.auth[1] if s.auth else None)
-                self.assertEqual(r.code, 0, r)
-                self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
-                self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
-                s.arreter()
+                               (serveurs.Xandikos, ("addressbook", None)),
+                               (serveurs.SabreDAV, ("classe", "Carnet de l'école"))):
+            raison = getattr(fabrique, "manque", lambda: None)()
+            if raison:
+                with self.subTest(fabrique.__name__):
+                    self.skipTest(raison)
+                continue
+            for depart in ("", ".well-known/carddav"):
+                with self.subTest(fabrique.__name__, carnets=1, depart=depart):
+                    s = serveur_a_carnets(fabrique, [seul])
+                    self.addCleanup(s.arreter)
+                    carnet = urllib.parse.urljoin(s.racine, s.maison + seul[0] + "/")
+                    r = self.programme(f"--envoyer={s.racine}{depart}", *compte_de(s), exemple,
+                                       mot_de_passe=s.auth[1] if s.auth else None)
+                    self.assertEqual(r.code, 0, r)
+                    self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+                    self.assertEqual(len(cartes_du_programme(s.lister(carnet))), len(reference))
+                    s.arreter()
             with self.subTest(fabrique.__name__, carnets=2):
                 carnets = [seul, ("cm2", "Classe de CM2 – Mme Lefèvre")]
                 s = serveur_a_carnets(fabrique, carnets)
                 self.addCleanup(s.arreter)
-                r = self.programme(f"--envoyer={s.racine}",
-                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple,
+                r = self.programme(f"--envoyer={s.racine}", *compte_de(s), exemple,
                                    mot_de_passe=s.auth[1] if s.auth else None)
                 self.assertEqual(r.code, 1, r)
                 for nom, affiche in carnets:
@@ -558,6 +919,58 @@ class Decouverte(unittest.TestCase):
                     url = urllib.parse.urljoin(s.racine, s.maison + nom + "/")
                     self.assertEqual(s.lister(url), {})
                 s.arreter()
+
+    def test_creation_de_carnet_refusee(self):
+        """A server that will not make a book (Nextcloud allows ten a user): said in French,
+        nothing sent."""
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        s = serveur_a_carnets(serveurs.Radicale, [])
+        self.addCleanup(s.arreter)
+        m = serveurs.Mandataire(s.racine, avant=lambda methode, c, e: (
+            403, {"Content-Type": "text/plain"}, b"Too many address books")
+            if methode == "MKCOL" else None)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        creer = ["--creer=Parents d'élèves"] if self.programme is fenetre else []
+        r = self.programme(f"--envoyer={m.url(s.racine)}", *compte_de(s), *creer, exemple,
+                           mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 1, r)
+        self.assertIn("Le serveur refuse de créer le carnet d'adresses « Parents d'élèves", r.erreur,
+                      r)
+        self.assertIn("erreur 403 : « Too many address books »", r.erreur, r)
+        self.assertEqual(m.compte.get("PUT", 0), 0, m.chemins)
+        self.assertEqual(proprietes_des_carnets(s), {})
+
+    def test_carnet_cree_sur_un_serveur_en_vcard_3(self):
+        """An account with no book on a server whose books take vCard 3.0 alone: the book
+        made there gets 3.0 cards from the first one, and the next unchanged run sends
+        nothing."""
+        raison = serveurs.SabreDAV.manque()
+        if raison:
+            self.skipTest(raison)
+        exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+        with tempfile.TemporaryDirectory() as d:
+            reference = cartes_de_reference(exemple, d)
+        s = serveur_a_carnets(serveurs.SabreDAV, [])
+        self.addCleanup(s.arreter)
+        creer = ["--creer=Parents d'élèves"] if self.programme is fenetre else []
+        r = self.programme(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           *creer, exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (len(reference), 0, 0, 0, 0), r)
+        (chemin,) = proprietes_des_carnets(s)
+        cartes = s.toutes(urllib.parse.urljoin(s.racine, chemin))
+        versions = collections.Counter(re.search(rb"\r\nVERSION:([^\r]*)\r\n", o).group(1)
+                                       for o in cartes.values())
+        self.assertEqual(versions, {b"3.0": len(reference)}, chemin)
+        m = serveurs.Mandataire(s.racine)
+        m.__enter__()
+        self.addCleanup(m.arreter)
+        r = self.programme(f"--envoyer={m.url(s.racine)}", f"--utilisateur={serveurs.UTILISATEUR}",
+                           exemple, mot_de_passe=s.mot_de_passe)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.comptes(), (0, 0, 0, len(reference), 0), r)
+        self.assertEqual(m.compte.get("PUT", 0) + m.compte.get("DELETE", 0), 0, m.chemins)
 
 
 # ---------------------------------------------------------------- what only Radicale checks
@@ -575,17 +988,34 @@ class RadicaleSeul(unittest.TestCase):
         with serveurs.Radicale() as s:
             carnet = s.nouveau_carnet()
             exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
-            for nom, mdp in (("faux", "pas-le-bon"), ("aucun", None)):
-                with self.subTest(nom):
-                    r = self.programme(f"--envoyer={carnet}",
-                                       f"--utilisateur={serveurs.UTILISATEUR}", exemple,
-                                       mot_de_passe=mdp)
-                    self.assertEqual(r.code, 1, r)
-                    self.assertTrue(r.erreur.strip(), r)
-                    for mot in ANGLAIS:
-                        self.assertNotIn(mot, r.erreur, r)
-                    self.assertNotIn("pas-le-bon", r.sortie + r.erreur)
-                    self.assertEqual(s.lister(carnet), {})
+            r = self.programme(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
+                               exemple, mot_de_passe="pas-le-bon")
+            self.assertEqual(r.code, 1, r)
+            self.assertIn("refuse l'identifiant ou le mot de passe (erreur 401)", r.erreur, r)
+            for mot in ANGLAIS:
+                self.assertNotIn(mot, r.erreur, r)
+            self.assertNotIn("pas-le-bon", r.sortie + r.erreur)
+            self.assertEqual(s.lister(carnet), {})
+
+    def test_sans_mot_de_passe_rien_n_est_envoye(self):
+        """No password typed, none in the environment, the keyring unreachable, no
+        terminal: the program says where a password can come from, and connects to
+        nothing."""
+        with serveurs.Radicale() as s:
+            carnet = s.nouveau_carnet()
+            exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            # the window asks the keyring only when the password is to be kept there
+            options = ["--memoriser"] if self.programme is fenetre else []
+            with serveurs.Mandataire(s.racine) as m:
+                r = self.programme(f"--envoyer={m.url(carnet)}", *options,
+                                   f"--utilisateur={serveurs.UTILISATEUR}", exemple)
+                self.assertEqual(r.code, 1, r)
+                self.assertEqual(m.compte, {}, m.chemins)
+            if self.programme is onde2carnet:
+                self.assertIn("ONDE_MOT_DE_PASSE", r.erreur, r)
+            self.assertIn("Le trousseau du système est indisponible : ", r.erreur, r)
+            for mot in ANGLAIS + ("org.freedesktop", "service file"):
+                self.assertNotIn(mot, r.erreur, r)
 
     def test_certificat_inconnu_refuse(self):
         """A server whose certificate no authority of the machine signed: refused, nothing
@@ -695,7 +1125,7 @@ class FenetreSeule(UnServeurParClasse, unittest.TestCase):
         r = self.envoyer("--arreter-apres=2", url=m.url(self.carnet))
         self.assertEqual(r.code, 1, r)
         self.assertIsNotNone(r.comptes(), r)
-        self.assertIn("Envoi interrompu", r.erreur, r)
+        self.assertIn("Envoi arrêté : les cartes restantes n'ont pas été envoyées.", r.erreur, r)
         faits = r.comptes()[0]
         self.assertEqual(faits, len(cartes_du_programme(self.serveur.lister(self.carnet))), r)
         self.assertLess(faits, 20, r)
@@ -753,10 +1183,16 @@ class Trousseau(unittest.TestCase):
         with serveurs.Radicale() as s:
             carnet = s.nouveau_carnet()
             exemple = os.path.join(EXEMPLES, "eleves_repartis.csv")
+            # kept for the server and the user, whatever book address is typed
             subprocess.run(["secret-tool", "store", "--label=Convertisseur ONDE", "user",
-                            f"{serveurs.UTILISATEUR}@{carnet}", "server", "Convertisseur ONDE",
-                            "type", "plaintext"], input=s.mot_de_passe.encode(), check=True,
-                           timeout=60)
+                            f"{serveurs.UTILISATEUR}@http://{serveurs.HOTE}:{s.port}",
+                            "server", "Convertisseur ONDE", "type", "plaintext"],
+                           input=s.mot_de_passe.encode(), check=True, timeout=60)
+            for adresse in (carnet, s.racine, s.racine.rstrip("/")):
+                with self.subTest(adresse):
+                    r = onde2carnet(f"--envoyer={adresse}", "--simuler",
+                                    f"--utilisateur={serveurs.UTILISATEUR}", exemple, bus=True)
+                    self.assertEqual(r.code, 0, r)
             r = onde2carnet(f"--envoyer={carnet}", f"--utilisateur={serveurs.UTILISATEUR}",
                             exemple, bus=True)
             self.assertEqual(r.code, 0, r)
@@ -782,6 +1218,10 @@ class Trousseau(unittest.TestCase):
             self.assertEqual(r.code, 0, r)
             self.assertGreater(r.comptes()[0], 0, r)
             r = onde2carnet(*compte, "--simuler", exemple, bus=True)
+            self.assertEqual(r.code, 0, r)
+            # the command line given the server's address, which leads to that one book
+            r = onde2carnet(f"--envoyer={s.racine}", f"--utilisateur={serveurs.UTILISATEUR}",
+                            "--simuler", exemple, bus=True)
             self.assertEqual(r.code, 0, r)
             # unticked: forgotten, and a connection without it is refused
             r = fenetre(*compte, "--simuler", "--sans-memoriser", f"--reglages={reglages}",
@@ -877,9 +1317,10 @@ def onde2carnet_sous_strace(strace, trace, args):
 
 
 if __name__ == "__main__":
-    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "Decouverte", "RadicaleSeul", "Adresses",
-                               "Trousseau", "RadicaleFenetre", "XandikosFenetre",
-                               "DecouverteFenetre", "RadicaleSeulFenetre", "FenetreSeule"]
+    groupes = sys.argv[1:] or ["Radicale", "Xandikos", "SabreDAV", "Decouverte", "RadicaleSeul",
+                               "Adresses", "Trousseau", "RadicaleFenetre", "XandikosFenetre",
+                               "SabreDAVFenetre", "DecouverteFenetre", "RadicaleSeulFenetre",
+                               "FenetreSeule"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(groupes, sys.modules[__name__])
     resultat = unittest.TextTestRunner(verbosity=2).run(suite)
     if not resultat.wasSuccessful():

@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (oublier) {
-        onde::OublierMotDePasse(args[0], args[1]);
+        onde::OublierMotDePasse(QUrl(args[0]), args[1]);
     } else {
         std::string ligne;
         std::getline(std::cin, ligne);
         if (!ligne.empty() && ligne.back() == '\r')
             ligne.pop_back();
-        onde::MemoriserMotDePasse(args[0], args[1], QString::fromStdString(ligne));
+        onde::MemoriserMotDePasse(QUrl(args[0]), args[1], QString::fromStdString(ligne));
     }
     const QString erreur = onde::ErreurTrousseau();
     if (!erreur.isEmpty()) {

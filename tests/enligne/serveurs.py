@@ -5,6 +5,8 @@
         carnet = r.nouveau_carnet("classe")  # an empty address book, its full URL
     with Xandikos() as x:                  # open, --defaults
         ...
+    with SabreDAV() as s:                  # php -S, SQLite, Basic auth, books of vCard 3.0
+        ...
     with Mandataire(r.racine) as m:        # counts requests by method, can cut or meddle
         m.url(carnet)                      # the same book seen through it
 
@@ -20,12 +22,14 @@ harness checking itself.
 
 import atexit
 import base64
+import hashlib
 import http.client
 import http.server
 import os
 import shutil
 import signal
 import socket
+import sqlite3
 import ssl
 import subprocess
 import sys
@@ -67,16 +71,54 @@ def port_libre():
         return s.getsockname()[1]
 
 
+class PortPris(RuntimeError):
+    """Between port_libre() and the server's start, another process took the port."""
+
+
+def _ecoute_lui_meme(processus, port):
+    """Whether `processus` itself listens on `port`: its sockets against the kernel's
+    tables. Tests side by side each pick a free port, and one may take another's before its
+    server is up: answering on the port is not enough."""
+    inodes = set()
+    try:
+        for fd in os.listdir(f"/proc/{processus.pid}/fd"):
+            try:
+                cible = os.readlink(f"/proc/{processus.pid}/fd/{fd}")
+            except OSError:
+                continue
+            if cible.startswith("socket:["):
+                inodes.add(cible[8:-1])
+    except OSError:
+        return False
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table, encoding="ascii") as f:
+                lignes = f.readlines()[1:]
+        except OSError:
+            continue
+        for ligne in lignes:
+            champs = ligne.split()
+            # 0A: LISTEN
+            if champs[3] == "0A" and int(champs[1].rsplit(":", 1)[1], 16) == port \
+                    and champs[9] in inodes:
+                return True
+    return False
+
+
 def _attendre_port(port, processus=None):
     fin = time.monotonic() + DELAI
     while time.monotonic() < fin:
         if processus is not None and processus.poll() is not None:
-            raise RuntimeError(f"le serveur s'est arrêté au démarrage ({processus.returncode})")
+            raise PortPris(f"le serveur s'est arrêté au démarrage ({processus.returncode})")
         try:
             with socket.create_connection((HOTE, port), timeout=1):
-                return
+                pass
         except OSError:
             time.sleep(0.05)
+            continue
+        if processus is None or _ecoute_lui_meme(processus, port):
+            return
+        time.sleep(0.05)
     raise RuntimeError(f"personne n'écoute sur {HOTE}:{port} après {DELAI} s")
 
 
@@ -142,7 +184,7 @@ PROPFIND_ETAGS = """<?xml version="1.0" encoding="utf-8"?>
 
 
 class Serveur:
-    """What the two servers share: the process, its folder, the DAV requests to it."""
+    """What the servers share: the process, its folder, the DAV requests to it."""
 
     auth = None
     contexte_tls = None
@@ -154,16 +196,16 @@ class Serveur:
 
     # ---- life
 
-    def _lancer(self, commande):
+    def _lancer(self, commande, env=None):
         self.journal = open(os.path.join(self.dossier, "serveur.log"), "wb")
         self.processus = subprocess.Popen(commande, stdin=subprocess.DEVNULL,
                                           stdout=self.journal, stderr=subprocess.STDOUT,
-                                          start_new_session=True)
+                                          start_new_session=True, env=env, cwd=self.dossier)
         _vivants.append(self)
         try:
             _attendre_port(self.port, self.processus)
         except RuntimeError as e:
-            raise RuntimeError(f"{e}\n{self.journal_texte()}") from None
+            raise type(e)(f"{e}\n{self.journal_texte()}") from None
 
     def arreter(self):
         if self in _vivants:
@@ -187,11 +229,18 @@ class Serveur:
             self.dossier = None
 
     def __enter__(self):
-        try:
-            self.demarrer()
-        except BaseException:
-            self.arreter()
-            raise
+        for essai in range(5):
+            try:
+                self.demarrer()
+                return self
+            except PortPris:
+                # its port taken by a test beside it: another port, a fresh folder
+                self.arreter()
+                if essai == 4:
+                    raise
+            except BaseException:
+                self.arreter()
+                raise
         return self
 
     def __exit__(self, *erreur):
@@ -356,6 +405,94 @@ class Xandikos(Serveur):
         return urllib.parse.urljoin(self.racine, "/user/contacts/addressbook/")
 
 
+# SabreDAV's PDO backends' tables, as their SQLite schemas give them
+SCHEMA_SABRE = """
+CREATE TABLE users (id INTEGER PRIMARY KEY ASC, username TEXT, digesta1 TEXT, UNIQUE(username));
+CREATE TABLE principals (id INTEGER PRIMARY KEY ASC, uri TEXT, email TEXT, displayname TEXT,
+    vcardurl TEXT, UNIQUE(uri));
+CREATE TABLE groupmembers (id INTEGER PRIMARY KEY ASC, principal_id INTEGER, member_id INTEGER,
+    UNIQUE(principal_id, member_id));
+CREATE TABLE addressbooks (id INTEGER PRIMARY KEY ASC, principaluri TEXT, displayname TEXT,
+    uri TEXT, description TEXT, ctag INTEGER);
+CREATE TABLE cards (id INTEGER PRIMARY KEY ASC, addressbookid INTEGER, carddata BLOB, uri TEXT,
+    lastmodified INTEGER);
+CREATE TABLE calendarobjects (id INTEGER PRIMARY KEY ASC, calendardata BLOB, uri TEXT,
+    calendarid INTEGER, lastmodified INTEGER, etag TEXT, size INTEGER, componenttype TEXT,
+    firstoccurence INTEGER, lastoccurence INTEGER);
+CREATE TABLE calendars (id INTEGER PRIMARY KEY ASC, principaluri TEXT, displayname TEXT, uri TEXT,
+    ctag INTEGER, description TEXT, calendarorder INTEGER, calendarcolor TEXT, timezone TEXT,
+    components TEXT, transparent BOOL);
+CREATE TABLE locks (id INTEGER PRIMARY KEY ASC, owner TEXT, timeout INTEGER, created INTEGER,
+    token TEXT, scope INTEGER, depth INTEGER, uri TEXT);
+"""
+
+
+class SabreDAV(Serveur):
+    """SabreDAV from Debian (php-sabre-dav) under PHP's own web server (`php -S`), with
+    its PDO backends on an SQLite file and Basic authentication: user `secretariat` with
+    a password of its own, a principal /dav/principals/secretariat/, address books under
+    /dav/addressbooks/secretariat/ (none at first), calendars beside them. Its books offer
+    vCard 3.0 alone (supported-address-data). /.well-known/carddav leads to /dav/; "/" is
+    the site's page, not DAV."""
+
+    schema = "http"
+    maison = f"/dav/addressbooks/{UTILISATEUR}/"
+    maison_agendas = f"/dav/calendars/{UTILISATEUR}/"
+    principal = f"/dav/principals/{UTILISATEUR}/"
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sabredav.php")
+    ROYAUME = "SabreDAV"  # the realm of the digests kept in the users table
+
+    def __init__(self, mot_de_passe=None):
+        super().__init__()
+        self.mot_de_passe = mot_de_passe or "Mdp-" + uuid.uuid4().hex[:12]
+        self.auth = (UTILISATEUR, self.mot_de_passe)
+
+    @staticmethod
+    def manque():
+        """Why SabreDAV cannot run here, or None."""
+        if not shutil.which("php"):
+            return "php absent (paquet php-cli ; scripts/setup.sh)"
+        if not os.path.isfile("/usr/share/php/Sabre/autoload.php"):
+            return "SabreDAV absent (paquet php-sabre-dav ; scripts/setup.sh)"
+        r = subprocess.run(["php", "-r", "exit(extension_loaded('pdo_sqlite') ? 0 : 1);"],
+                           capture_output=True, timeout=DELAI)
+        if r.returncode != 0:
+            return "pdo_sqlite absent de php (paquet php-sqlite3 ; scripts/setup.sh)"
+        return None
+
+    def demarrer(self):
+        self.dossier = tempfile.mkdtemp(prefix="onde-sabredav-")
+        self.port = port_libre()
+        base = os.path.join(self.dossier, "sabredav.sqlite")
+        empreinte = hashlib.md5(
+            f"{UTILISATEUR}:{self.ROYAUME}:{self.mot_de_passe}".encode()).hexdigest()
+        with sqlite3.connect(base) as db:
+            db.executescript(SCHEMA_SABRE)
+            db.execute("INSERT INTO users (username, digesta1) VALUES (?, ?)",
+                       (UTILISATEUR, empreinte))
+            for uri, mel, nom in ((f"principals/{UTILISATEUR}", "secretariat@ecole.exemple.fr",
+                                   "Secrétariat"),
+                                  (f"principals/{UTILISATEUR}/calendar-proxy-read", None, None),
+                                  (f"principals/{UTILISATEUR}/calendar-proxy-write", None, None)):
+                db.execute("INSERT INTO principals (uri, email, displayname) VALUES (?, ?, ?)",
+                           (uri, mel, nom))
+        os.chmod(base, 0o600)
+        self._lancer(
+            # as in production, PHP's notices go to a log, never into an answer
+            ["php", "-d", "include_path=.:/usr/share/php", "-d", "display_errors=0",
+             "-d", "log_errors=1", "-d", f"error_log={os.path.join(self.dossier, 'php.log')}",
+             "-S", f"{HOTE}:{self.port}", self.SCRIPT],
+            env=dict(os.environ, ONDE_SABRE_BASE=base))
+
+    def journal_texte(self):
+        texte = super().journal_texte()
+        try:
+            with open(os.path.join(self.dossier, "php.log"), "rb") as f:
+                return texte + f.read().decode("utf-8", "replace")
+        except OSError:
+            return texte
+
+
 def certificats(dossier):
     """A CA and a server certificate for 127.0.0.1 and localhost signed by it, made by
     openssl in `dossier`: (ca.pem, serveur.pem, serveur.key)."""
@@ -387,7 +524,8 @@ class Mandataire:
     server and are answered, then every connection is closed and the port stops listening,
     as a server that goes away), and calls `avant(methode, chemin, entetes)` before
     forwarding each request, from the request's own thread (a test can change the card on
-    the server at that moment)."""
+    the server at that moment); when it returns (status, {header: value}, body), that is
+    the answer and nothing is forwarded. `max_en_vol`: the most requests it held at once."""
 
     def __init__(self, cible, couper_apres_puts=None, avant=None, contexte_tls=None):
         u = urllib.parse.urlsplit(cible)
@@ -397,6 +535,7 @@ class Mandataire:
         self.avant = avant
         self.compte = {}
         self.chemins = []  # (method, path), in order
+        self.en_vol = self.max_en_vol = 0
         self.verrou = threading.Lock()
         self.coupe = threading.Event()
         self.serveur = None
@@ -440,8 +579,26 @@ class Mandataire:
                     mandataire.compte[methode] = mandataire.compte.get(methode, 0) + 1
                     mandataire.chemins.append((methode, self.path))
                     puts = mandataire.compte.get("PUT", 0)
-                if mandataire.avant:
-                    mandataire.avant(methode, self.path, self.headers)
+                    mandataire.en_vol += 1
+                    mandataire.max_en_vol = max(mandataire.max_en_vol, mandataire.en_vol)
+                try:
+                    self._repondre(methode, corps, puts)
+                finally:
+                    with mandataire.verrou:
+                        mandataire.en_vol -= 1
+
+            def _repondre(self, methode, corps, puts):
+                reponse = mandataire.avant and mandataire.avant(methode, self.path, self.headers)
+                if reponse:
+                    statut, entetes, octets = reponse
+                    self.send_response(statut)
+                    for k, v in entetes.items():
+                        self.send_header(k, v)
+                    self.send_header("Content-Length", str(len(octets)))
+                    self.end_headers()
+                    self.wfile.write(octets)
+                    self.wfile.flush()
+                    return
                 entetes = {k: v for k, v in self.headers.items()
                            if k.lower() not in ("connection", "keep-alive", "proxy-connection")}
                 if mandataire.cible_schema == "https":
@@ -545,10 +702,42 @@ def _verifier(serveur):
     assert set(serveur.lister(carnet)) == {f"{uid}.vcf", "a.vcf"}
 
 
+CARTE_ACCENTS = ("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:{uid}\r\nFN:Văn Đức TRẦN\r\n"
+                 "N:TRẦN;Văn Đức;;;\r\nNOTE:Łukasz Żółkiewski\r\nEND:VCARD\r\n")
+
+
+def _verifier_sabredav(serveur):
+    """What SabreDAV's deployment adds: Basic authentication, discovery from the
+    well-known address, books of vCard 3.0 alone, and UTF-8 kept as it came."""
+    carnet = serveur.nouveau_carnet()
+    faux = requete(carnet, "PROPFIND", PROPFIND_ETAGS, {"Depth": "0"},
+                   (UTILISATEUR, "pas-le-bon"))
+    assert faux.statut == 401 and "Basic" in (faux.entete("WWW-Authenticate") or ""), faux.statut
+    connue = serveur.requete("/.well-known/carddav", "PROPFIND", PROPFIND_ETAGS, {"Depth": "0"})
+    assert connue.statut == 301 and connue.entete("Location") == "/dav/", connue.statut
+    r = serveur.requete(carnet, "PROPFIND",
+                        '<?xml version="1.0"?><d:propfind xmlns:d="DAV:" '
+                        'xmlns:c="urn:ietf:params:xml:ns:carddav"><d:prop>'
+                        "<c:supported-address-data/></d:prop></d:propfind>", {"Depth": "0"})
+    versions = [e.get("version") for e in ET.fromstring(r.corps).iter(
+        "{urn:ietf:params:xml:ns:carddav}address-data-type")]
+    assert versions == ["3.0"], versions
+    octets = CARTE_ACCENTS.format(uid=uuid.uuid4()).encode("utf-8")
+    assert serveur.deposer(carnet, "accents.vcf", octets).statut == 201
+    assert serveur.lire(carnet, "accents.vcf") == octets, serveur.lire(carnet, "accents.vcf")
+
+
 def main():
-    for fabrique in (Radicale, Xandikos, lambda: Radicale(tls=True)):
+    fabriques = [Radicale, Xandikos, lambda: Radicale(tls=True)]
+    if SabreDAV.manque():
+        print(f"SabreDAV ignoré : {SabreDAV.manque()}")
+    else:
+        fabriques.append(SabreDAV)
+    for fabrique in fabriques:
         with fabrique() as s:
             _verifier(s)
+            if isinstance(s, SabreDAV):
+                _verifier_sabredav(s)
             print(f"{type(s).__name__} {s.racine} : carnet, carte, mandataire, coupure : bon")
             pid = s.processus.pid
         try:

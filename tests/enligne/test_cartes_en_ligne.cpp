@@ -121,22 +121,66 @@ TEST(CarteEnLigne, LEmpreinteSuitLeContenu) {
     EXPECT_EQ(apres.uuid, UuidDePersonne(Vietnamienne()));
 }
 
-TEST(CartesDuCarnet, UneCarteParPersonneLaDerniereVueALaPremierePlace) {
+// Values are escaped as vCard wants them, so that a server that reads them (Radicale
+// cuts an unescaped FN at its first comma) keeps them whole.
+TEST(CarteEnLigne, ValeursEchappeesOctetPourOctet) {
+    TParent c = Personne(u"DUPONT; DURAND"_s, u"Anne, Marie"_s, u"Anne@Exemple.fr"_s,
+                         u"3 bd Gambetta, bât. B\\2"_s);
+    c.civilité = u"Mme"_s;
+    c.commune = u"Lyon"_s;
+    c.code_postal = u"69001"_s;
+    c.enfants = u"DUPONT Léo (CP) * DURAND Zoé (CE1)"_s;
+    c.classe = u"CP * CE1"_s;
+    c.téléphone_portable = u"06 00 00 00 03"_s;
+    OptionsFiche complet;
+    complet.taille = TailleCarnet::Complet;
+    const CarteEnLigne carte = FaireCarteEnLigne(c, complet, VersionVCard::V4);
+    EXPECT_TRUE(essai::MemesOctets(
+        carte.octets, essai::LireOctets(essai::Donnee(u"enligne/attendu_echappee.vcf"_s))));
+}
+
+// One card per person: every child and every class of that person's contacts, the first
+// contact's texts, in the place where the person was first met.
+TEST(CartesDuCarnet, UneCarteParPersonneQuiNommeChaqueEnfant) {
     TParent premier = Personne(u"MARTIN"_s, u"Paul"_s, u"paul@exemple.fr"_s);
-    premier.enfants = u"MARTIN Léa"_s;
+    premier.patronyme = u"MARTIN Paul"_s;
+    premier.enfants = u"MARTIN Léa (CP)"_s;
+    premier.classe = u"CP"_s;
     const TParent autre = Personne(u"DURAND"_s, u"Anne"_s, u"anne@exemple.fr"_s);
     TParent encore = premier;
+    encore.nom = u"Martin"_s;
     encore.mél = u"Paul@Exemple.fr"_s;
-    encore.enfants = u"MARTIN Tom"_s;
+    encore.enfants = u"MARTIN Tom (CM1)"_s;
+    encore.classe = u"CM1"_s;
+    TParent jumeau = premier;
+    jumeau.enfants = u"MARTIN Lou (CP)"_s;
     const TParent homonyme = Personne(u"MARTIN"_s, u"Paul"_s, u"autre@exemple.fr"_s);
 
-    const std::vector<CarteEnLigne> cartes =
-        CartesDuCarnet({premier, autre, encore, homonyme}, {}, VersionVCard::V4);
-    ASSERT_EQ(cartes.size(), 3u);
-    EXPECT_EQ(cartes[0].uuid, UuidDePersonne(premier));
-    EXPECT_TRUE(cartes[0].octets.contains("NICKNAME:MARTIN Tom\r\n"));
-    EXPECT_EQ(cartes[1].uuid, UuidDePersonne(autre));
-    EXPECT_EQ(cartes[2].uuid, UuidDePersonne(homonyme));
+    for (const bool nomEnfant : {false, true}) {
+        OptionsFiche options;
+        options.nomEnfant = nomEnfant;
+        const std::vector<CarteEnLigne> cartes =
+            CartesDuCarnet({premier, autre, encore, jumeau, homonyme}, options, VersionVCard::V4);
+        ASSERT_EQ(cartes.size(), 3u);
+        EXPECT_EQ(cartes[0].uuid, UuidDePersonne(premier));
+        EXPECT_EQ(cartes[0].uuid, UuidDePersonne(encore));
+        const QByteArray enfants = "MARTIN L\xc3\xa9"
+                                   "a (CP) * MARTIN Tom (CM1) * MARTIN Lou (CP)";
+        const QByteArray& octets = cartes[0].octets;
+        if (nomEnfant) {
+            // named after every child, the parent in the note
+            EXPECT_TRUE(octets.contains("\r\nFN:" + enfants + "\r\n")) << octets.toStdString();
+            EXPECT_TRUE(octets.contains("\r\nNOTE:MARTIN Paul\r\n")) << octets.toStdString();
+        } else {
+            EXPECT_TRUE(octets.contains("\r\nNICKNAME:" + enfants + "\r\n"))
+                << octets.toStdString();
+            EXPECT_TRUE(octets.contains("\r\nNOTE:" + enfants + "\r\n")) << octets.toStdString();
+        }
+        EXPECT_TRUE(octets.contains("\r\nEMAIL;PREF=1:paul@exemple.fr\r\n"));
+        EXPECT_TRUE(octets.contains("\r\nCATEGORIES:CP,CM1\r\n")) << octets.toStdString();
+        EXPECT_EQ(cartes[1].uuid, UuidDePersonne(autre));
+        EXPECT_EQ(cartes[2].uuid, UuidDePersonne(homonyme));
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The client and the send against a real CardDAV server: a Radicale of the test's own, on
 // a free loopback port, in a private folder, stopped at the end.
 #include "enligne/client_dav.h"
+#include "enligne/envoi.h"
 #include "enligne/synchro.h"
 #include "enligne/uid.h"
+#include "radicale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace onde {
 namespace {
+
+using essai::PortLibre;
+using essai::Radicale;
 
 // The client's event loops need an application object.
 QCoreApplication& Application() {
@@ -32,77 +39,33 @@ QCoreApplication& Application() {
     return *application;
 }
 
-quint16 PortLibre() {
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost, 0);
-    return serveur.serverPort();
+// An error's text, empty when there is none.
+QString Texte(const std::optional<ErreurDav>& erreur) {
+    return erreur ? erreur->texte : QString();
 }
 
-// A Radicale with one user, paul, password "secret"; over TLS when given a certificate.
-class Radicale {
-public:
-    explicit Radicale(const QString& dossier, bool tls = false) : m_port(PortLibre()) {
-        QFile comptes(dossier + u"/comptes"_s);
-        comptes.open(QIODevice::WriteOnly);
-        comptes.write("paul:secret\n");
-        comptes.close();
-        QStringList arguments{u"-m"_s,
-                              u"radicale"_s,
-                              u"--config="_s,
-                              u"--storage-filesystem-folder="_s + dossier + u"/stock"_s,
-                              u"--server-hosts=127.0.0.1:%1"_s.arg(m_port),
-                              u"--auth-type=htpasswd"_s,
-                              u"--auth-htpasswd-filename="_s + dossier + u"/comptes"_s,
-                              u"--auth-htpasswd-encryption=plain"_s,
-                              u"--logging-level=error"_s};
-        if (tls)
-            arguments << u"--server-ssl"_s << u"--server-certificate="_s + dossier + u"/cert.pem"_s
-                      << u"--server-key="_s + dossier + u"/cle.pem"_s;
-        m_processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processus.start(u"/usr/bin/python3"_s, arguments);
-        m_processus.waitForStarted();
-        // ready once it accepts a connection; a bounded wait
-        for (int essai = 0; essai < 200 && m_processus.state() == QProcess::Running; ++essai) {
-            QTcpSocket prise;
-            prise.connectToHost(QHostAddress::LocalHost, m_port);
-            if (prise.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-    }
-    ~Radicale() {
-        m_processus.terminate();
-        if (!m_processus.waitForFinished(10000))
-            m_processus.kill();
-        m_processus.waitForFinished(10000);
-    }
-    bool pret() const { return m_processus.state() == QProcess::Running; }
-    QUrl url(const QString& chemin, const char* schema = "http") const {
-        return QUrl(u"%1://127.0.0.1:%2%3"_s.arg(QLatin1String(schema)).arg(m_port).arg(chemin));
-    }
-
-private:
-    quint16 m_port;
-    QProcess m_processus;
-};
+// The one book the command line would keep in step at `adresse`.
+CarnetDuCompte TrouverCarnet(ClientDav& client, const QUrl& adresse) {
+    return CarnetAUtiliser(DecouvrirCarnets(client, adresse));
+}
 
 class ClientRadicale : public testing::Test {
 protected:
     void SetUp() override {
         Application();
         ASSERT_TRUE(dossier.isValid());
-        if (!QFile::exists(u"/usr/bin/python3"_s) ||
-            QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import radicale"_s}) != 0)
+        if (!essai::RadicalePresent())
             GTEST_SKIP() << "Radicale absent : installez le paquet radicale (scripts/setup.sh).";
     }
 
     // The book made on paul's account, found again from the server's address.
     QUrl Carnet(ClientDav& client, const Radicale& serveur) {
-        Decouverte d = TrouverCarnet(client, serveur.url(u"/"_s));
-        EXPECT_EQ(d.erreur, QString());
+        const CarnetsTrouves trouves = DecouvrirCarnets(client, serveur.url(u"/"_s));
+        CarnetDuCompte d = CarnetAUtiliser(trouves);
+        EXPECT_EQ(Texte(d.erreur), QString());
         if (!d.carnet) {
-            EXPECT_EQ(CreerCarnet(client, d.domicile.resolved(QUrl(u"ecole/"_s)),
-                                  u"Parents & élèves <CP>"_s),
+            EXPECT_EQ(Texte(CreerCarnet(client, trouves.domicile.resolved(QUrl(u"ecole/"_s)),
+                                        u"Parents & élèves <CP>"_s)),
                       QString());
             d = TrouverCarnet(client, serveur.url(u"/"_s));
         }
@@ -114,7 +77,7 @@ protected:
                 std::vector<CarteServeur>& serveur, bool entiere = true) {
         serveur.clear();
         EXPECT_EQ(LireServeur(client, carnet, serveur), std::nullopt);
-        return FairePlan(CartesDuCarnet(contacts, {}, VersionVCard::V4), serveur, entiere);
+        return FairePlan(CartesDuCarnet(contacts, {}, VersionVCard::V4), serveur, entiere, {});
     }
 
     QTemporaryDir dossier;
@@ -135,7 +98,7 @@ TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
     ClientDav client(u"paul"_s, u"secret"_s);
     const QUrl carnet = Carnet(client, serveur);
     ASSERT_TRUE(carnet.isValid());
-    Decouverte d = TrouverCarnet(client, carnet);
+    CarnetDuCompte d = TrouverCarnet(client, carnet);
     ASSERT_TRUE(d.carnet);
     EXPECT_EQ(d.carnet->nom, u"Parents & élèves <CP>"_s);
 
@@ -155,10 +118,11 @@ TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
     Plan plan = PlanDe(client, carnet, contacts, lues);
     EXPECT_EQ(plan.ajouts, 3);
     std::vector<std::pair<qsizetype, qsizetype>> progres;
-    Bilan bilan = EnvoyerPlan(client, carnet, plan, {}, [&](qsizetype fait, qsizetype total) {
-        progres.emplace_back(fait, total);
+    Bilan bilan = EnvoyerPlan(client, carnet, plan, {}, [&](const AvancementEnvoi& a) {
+        progres.emplace_back(a.fait, a.total);
     });
-    EXPECT_EQ(bilan.erreur, QString());
+    EXPECT_EQ(Texte(bilan.erreur), QString());
+    EXPECT_TRUE(bilan.reussi());
     EXPECT_EQ(bilan.ajoutés, 3);
     ASSERT_EQ(progres.size(), 3u);
     EXPECT_EQ(progres.back(), std::make_pair(qsizetype(3), qsizetype(3)));
@@ -178,15 +142,15 @@ TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
     for (const CarteServeur& carte : lues)
         if (carte.nomRessource != u"perso.vcf"_s &&
             carte.nomRessource != NomDeRessource(UuidDePersonne(contacts[0]))) {
-            const QByteArray texte = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + carte.uid.toUtf8() +
+            const QByteArray texte = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + carte.lue.uid.toUtf8() +
                                      "\r\nFN:Changée ailleurs\r\nEND:VCARD\r\n";
             const int statut =
                 client.executer({"PUT", carte.url, texte, {{"Content-Type", "text/vcard"}}}).statut;
             ASSERT_TRUE(statut >= 200 && statut < 300) << "la carte n'a pas pu être changée";
         }
     bilan = EnvoyerPlan(client, carnet, plan);
-    EXPECT_EQ(bilan.erreur, QString());
-    EXPECT_EQ(bilan.conflits, 2);
+    EXPECT_EQ(Texte(bilan.erreur), QString());
+    EXPECT_EQ(bilan.conflits(), 2);
     EXPECT_EQ(bilan.modifiés + bilan.retirés, 0);
     EXPECT_EQ(bilan.inchangés, 1);
 
@@ -202,9 +166,49 @@ TEST_F(ClientRadicale, EnvoisSuccessifsConflitsEtCartesEtrangeres) {
     // a send stopped before it starts sends nothing
     plan = PlanDe(client, carnet, {Personne(u"DELTA"_s, u"d@exemple.fr"_s)}, lues);
     bilan = EnvoyerPlan(client, carnet, plan, [] { return true; });
-    EXPECT_TRUE(bilan.interrompu);
+    ASSERT_TRUE(bilan.erreur);
+    EXPECT_EQ(bilan.erreur->genre, ErreurDav::Genre::Arret);
     EXPECT_EQ(bilan.ajoutés, 0);
-    EXPECT_FALSE(bilan.erreur.isEmpty());
+}
+
+// A change of address sends the new card, then the removal of the old one: when someone
+// changed the old one meanwhile, it stays, and the new one is counted as added.
+TEST_F(ClientRadicale, ChangementDAdresseAncienneCarteModifiee) {
+    Radicale serveur(dossier.path());
+    ASSERT_TRUE(serveur.pret());
+    ClientDav client(u"paul"_s, u"secret"_s);
+    const QUrl carnet = Carnet(client, serveur);
+    std::vector<CarteServeur> lues;
+    const TParent ancien = Personne(u"ECHO"_s, u"echo@ancien.fr"_s);
+    Plan plan = PlanDe(client, carnet, {ancien}, lues);
+    ASSERT_TRUE(EnvoyerPlan(client, carnet, plan).reussi());
+
+    // the whole change when nobody meddles
+    const TParent nouveau = Personne(u"ECHO"_s, u"echo@nouveau.fr"_s);
+    plan = PlanDe(client, carnet, {nouveau}, lues);
+    ASSERT_EQ(plan.changementsDAdresse, 1);
+    Bilan bilan = EnvoyerPlan(client, carnet, plan);
+    EXPECT_TRUE(bilan.reussi());
+    EXPECT_EQ(std::tuple(bilan.ajoutés, bilan.modifiés, bilan.retirés, bilan.conflits()),
+              std::tuple(0, 1, 0, 0));
+
+    // the next one's old card changed between the reading and the send
+    const TParent encore = Personne(u"ECHO"_s, u"echo@encore.fr"_s);
+    plan = PlanDe(client, carnet, {encore}, lues);
+    ASSERT_EQ(plan.changementsDAdresse, 1);
+    for (const CarteServeur& carte : lues) {
+        const QByteArray texte = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + carte.lue.uid.toUtf8() +
+                                 "\r\nFN:Changée ailleurs\r\nEND:VCARD\r\n";
+        ASSERT_LT(
+            client.executer({"PUT", carte.url, texte, {{"Content-Type", "text/vcard"}}}).statut,
+            300);
+    }
+    bilan = EnvoyerPlan(client, carnet, plan);
+    EXPECT_EQ(std::tuple(bilan.ajoutés, bilan.modifiés, bilan.retirés, bilan.conflits()),
+              std::tuple(1, 0, 0, 1));
+    std::vector<RessourceCarnet> ressources;
+    ASSERT_FALSE(ListerCarnet(client, carnet, ressources));
+    EXPECT_EQ(ressources.size(), 2u);
 }
 
 struct CasEchec {
@@ -238,11 +242,11 @@ TEST_P(EchecsRadicale, MessageFrancais) {
     ClientDav client(QString::fromUtf8(GetParam().utilisateur),
                      QString::fromUtf8(GetParam().motDePasse));
     const QUrl adresse = serveur.url(QString::fromUtf8(GetParam().chemin));
-    const Decouverte d = TrouverCarnet(client, adresse);
+    const CarnetDuCompte d = TrouverCarnet(client, adresse);
     EXPECT_FALSE(d.carnet);
-    EXPECT_EQ(d.erreur, QString::fromUtf8(GetParam().message)
-                            .replace(u"%HOTE%"_s, u"127.0.0.1:%1"_s.arg(adresse.port()))
-                            .replace(u"%URL%"_s, adresse.toString()));
+    EXPECT_EQ(Texte(d.erreur), QString::fromUtf8(GetParam().message)
+                                   .replace(u"%HOTE%"_s, u"127.0.0.1:%1"_s.arg(adresse.port()))
+                                   .replace(u"%URL%"_s, adresse.toString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,19 +265,21 @@ TEST_F(ClientRadicale, PlusieursCarnetsNommes) {
     ASSERT_TRUE(serveur.pret());
     ClientDav client(u"paul"_s, u"secret"_s);
     const QUrl premier = Carnet(client, serveur);
-    ASSERT_EQ(CreerCarnet(client, serveur.url(u"/paul/cm2/"_s), u"Classe de CM2"_s), QString());
-    const Decouverte d = TrouverCarnet(client, serveur.url(u"/"_s));
+    ASSERT_EQ(Texte(CreerCarnet(client, serveur.url(u"/paul/cm2/"_s), u"Classe de CM2"_s)),
+              QString());
+    const CarnetDuCompte d = TrouverCarnet(client, serveur.url(u"/"_s));
     EXPECT_FALSE(d.carnet);
     // in the order the server lists them
     const QString lignePremier = u"\n  Parents & élèves <CP> : "_s + premier.toString();
     const QString ligneCm2 = u"\n  Classe de CM2 : "_s + serveur.url(u"/paul/cm2/"_s).toString();
-    EXPECT_TRUE(d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
-                            "à tenir à jour."_s +
-                                lignePremier + ligneCm2 ||
-                d.erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
-                            "à tenir à jour."_s +
-                                ligneCm2 + lignePremier)
-        << d.erreur.toStdString();
+    const QString erreur = Texte(d.erreur);
+    EXPECT_TRUE(erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                          "à tenir à jour."_s +
+                              lignePremier + ligneCm2 ||
+                erreur == u"Ce compte a 2 carnets d'adresses : relancez avec l'adresse de celui "
+                          "à tenir à jour."_s +
+                              ligneCm2 + lignePremier)
+        << erreur.toStdString();
     // named, either book is found
     EXPECT_TRUE(TrouverCarnet(client, serveur.url(u"/paul/cm2"_s)).carnet);
 }
@@ -294,18 +300,20 @@ TEST_F(ClientRadicale, ServeurWebSansCardDav) {
     }
     ClientDav client(u"paul"_s, u"secret"_s);
     const QUrl adresse(u"http://127.0.0.1:%1/"_s.arg(port));
-    const Decouverte d = TrouverCarnet(client, adresse);
+    const CarnetDuCompte d = TrouverCarnet(client, adresse);
     web.terminate();
     web.waitForFinished(10000);
-    EXPECT_EQ(d.erreur, u"« %1 » n'est pas un carnet d'adresses CardDAV, ni un serveur qui en "
-                        "propose."_s.arg(adresse.toString()));
+    EXPECT_EQ(Texte(d.erreur),
+              u"« %1 » n'est pas un carnet d'adresses CardDAV, ni un serveur qui en "
+              "propose."_s.arg(adresse.toString()));
 }
 
 TEST_F(ClientRadicale, ServeurInjoignable) {
     const quint16 port = PortLibre();
     ClientDav client(u"paul"_s, u"secret"_s);
-    const Decouverte d = TrouverCarnet(client, QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
-    EXPECT_EQ(d.erreur, u"Serveur injoignable : 127.0.0.1:%1 (connexion refusée)."_s.arg(port));
+    const CarnetDuCompte d = TrouverCarnet(client, QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
+    EXPECT_EQ(Texte(d.erreur),
+              u"Serveur injoignable : 127.0.0.1:%1 (connexion refusée)."_s.arg(port));
 }
 
 // A certificate of the test's own for 127.0.0.1, cert.pem and cle.pem in `d`.
@@ -326,15 +334,15 @@ TEST_F(ClientRadicale, CertificatInconnuRefusePuisAccepteParLeTest) {
     ASSERT_TRUE(serveur.pret());
     ClientDav client(u"paul"_s, u"secret"_s);
     const QUrl adresse = serveur.url(u"/"_s, "https");
-    const Decouverte refusee = TrouverCarnet(client, adresse);
-    EXPECT_EQ(refusee.erreur,
+    const CarnetDuCompte refusee = TrouverCarnet(client, adresse);
+    EXPECT_EQ(Texte(refusee.erreur),
               u"Le certificat du serveur 127.0.0.1:%1 n'est pas reconnu par cet "
               "ordinateur : connexion refusée, rien n'a été envoyé."_s.arg(adresse.port()));
     // trusted before the client is made: a client keeps its connections' settings
     ClientDav::FaireConfianceA(QSslCertificate::fromPath(d + u"/cert.pem"_s));
     ClientDav confiant(u"paul"_s, u"secret"_s);
-    const Decouverte acceptee = TrouverCarnet(confiant, adresse);
-    EXPECT_EQ(acceptee.erreur, QString());
+    const CarnetsTrouves acceptee = DecouvrirCarnets(confiant, adresse);
+    EXPECT_EQ(Texte(acceptee.erreur), QString());
     // paul's account has no book yet: the place for one is found
     EXPECT_TRUE(acceptee.domicile.isValid());
 }
@@ -361,7 +369,7 @@ TEST_F(ClientRadicale, DetruitAvecSonFilDuReseau) {
     for (int essai = 0; essai < 50; ++essai) {
         {
             ClientDav client(u"paul"_s, u"secret"_s);
-            TrouverCarnet(client, serveur.url(u"/"_s, "https"));
+            DecouvrirCarnets(client, serveur.url(u"/"_s, "https"));
             ASSERT_EQ(FilsDuReseau(), 1);
         }
         ASSERT_EQ(FilsDuReseau(), 0) << "essai " << essai;

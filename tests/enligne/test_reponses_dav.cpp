@@ -47,7 +47,6 @@ TEST(ReponsesDav, CarnetsDUnDomicile) {
     EXPECT_TRUE(carnet.etag.isEmpty());
     EXPECT_TRUE(m.reponses[2].calendrier);
     EXPECT_FALSE(m.reponses[2].carnet);
-    EXPECT_EQ(m.jetonSynchro, u"http://exemple/ns/sync/42"_s);
 }
 
 TEST(ReponsesDav, PrincipalDomicileEtCartes) {

@@ -16,7 +16,7 @@ using namespace onde;
 
 namespace {
 
-const QString adresse = QStringLiteral("https://dav.exemple.fr/secretariat/carnet/");
+const QUrl adresse(QStringLiteral("https://dav.exemple.fr/secretariat/carnet/"));
 
 struct Paire {
     const char* nom;
@@ -57,10 +57,12 @@ TEST_P(Trousseau, MemoriseRelitPuisOublie) {
     EXPECT_TRUE(ErreurTrousseau().isEmpty()) << ErreurTrousseau().toStdString();
 }
 
-// The key is the user at the address: another user, or the same user at another address,
-// never gets someone else's password; a new password replaces the old one.
-TEST(TrousseauCles, UnMotDePasseParUtilisateurEtAdresse) {
-    const QString autre = QStringLiteral("https://dav.exemple.fr/direction/carnet/");
+// The key is the user on the server (scheme, host, port): another user, or the same user on
+// another server, never gets someone else's password; any book address of the server finds
+// it; a new password replaces the old one.
+TEST(TrousseauCles, UnMotDePasseParUtilisateurEtServeur) {
+    const QUrl autre(QStringLiteral("https://autre.exemple.fr/secretariat/carnet/"));
+    const QUrl autrePort(QStringLiteral("https://dav.exemple.fr:8443/secretariat/carnet/"));
     ASSERT_TRUE(MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("un")));
     ASSERT_TRUE(MemoriserMotDePasse(adresse, QStringLiteral("direction"), QStringLiteral("deux")));
     ASSERT_TRUE(MemoriserMotDePasse(autre, QStringLiteral("secretariat"), QStringLiteral("trois")));
@@ -70,13 +72,30 @@ TEST(TrousseauCles, UnMotDePasseParUtilisateurEtAdresse) {
     EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("secretariat")), QStringLiteral("quatre"));
     EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("direction")), QStringLiteral("deux"));
     EXPECT_EQ(LireMotDePasse(autre, QStringLiteral("secretariat")), QStringLiteral("trois"));
+    EXPECT_FALSE(LireMotDePasse(autrePort, QStringLiteral("secretariat")).has_value());
+    for (const char* memeServeur : {"https://dav.exemple.fr/", "https://DAV.exemple.fr:443",
+                                    "https://dav.exemple.fr/secretariat/cm2/"})
+        EXPECT_EQ(
+            LireMotDePasse(QUrl(QString::fromLatin1(memeServeur)), QStringLiteral("secretariat")),
+            QStringLiteral("quatre"))
+            << memeServeur;
 
-    OublierMotDePasse(adresse, QStringLiteral("secretariat"));
+    OublierMotDePasse(QUrl(QStringLiteral("https://dav.exemple.fr/")),
+                      QStringLiteral("secretariat"));
     EXPECT_FALSE(LireMotDePasse(adresse, QStringLiteral("secretariat")).has_value());
     EXPECT_EQ(LireMotDePasse(adresse, QStringLiteral("direction")), QStringLiteral("deux"));
 
     OublierMotDePasse(adresse, QStringLiteral("direction"));
     OublierMotDePasse(autre, QStringLiteral("secretariat"));
+}
+
+TEST(TrousseauCles, CleDuServeurEtDeLUtilisateur) {
+    EXPECT_EQ(CleTrousseau(QUrl(QStringLiteral("https://Dav.Exemple.fr/remote.php/dav/")),
+                           QStringLiteral("secrétariat")),
+              QStringLiteral("secrétariat@https://dav.exemple.fr:443"));
+    EXPECT_EQ(CleTrousseau(QUrl(QStringLiteral("http://127.0.0.1:5232/paul/ecole/")),
+                           QStringLiteral("paul")),
+              QStringLiteral("paul@http://127.0.0.1:5232"));
 }
 
 // A stored password lives in the keyring only: no file of the private HOME (where a
@@ -134,7 +153,11 @@ TEST(SansTrousseau, ReponseClaireSansService) {
     EXPECT_FALSE(LireMotDePasse(adresse, QStringLiteral("secretariat")).has_value());
     EXPECT_FALSE(ErreurTrousseau().isEmpty());
     EXPECT_FALSE(MemoriserMotDePasse(adresse, QStringLiteral("secretariat"), QStringLiteral("x")));
-    EXPECT_TRUE(ErreurTrousseau().contains(QStringLiteral("trousseau")))
+    // in French, the keyring's own words (English, from the system) left out
+    EXPECT_TRUE(
+        ErreurTrousseau().startsWith(QStringLiteral("Le trousseau du système est indisponible : ")))
+        << ErreurTrousseau().toStdString();
+    EXPECT_FALSE(ErreurTrousseau().contains(QStringLiteral("org.freedesktop")))
         << ErreurTrousseau().toStdString();
 }
 

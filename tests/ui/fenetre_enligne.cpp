@@ -117,6 +117,8 @@ void EcrireNoms(const QString& noms) {
             signe = QStringLiteral("~ ");
         else if (ligne.startsWith(QStringLiteral("À retirer")))
             signe = QStringLiteral("- ");
+        else if (ligne.startsWith(QStringLiteral("En conflit")))
+            signe = QStringLiteral("! ");
         else if (ligne.startsWith(QStringLiteral("  ")) && !signe.isEmpty())
             sortie << signe << ligne.mid(2) << '\n';
         else if (!ligne.isEmpty())
@@ -269,11 +271,14 @@ int main(int argc, char* argv[]) {
 
     auto* envoyer = Controle<QPushButton>(dialogue, "BtnEnvoyer");
     if (!envoyer->isEnabled()) {
-        // nothing to send: the book is up to date
-        const QRegularExpression inchanges(QStringLiteral("(\\d+) inchangés"));
-        const auto trouve = inchanges.match(Chiffres(apercu->text()));
-        sortie << "Carnet en ligne : 0 ajoutés, 0 modifiés, 0 retirés, " << trouve.captured(1)
-               << " inchangés, 0 en conflit." << Qt::endl;
+        // nothing to send: the book is up to date, but for the cards left as they are
+        const QRegularExpression comptes(QStringLiteral("(\\d+) inchangés?, (\\d+) en conflit"));
+        const auto trouve = comptes.match(Chiffres(apercu->text()));
+        sortie << "Carnet en ligne : 0 ajouté, 0 modifié, 0 retiré, " << trouve.captured(1)
+               << (trouve.captured(1).toInt() > 1 ? " inchangés, " : " inchangé, ")
+               << trouve.captured(2) << " en conflit." << Qt::endl;
+        if (!noms.isEmpty())
+            sortie << noms << Qt::endl;
         erreurs << etat->text() << Qt::endl;
         return fini(entiere ? 0 : 1);
     }
@@ -308,12 +313,18 @@ int main(int argc, char* argv[]) {
     const bool refuse = !Dialogues::Journal().isEmpty() &&
                         Dialogues::Journal().last().genre == Dialogues::Genre::Question &&
                         etat->text().startsWith(QStringLiteral("Envoi abandonné"));
-    if (!refuse)
+    if (!refuse) {
         sortie << etat->text() << Qt::endl;
+        // the cards left as they are, and what went wrong, under the counts
+        const QString details = Controle<QPlainTextEdit>(dialogue, "TxtNoms")->toPlainText();
+        if (!details.isEmpty())
+            sortie << details << Qt::endl;
+    }
     bool echec = BoitesDErreur();
     // a send stopped by the user is told in the dialog, not in a box
-    if (const auto& bilan = dialogue->dernierBilan(); bilan && !bilan->erreur.isEmpty()) {
-        erreurs << bilan->erreur << Qt::endl;
+    if (const auto& bilan = dialogue->dernierBilan(); bilan && !bilan->reussi()) {
+        if (bilan->erreur)
+            erreurs << bilan->erreur->texte << Qt::endl;
         echec = true;
     }
     if (refuse)

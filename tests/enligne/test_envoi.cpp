@@ -1,6 +1,6 @@
 // The online book's steps that need no server: the address typed, a new book's address.
 
-#include "pilotage/en_ligne.h"
+#include "enligne/envoi.h"
 
 #include <gtest/gtest.h>
 
